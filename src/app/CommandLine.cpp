@@ -1,0 +1,23 @@
+#include "CommandLine.h"
+
+namespace tesselo {
+
+std::string lowerExtension(std::string_view fileName) {
+    const std::size_t folder = fileName.find_last_of("/\\:");
+    const std::size_t dot = fileName.find_last_of('.');
+    if (dot == std::string_view::npos || (folder != std::string_view::npos && dot < folder))
+        return {};
+    std::string extension(fileName.substr(dot));
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+bool hasIdxExtension(std::string_view fileName) { return lowerExtension(fileName) == ".idx"; }
+
+std::optional<std::string> startupFile(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1 || !hasIdxExtension(arguments.front())) return std::nullopt;
+    return arguments.front();
+}
+
+}  // namespace tesselo

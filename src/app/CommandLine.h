@@ -1,0 +1,22 @@
+// Which file, if any, the program opens at start-up, and which names count as IDX files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tesselo {
+
+// The extension of a file name, lower-cased (ASCII): from the last "." after the last
+// folder separator ("/", "\" or ":"), the dot included; empty when there is none.
+std::string lowerExtension(std::string_view fileName);
+
+// True when the name's extension is ".idx" in any letter case.
+bool hasIdxExtension(std::string_view fileName);
+
+// The file named by exactly one argument with the ".idx" extension, as it was given;
+// nothing for no argument, two or more, or another extension.
+std::optional<std::string> startupFile(const std::vector<std::string>& arguments);
+
+}  // namespace tesselo

@@ -1,0 +1,122 @@
+#include "CellRenderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tesselo {
+namespace {
+
+std::uint32_t grey(std::uint8_t v) { return v * 0x010101u; }
+
+// One source row scaled into a destination row.
+void expandGreyRow(const std::uint8_t* src, std::uint32_t width, int s, bool invert,
+                   std::uint32_t* dst) {
+    const std::uint8_t flip = invert ? 0xFF : 0x00;
+    for (std::uint32_t c = 0; c < width; ++c) {
+        const std::uint32_t pixel = grey(src[c] ^ flip);
+        for (int i = 0; i < s; ++i) *dst++ = pixel;
+    }
+}
+
+void expandColourRow(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
+                     std::uint32_t width, int s, bool invert, std::uint32_t* dst) {
+    const std::uint8_t flip = invert ? 0xFF : 0x00;
+    for (std::uint32_t c = 0; c < width; ++c) {
+        const std::uint32_t pixel = std::uint32_t(red[c] ^ flip) << 16 |
+                                    std::uint32_t(green[c] ^ flip) << 8 | (blue[c] ^ flip);
+        for (int i = 0; i < s; ++i) *dst++ = pixel;
+    }
+}
+
+// Repeats destination row y into the s - 1 rows below it.
+void repeatRow(Bitmap& bitmap, int y, int s, std::size_t pixels) {
+    for (int i = 1; i < s; ++i)
+        std::memcpy(bitmap.ScanLine(y + i), bitmap.ScanLine(y), pixels * sizeof(std::uint32_t));
+}
+
+void composeGrey(const std::uint8_t* image, const ImageShape& shape, const DisplayOptions& o,
+                 Bitmap& bitmap) {
+    const std::uint64_t rows = std::uint64_t{shape.SizeY} * shape.Channels;
+    const std::size_t pixels = std::size_t{shape.SizeX} * o.scale;
+    for (std::uint64_t r = 0; r < rows; ++r) {
+        const int y = static_cast<int>(r) * o.scale;
+        expandGreyRow(image + r * shape.SizeX, shape.SizeX, o.scale, o.invert, bitmap.ScanLine(y));
+        repeatRow(bitmap, y, o.scale, pixels);
+    }
+}
+
+void composeColour(const std::uint8_t* image, const ImageShape& shape, const DisplayOptions& o,
+                   Bitmap& bitmap) {
+    const std::uint64_t plane = shape.planeBytes();
+    const std::size_t pixels = std::size_t{shape.SizeX} * o.scale;
+    for (std::uint32_t r = 0; r < shape.SizeY; ++r) {
+        const std::uint8_t* row = image + std::uint64_t{r} * shape.SizeX;
+        const int y = static_cast<int>(r) * o.scale;
+        expandColourRow(row, row + plane, row + 2 * plane, shape.SizeX, o.scale, o.invert,
+                        bitmap.ScanLine(y));
+        repeatRow(bitmap, y, o.scale, pixels);
+    }
+}
+
+}  // namespace
+
+int cellMargin(const DisplayOptions& o) { return (o.statistic || o.info) ? kMargin : 0; }
+
+namespace {
+
+constexpr std::int64_t kMaxSide = 32767;
+constexpr std::int64_t kMaxPixels = 64 << 20;
+
+struct WideSize {
+    std::int64_t width;
+    std::int64_t height;
+};
+
+WideSize wideBitmapSize(const ImageShape& shape, const DisplayOptions& o) {
+    const std::int64_t m = cellMargin(o);
+    const std::int64_t k = o.rgbCombine ? 1 : shape.Channels;
+    return {std::int64_t{o.scale} * shape.SizeX + m, k * o.scale * shape.SizeY + m};
+}
+
+}  // namespace
+
+void requireDrawable(const ImageShape& shape, const DisplayOptions& o) {
+    const WideSize size = wideBitmapSize(shape, o);
+    if (size.width <= kMaxSide && size.height <= kMaxSide && size.width * size.height <= kMaxPixels)
+        return;
+    throw std::runtime_error("These images are too large to show: a cell would be " +
+                             std::to_string(size.width) + " x " + std::to_string(size.height) +
+                             " pixels.");
+}
+
+CellSize cellBitmapSize(const ImageShape& shape, const DisplayOptions& o) {
+    requireDrawable(shape, o);
+    const WideSize size = wideBitmapSize(shape, o);
+    return {static_cast<int>(size.width), static_cast<int>(size.height)};
+}
+
+Bitmap composeCell(std::span<const std::uint8_t> image, const ImageShape& shape,
+                   const DisplayOptions& o) {
+    const CellSize size = cellBitmapSize(shape, o);
+    Bitmap bitmap(size.width, size.height);
+    const int imageWidth = size.width - cellMargin(o);
+    const int imageHeight = size.height - cellMargin(o);
+    bitmap.fill(imageWidth, 0, size.width, size.height, kWhite);
+    bitmap.fill(0, imageHeight, size.width, size.height, kWhite);
+
+    const std::uint64_t needed = shape.planeBytes() * (o.rgbCombine ? 3 : shape.Channels);
+    std::vector<std::uint8_t> padded;
+    if (image.size() < needed) {  // never read past the bytes we were given
+        padded.assign(needed, 0);
+        std::copy(image.begin(), image.end(), padded.begin());
+        image = padded;
+    }
+    if (o.rgbCombine) composeColour(image.data(), shape, o, bitmap);
+    else composeGrey(image.data(), shape, o, bitmap);
+    return bitmap;
+}
+
+}  // namespace tesselo

@@ -1,0 +1,39 @@
+#include "ImageSource.h"
+
+#include "ImageSet.h"
+
+namespace tesselo {
+
+SeekPlan planSeek(std::uint64_t offset) {
+    SeekPlan plan;
+    while (offset > kMaxSeek) {
+        ++plan.steps;
+        offset -= kMaxSeek;
+    }
+    plan.last = static_cast<std::uint32_t>(offset);
+    return plan;
+}
+
+std::uint64_t streamOffset(std::uint32_t numDims, std::uint32_t index, std::uint64_t imageBytes) {
+    return (4 + 4 * std::uint64_t{numDims}) + std::uint64_t{index} * imageBytes;
+}
+
+std::span<const std::uint8_t> fetchImage(ImageSet& set, std::uint32_t index,
+                                         std::vector<std::uint8_t>& buffer) {
+    const std::uint64_t imageBytes = set.bytesPerImage();
+    if (!set.Streaming) {
+        if (!set.ImageData) return {};
+        const auto all = std::span<const std::uint8_t>(set.ImageData->bytes());
+        const std::uint64_t start = std::uint64_t{index} * imageBytes;
+        return start < all.size() ? all.subspan(static_cast<std::size_t>(start)) : all.last(0);
+    }
+    buffer.assign(static_cast<std::size_t>(imageBytes), 0);
+    const SeekPlan plan = planSeek(streamOffset(set.NumDims, index, imageBytes));
+    bool placed = set.StreamFile.seekStart();
+    for (std::uint64_t i = 0; placed && i < plan.steps; ++i)
+        placed = set.StreamFile.seekForward(kMaxSeek);
+    if (placed && set.StreamFile.seekForward(plan.last)) set.StreamFile.read(buffer);
+    return buffer;
+}
+
+}  // namespace tesselo

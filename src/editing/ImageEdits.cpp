@@ -1,0 +1,52 @@
+#include "ImageEdits.h"
+
+#include "ImageSet.h"
+
+#include <cstring>
+
+namespace tesselo {
+namespace {
+
+bool editable(const ImageSet& set, std::uint32_t k) {
+    return set.ImageData && k < set.NumImages &&
+           std::uint64_t{set.NumImages} * set.bytesPerImage() <= set.ImageData->size();
+}
+
+std::uint8_t pastedSample(std::uint32_t colour) {
+    const std::uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    return static_cast<std::uint8_t>(255 - (r + g + b) / 3);
+}
+
+}  // namespace
+
+std::uint32_t cellImageIndex(int row, int col, int colCount) {
+    return static_cast<std::uint32_t>(row) * static_cast<std::uint32_t>(colCount) +
+           static_cast<std::uint32_t>(col);
+}
+
+bool deleteImage(ImageSet& set, std::uint32_t k) {
+    if (!editable(set, k)) return false;
+    const std::size_t image = set.bytesPerImage();
+    std::uint8_t* data = set.ImageData->data();
+    const std::size_t behind = std::size_t{set.NumImages - k - 1} * image;
+    // The ranges overlap when more than one image follows: memmove handles that.
+    if (behind > 0) std::memmove(data + k * image, data + (k + 1) * image, behind);
+    --set.NumImages;
+    return true;
+}
+
+bool pasteImage(ImageSet& set, std::uint32_t k, const PictureColour& colourAt) {
+    if (!editable(set, k)) return false;
+    const std::size_t plane = std::size_t{set.SizeX} * set.SizeY;
+    std::uint8_t* image = set.ImageData->data() + k * set.bytesPerImage();
+    for (std::uint32_t y = 0; y < set.SizeY; ++y) {
+        for (std::uint32_t x = 0; x < set.SizeX; ++x) {
+            const std::uint8_t v = pastedSample(colourAt(static_cast<int>(x), static_cast<int>(y)));
+            for (std::uint32_t p = 0; p < set.Channels; ++p)
+                image[p * plane + std::size_t{y} * set.SizeX + x] = v;
+        }
+    }
+    return true;
+}
+
+}  // namespace tesselo

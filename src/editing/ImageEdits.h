@@ -1,0 +1,29 @@
+// Edits of a set held in memory, aimed at the image of the grid's current cell: deleting it,
+// and pasting a picture's grey values over it. A streamed set is never changed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace tesselo {
+
+struct ImageSet;
+
+// Image index of grid cell (row, col): row x columns + col, in 32 bits.
+std::uint32_t cellImageIndex(int row, int col, int colCount);
+
+// Removes image k; the images behind it move down one place and the count drops by one.
+// All planes of the image go. Returns false, changing nothing, when no set is held in
+// memory or k is vacant.
+bool deleteImage(ImageSet& set, std::uint32_t k);
+
+// Colour of picture pixel (x, y): red in bits 0-7, green 8-15, blue 16-23; all bits set
+// outside the picture.
+using PictureColour = std::function<std::uint32_t(int x, int y)>;
+
+// Stores 255 - (r + g + b) / 3 of each picture pixel into every plane of image k, so a dark
+// drawing on white becomes high values on 0. Returns false, changing nothing, when no set
+// is held in memory or k is vacant.
+bool pasteImage(ImageSet& set, std::uint32_t k, const PictureColour& colourAt);
+
+}  // namespace tesselo

@@ -1,0 +1,85 @@
+#include "IdxReader.h"
+
+#include <algorithm>
+
+namespace tesselo {
+namespace {
+
+std::string dataNote(std::uint32_t announced, std::uint64_t held) {
+    return "The header announces " + std::to_string(announced) + " images; the file holds " +
+           std::to_string(held) + " whole images.";
+}
+
+// Whole images that the data part of the file holds, at most the announced count.
+std::uint32_t imagesInFile(const IdxHeader& h, std::uint64_t fileSize) {
+    const std::uint64_t start = h.headerLength();
+    const std::uint64_t data = fileSize > start ? fileSize - start : 0;
+    const std::uint64_t whole = data / h.geometry.ImageSize;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, h.geometry.NumImages));
+}
+
+void readStorage(IdxLoad& load, InputFile&& file) {
+    Geometry& g = load.header.geometry;
+    const std::uint32_t announced = g.NumImages;
+    const bool streamed = g.totalBytes() > kHeldLimit;
+    std::uint32_t held = imagesInFile(load.header, file.size());
+    if (streamed) {
+        load.Streaming = true;
+        load.StreamFile = std::move(file);
+    } else {
+        // The file pointer stands right after the header.
+        load.ImageData.emplace(std::size_t{held} * g.ImageSize);
+        const std::size_t got = file.read(load.ImageData->bytes());
+        if (got < load.ImageData->size()) {  // the file shrank since its size was taken
+            held = static_cast<std::uint32_t>(got / g.ImageSize);
+            ImageBuffer whole(std::size_t{held} * g.ImageSize);
+            std::copy_n(load.ImageData->data(), whole.size(), whole.data());
+            load.ImageData.emplace(std::move(whole));
+        }
+    }
+    g.NumImages = held;
+    if (held < announced) load.header.report.push_back(dataNote(announced, held));
+}
+
+}  // namespace
+
+IdxLoad readIdxFile(const std::string& path) {
+    IdxLoad load;
+    std::string reason;
+    InputFile file = InputFile::open(path, &reason);
+    if (!file) {
+        load.openProblem = "Cannot open \"" + path + "\": " + reason + ".";
+        return load;
+    }
+    load.opened = true;
+    std::array<std::uint8_t, kMaxHeaderBytes> start{};
+    const std::size_t got = file.read(start);
+    load.header = parseIdxHeader(std::span(start).first(got));
+    if (load.header.verdict != HeaderVerdict::Accepted) return load;
+    // Position after the header, which may be shorter than what was read.
+    file.seekStart();
+    file.seekForward(load.header.headerLength());
+    readStorage(load, std::move(file));
+    return load;
+}
+
+void applyGeometry(ImageSet& set, const Geometry& geometry) {
+    set.NumImages = geometry.NumImages;
+    set.Channels = geometry.Channels;
+    set.SizeY = geometry.SizeY;
+    set.SizeX = geometry.SizeX;
+}
+
+void adoptStorage(ImageSet& set, IdxLoad& load) {
+    set.NumDims = load.header.numDims;
+    set.Dims = load.header.dims;
+    set.ImageData.reset();
+    set.StreamFile.close();
+    set.Streaming = false;
+    set.ImageSize = load.header.geometry.ImageSize;
+    set.ImageData = std::move(load.ImageData);
+    set.StreamFile = std::move(load.StreamFile);
+    set.Streaming = load.Streaming;
+}
+
+}  // namespace tesselo

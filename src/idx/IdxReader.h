@@ -1,0 +1,34 @@
+// Reading an IDX file: the header, then the images into memory or the file kept open for
+// streaming. The caller applies the result to the open set in its own order.
+#pragma once
+
+#include "IdxHeader.h"
+#include "ImageSet.h"
+
+#include <optional>
+#include <string>
+
+namespace tesselo {
+
+struct IdxLoad {
+    bool opened = false;
+    std::string openProblem;  // why the file could not be opened, for the user
+    IdxHeader header;         // header.geometry.NumImages counts the whole images the file holds
+    // Storage of an accepted set: either held bytes or the open file.
+    std::optional<ImageBuffer> ImageData;
+    InputFile StreamFile;
+    bool Streaming = false;
+
+    bool accepted() const { return opened && header.verdict == HeaderVerdict::Accepted; }
+};
+
+IdxLoad readIdxFile(const std::string& path);
+
+// Puts the geometry of an accepted header into the set.
+void applyGeometry(ImageSet& set, const Geometry& geometry);
+
+// The header was accepted: records its dimensions, releases the previous set's storage and
+// takes the new one.
+void adoptStorage(ImageSet& set, IdxLoad& load);
+
+}  // namespace tesselo

@@ -1,0 +1,103 @@
+#include "IdxWriter.h"
+
+#include "ByteOrder.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tesselo {
+namespace {
+
+std::string failure(const std::string& path, const std::string& what) {
+    return "Could not save \"" + path + "\": " + what + ".";
+}
+
+std::array<std::uint8_t, 16> headerBytes(const ImageSet& set, std::uint32_t rows) {
+    std::array<std::uint32_t, 4> words{0x803, set.NumImages, rows, set.SizeX};
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        FixByteOrder(words[k], set.SwapBytes);
+        std::memcpy(bytes.data() + 4 * k, &words[k], 4);
+    }
+    return bytes;
+}
+
+// Mode of the new file: that of the file it replaces, or what the user's umask allows.
+mode_t newFileMode(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& target) {
+        const std::filesystem::path p(target);
+        const auto dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+        name_ = (dir / ("." + p.filename().string() + ".XXXXXX")).string();
+        fd_ = ::mkstemp(name_.data());
+    }
+    ~TempFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!kept_) ::unlink(name_.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    int fd() const { return fd_; }
+    bool closeFile() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    bool renameTo(const std::string& target) {
+        kept_ = ::rename(name_.c_str(), target.c_str()) == 0;
+        return kept_;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    bool kept_ = false;
+};
+
+}  // namespace
+
+SaveResult writeIdxFile(const std::string& path, const ImageSet& set) {
+    if (!set.ImageData) return {false, failure(path, "no set is held in memory")};
+    const std::uint64_t rows = std::uint64_t{set.Channels ? set.Channels : 1} * set.SizeY;
+    const std::uint64_t size = std::uint64_t{set.NumImages} * rows * set.SizeX;
+    if (rows > UINT32_MAX || size > set.ImageData->size())
+        return {false, failure(path, "the set in memory is inconsistent")};
+
+    TempFile temp(path);
+    if (temp.fd() < 0) return {false, failure(path, std::strerror(errno))};
+    ::fchmod(temp.fd(), newFileMode(path));
+    const auto header = headerBytes(set, static_cast<std::uint32_t>(rows));
+    if (!writeAll(temp.fd(), header.data(), header.size()) ||
+        !writeAll(temp.fd(), set.ImageData->data(), static_cast<std::size_t>(size)) ||
+        ::fsync(temp.fd()) != 0 || !temp.closeFile())
+        return {false, failure(path, std::strerror(errno))};
+    if (!temp.renameTo(path)) return {false, failure(path, std::strerror(errno))};
+    return {true, {}};
+}
+
+}  // namespace tesselo

@@ -1,0 +1,22 @@
+// Saving the set held in memory as a three-dimension IDX file.
+#pragma once
+
+#include "ImageSet.h"
+
+#include <string>
+
+namespace tesselo {
+
+struct SaveResult {
+    bool ok = false;
+    std::string problem;  // what failed, for the user
+};
+
+// Writes signature 0x803, the count, the rows and the columns in the byte order of the last
+// file read, then the image bytes. A set of several planes keeps all its bytes: its planes
+// are written stacked, as one image Channels x SizeY rows high. The file is written beside
+// the target and renamed over it only when every write succeeded, so a failed save leaves
+// an existing file untouched.
+SaveResult writeIdxFile(const std::string& path, const ImageSet& set);
+
+}  // namespace tesselo

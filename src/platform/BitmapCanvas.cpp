@@ -1,0 +1,45 @@
+#include "BitmapCanvas.h"
+
+#include "QtImage.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QString>
+
+namespace tesselo {
+namespace {
+
+const QFont& textFont() {
+    static const QFont font = [] {
+        QFont f;
+        f.setPointSize(8);
+        return f;
+    }();
+    return font;
+}
+
+}  // namespace
+
+void BitmapCanvas::TextOut(int x, int y, std::string_view text) {
+    if (text.empty() || bitmap_.Width() == 0 || bitmap_.Height() == 0) return;
+    // Bytes are shown as 8-bit text, one character per byte.
+    const QString string = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    QImage image = wrapAsQImage(bitmap_);
+    const QFontMetrics metrics(textFont(), &image);
+    const QRect box(x, y, metrics.horizontalAdvance(string), metrics.height());
+    {
+        QPainter painter(&image);
+        painter.setFont(textFont());
+        painter.fillRect(box, Qt::white);
+        painter.setPen(Qt::black);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, string);
+    }
+    // Painting sets the unused top byte; the bitmap keeps it 0.
+    const QRect touched = box.intersected(QRect(0, 0, bitmap_.Width(), bitmap_.Height()));
+    for (int row = touched.top(); row <= touched.bottom(); ++row)
+        for (int col = touched.left(); col <= touched.right(); ++col)
+            bitmap_.ScanLine(row)[col] &= 0x00FFFFFFu;
+}
+
+}  // namespace tesselo

@@ -1,0 +1,105 @@
+#include "Controls.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tesselo {
+namespace {
+
+void run(const Handler& handler) {
+    if (handler) handler();
+}
+
+}  // namespace
+
+Panel::Panel(QWidget* parent) : QFrame(parent) {
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setLineWidth(1);
+}
+
+void Panel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    // The first size a hidden panel gets is its layout, not a change by the user.
+    if (event->oldSize().isValid()) run(OnResize);
+}
+
+Button::Button(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    connect(this, &QPushButton::clicked, this, [this] { run(OnClick); });
+}
+
+CheckBox::CheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
+    connect(this, &QCheckBox::toggled, this, [this] { run(OnClick); });
+}
+
+Edit::Edit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+    connect(this, &QLineEdit::textChanged, this, [this] { run(OnChange); });
+}
+
+LabeledEdit::LabeledEdit(const QString& caption, int labelWidth, QWidget* parent)
+    : Edit(QString(), parent), label_(new QLabel(caption, parent)), labelWidth_(labelWidth) {
+    label_->setBuddy(this);
+}
+
+void LabeledEdit::moveEvent(QMoveEvent* event) {
+    Edit::moveEvent(event);
+    label_->setGeometry(x(), y() - 16, labelWidth_, 13);
+}
+
+RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns,
+                       QWidget* parent)
+    : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setSpacing(0);
+    const int rows = (static_cast<int>(items.size()) + columns - 1) / columns;
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items[i], this);
+        group_->addButton(button, i);
+        grid->addWidget(button, i % rows, i / rows);
+    }
+    connect(group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked) run(OnClick);
+    });
+}
+
+int RadioGroup::ItemIndex() const { return group_->checkedId(); }
+
+void RadioGroup::setItemIndex(int index) {
+    if (QAbstractButton* button = group_->button(index)) button->setChecked(true);
+}
+
+QAbstractButton* RadioGroup::item(int index) const { return group_->button(index); }
+
+UpDown::UpDown(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const Qt::ArrowType arrow : {Qt::UpArrow, Qt::DownArrow}) {
+        auto* button = new QToolButton(this);
+        button->setArrowType(arrow);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        column->addWidget(button);
+    }
+}
+
+Memo::Memo(const QString& firstLine, QWidget* parent) : QPlainTextEdit(firstLine, parent) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+}
+
+void Memo::Add(const std::string& line) {
+    appendPlainText(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+std::vector<std::string> Memo::Lines() const {
+    std::vector<std::string> lines;
+    for (const QString& line : toPlainText().split(QChar('\n'))) lines.push_back(line.toLatin1().toStdString());
+    if (toPlainText().isEmpty()) lines.clear();
+    return lines;
+}
+
+}  // namespace tesselo

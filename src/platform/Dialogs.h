@@ -1,0 +1,37 @@
+// The one seam for everything modal: file dialogs, message boxes and the display of an
+// error that escaped a handler. Tests put their own function objects in its place.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace tesselo {
+
+struct Dialogs {
+    // The chosen file name, or nothing when the user cancels.
+    std::function<std::optional<std::string>()> openFile;
+    std::function<std::optional<std::string>()> saveFile;
+    std::function<void(const std::string& text, const std::string& caption)> messageBox;
+    std::function<void(const std::string& message)> showException;
+};
+
+// Qt's file dialogs and message boxes, parented to the window. The open dialog lists only
+// files matching `openFilter` ("IDX files (*.idx)"); the save dialog has no filter.
+Dialogs systemDialogs(QWidget* parent, const std::string& openFilter);
+
+// Runs a handler; an error that escapes it is shown and the program goes on.
+template <class Fn>
+void guarded(const Dialogs& dialogs, Fn&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        dialogs.showException(error.what());
+    } catch (...) {
+        dialogs.showException("");
+    }
+}
+
+}  // namespace tesselo

@@ -1,0 +1,182 @@
+#include "DrawGrid.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace tesselo {
+namespace {
+
+const QColor kLineColour(0xC0, 0xC0, 0xC0);
+const QColor kCurrentColour(0x00, 0x78, 0xD7);
+
+}  // namespace
+
+DrawGrid::DrawGrid(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    updateScrollBars();
+}
+
+void DrawGrid::setColCount(int count) {
+    colCount_ = std::max(count, 1);
+    clampCurrent();
+    updateScrollBars();
+}
+
+void DrawGrid::setRowCount(int count) {
+    rowCount_ = std::max(count, 1);
+    clampCurrent();
+    updateScrollBars();
+}
+
+void DrawGrid::setDefaultColWidth(int width) {
+    colWidth_ = std::max(width, 0);
+    updateScrollBars();
+}
+
+void DrawGrid::setDefaultRowHeight(int height) {
+    rowHeight_ = std::max(height, 0);
+    updateScrollBars();
+}
+
+int DrawGrid::TopRow() const { return verticalScrollBar()->value(); }
+int DrawGrid::LeftCol() const { return horizontalScrollBar()->value(); }
+
+void DrawGrid::selectCell(int col, int row) {
+    col = std::clamp(col, 0, colCount_ - 1);
+    row = std::clamp(row, 0, rowCount_ - 1);
+    if (OnSelectCell) OnSelectCell(col, row);
+    col_ = col;
+    row_ = row;
+    ensureVisible();
+    viewport()->update();
+}
+
+void DrawGrid::Repaint() { viewport()->repaint(); }
+void DrawGrid::Invalidate() { viewport()->update(); }
+
+QRect DrawGrid::cellRect(int col, int row) const {
+    return {(col - LeftCol()) * pitchX(), (row - TopRow()) * pitchY(), colWidth_, rowHeight_};
+}
+
+QPoint DrawGrid::cellAt(QPoint point) const {
+    if (point.x() < 0 || point.y() < 0) return {-1, -1};
+    const int col = LeftCol() + point.x() / pitchX();
+    const int row = TopRow() + point.y() / pitchY();
+    if (col >= colCount_ || row >= rowCount_) return {-1, -1};
+    return {col, row};
+}
+
+int DrawGrid::visibleRows() const { return std::max(1, viewport()->height() / pitchY()); }
+int DrawGrid::visibleCols() const { return std::max(1, viewport()->width() / pitchX()); }
+
+void DrawGrid::updateScrollBars() {
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, std::max(0, rowCount_ - visibleRows()));
+    v->setPageStep(std::max(1, visibleRows() - 1));
+    v->setSingleStep(1);
+    QScrollBar* h = horizontalScrollBar();
+    h->setRange(0, std::max(0, colCount_ - visibleCols()));
+    h->setPageStep(std::max(1, visibleCols() - 1));
+    h->setSingleStep(1);
+    viewport()->update();
+}
+
+void DrawGrid::clampCurrent() {
+    col_ = std::min(col_, colCount_ - 1);
+    row_ = std::min(row_, rowCount_ - 1);
+}
+
+void DrawGrid::ensureVisible() {
+    QScrollBar* v = verticalScrollBar();
+    if (row_ < v->value()) v->setValue(row_);
+    else if (row_ >= v->value() + visibleRows()) v->setValue(row_ - visibleRows() + 1);
+    QScrollBar* h = horizontalScrollBar();
+    if (col_ < h->value()) h->setValue(col_);
+    else if (col_ >= h->value() + visibleCols()) h->setValue(col_ - visibleCols() + 1);
+}
+
+void DrawGrid::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    painter.fillRect(area, Qt::white);
+    paintCells(painter, area);
+    paintLines(painter, area);
+    paintCurrent(painter);
+}
+
+void DrawGrid::paintCells(QPainter& painter, const QRect& area) {
+    const int firstCol = LeftCol() + area.left() / pitchX();
+    const int lastCol = std::min(colCount_ - 1, LeftCol() + area.right() / pitchX());
+    const int firstRow = TopRow() + area.top() / pitchY();
+    const int lastRow = std::min(rowCount_ - 1, TopRow() + area.bottom() / pitchY());
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int col = firstCol; col <= lastCol; ++col) {
+            const QRect rect = cellRect(col, row);
+            painter.fillRect(rect, Qt::white);
+            if (!OnDrawCell) continue;
+            painter.save();
+            OnDrawCell(col, row, rect, painter);
+            painter.restore();
+        }
+    }
+}
+
+void DrawGrid::paintLines(QPainter& painter, const QRect& area) {
+    painter.setPen(kLineColour);
+    const int right = std::min(area.right(), (colCount_ - LeftCol()) * pitchX() - 1);
+    const int bottom = std::min(area.bottom(), (rowCount_ - TopRow()) * pitchY() - 1);
+    for (int x = colWidth_; x <= right; x += pitchX()) painter.drawLine(x, 0, x, bottom);
+    for (int y = rowHeight_; y <= bottom; y += pitchY()) painter.drawLine(0, y, right, y);
+}
+
+void DrawGrid::paintCurrent(QPainter& painter) {
+    const QRect rect = cellRect(col_, row_).adjusted(-1, -1, 0, 0);
+    painter.setPen(QPen(kCurrentColour, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect);
+}
+
+void DrawGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void DrawGrid::scrollContentsBy(int, int) { viewport()->update(); }
+
+void DrawGrid::mousePressEvent(QMouseEvent* event) {
+    const QPoint cell = cellAt(event->position().toPoint());
+    if (cell.x() >= 0) selectCell(cell.x(), cell.y());
+    setFocus(Qt::MouseFocusReason);
+}
+
+bool DrawGrid::moveByKey(int key, Qt::KeyboardModifiers modifiers) {
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    switch (key) {
+        case Qt::Key_Up: selectCell(col_, row_ - 1); return true;
+        case Qt::Key_Down: selectCell(col_, row_ + 1); return true;
+        case Qt::Key_Left: selectCell(col_ - 1, row_); return true;
+        case Qt::Key_Right: selectCell(col_ + 1, row_); return true;
+        case Qt::Key_PageUp: selectCell(col_, row_ - visibleRows()); return true;
+        case Qt::Key_PageDown: selectCell(col_, row_ + visibleRows()); return true;
+        case Qt::Key_Home: selectCell(0, ctrl ? 0 : row_); return true;
+        case Qt::Key_End: selectCell(colCount_ - 1, ctrl ? rowCount_ - 1 : row_); return true;
+        default: return false;
+    }
+}
+
+void DrawGrid::keyPressEvent(QKeyEvent* event) {
+    int key = event->key();
+    if (OnKeyDown) OnKeyDown(key, event->modifiers());
+    if (key == 0) return;  // the handler took the key
+    if (!moveByKey(key, event->modifiers())) QAbstractScrollArea::keyPressEvent(event);
+}
+
+}  // namespace tesselo

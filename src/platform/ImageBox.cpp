@@ -1,0 +1,40 @@
+#include "ImageBox.h"
+
+#include <QPainter>
+
+namespace tesselo {
+
+QImage& ImageBox::canvas() {
+    if (picture_.isNull()) {
+        picture_ = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+        picture_.fill(Qt::white);
+    }
+    return picture_;
+}
+
+void ImageBox::fillRect(const QRect& rect, const QColor& colour) {
+    QPainter painter(&canvas());
+    painter.fillRect(rect, colour);
+    update();
+}
+
+void ImageBox::draw(int x, int y, const QImage& image) {
+    QPainter painter(&canvas());
+    painter.drawImage(x, y, image);
+    update();
+}
+
+std::uint32_t ImageBox::pixelColour(int x, int y) const {
+    if (!picture_.valid(x, y)) return 0xFFFFFFFFu;
+    const QRgb rgb = picture_.pixel(x, y);
+    return static_cast<std::uint32_t>(qRed(rgb)) | static_cast<std::uint32_t>(qGreen(rgb)) << 8 |
+           static_cast<std::uint32_t>(qBlue(rgb)) << 16;
+}
+
+void ImageBox::paintEvent(QPaintEvent*) {
+    if (picture_.isNull()) return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, picture_);
+}
+
+}  // namespace tesselo

@@ -1,0 +1,21 @@
+// The one place where our bitmaps meet QImage.
+#pragma once
+
+#include "Bitmap.h"
+
+#include <QImage>
+
+namespace tesselo {
+
+// A QImage that shares the bitmap's pixels (no copy); valid while the bitmap lives.
+inline QImage wrapAsQImage(Bitmap& bitmap) {
+    return QImage(reinterpret_cast<uchar*>(bitmap.data()), bitmap.Width(), bitmap.Height(),
+                  static_cast<qsizetype>(bitmap.Width()) * 4, QImage::Format_RGB32);
+}
+
+// Colour of a QImage pixel as a 32-bit word 0x00RRGGBB.
+inline std::uint32_t rgbWord(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0x00FFFFFFu;
+}
+
+}  // namespace tesselo

@@ -1,0 +1,297 @@
+// The real window under the offscreen platform: its controls, start-up, opening and saving
+// files, the header report and the handlers' error display.
+#include "Unit1.h"
+
+#include "FakeDialogs.h"
+#include "Fixtures.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+
+namespace {
+
+struct Window {
+    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
+    std::unique_ptr<TForm1> form;
+
+    explicit Window(const std::vector<std::string>& params = {}) {
+        form = std::make_unique<TForm1>(params, fakeDialogs(log));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    // Opens a file through the Load button and the open dialog.
+    void load(const std::string& path) {
+        log->openAnswers.push_back(path);
+        form->Load->click();
+    }
+    QImage gridPixels() const { return form->DrawGrid1->viewport()->grab().toImage(); }
+    std::uint32_t gridPixel(int x, int y) const { return gridPixels().pixel(x, y) & 0xFFFFFF; }
+};
+
+std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+std::vector<std::string> lines(const Memo* memo) { return memo->Lines(); }
+
+// A small grey set: `count` images of 4 x 3, image i filled with 10 * (i + 1).
+std::string smallSet(const std::filesystem::path& dir, std::uint32_t count, const char* name = "set.idx") {
+    Bytes data;
+    for (std::uint32_t i = 0; i < count; ++i) data.insert(data.end(), 12, static_cast<std::uint8_t>(10 * (i + 1)));
+    return writeFile(dir / name, idxBytes(0x803, {count, 3, 4}, data));
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsStandWhereTheLayoutPutsThem();
+    void startsEmptyUnlessGivenOneIdxArgument();
+    void loadAcceptsIdxNamesInAnyCaseOnly();
+    void reportsTheHeaderAndFillsTheFields();
+    void unknownSignatureKeepsThePreviousSet();
+    void tooManyDimensionsOnlyReports();
+    void zeroImagesReportsTheIndexAndFinishesTheLoad();
+    void missingFileIsReported();
+    void handlerErrorsAreShownAndTheProgramGoesOn();
+    void saveWritesTheHeldSetAndIgnoresStreamedOnes();
+    void saveFailureIsReported();
+};
+
+void WindowTest::controlsStandWhereTheLayoutPutsThem() {
+    Window w;
+    struct Row {
+        const char* name;
+        const char* parent;
+        QRect geometry;
+        const char* caption;
+        bool visible;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {"Panel1", "Form1", {0, 0, 1120, 175}, "", true, true},
+        {"Image1", "Panel1", {8, 8, 128, 128}, "", true, true},
+        {"Image2", "Panel1", {144, 8, 128, 128}, "", true, true},
+        {"Image3", "Panel1", {280, 8, 48, 48}, "", true, true},
+        {"Load", "Panel1", {431, 96, 75, 25}, "Load", true, true},
+        {"LabeledEdit1", "Panel1", {424, 16, 121, 21}, "Number of images", true, true},
+        {"Save", "Panel1", {512, 96, 75, 25}, "Save", true, true},
+        {"LabeledEditSizex", "Panel1", {552, 16, 121, 21}, "X size", true, true},
+        {"LabeledEditSizey", "Panel1", {552, 56, 121, 21}, "Y size", true, true},
+        {"LabeledEdit2", "Panel1", {512, 148, 121, 21}, "Connected Components", false, true},
+        {"Edit", "Panel1", {416, 144, 75, 25}, "Edit", false, false},
+        {"Refresh", "Panel1", {328, 144, 75, 25}, "Refresh", false, false},
+        {"Paste", "Panel1", {232, 144, 75, 25}, "Paste", false, false},
+        {"Copy", "Panel1", {135, 144, 75, 25}, "Copy", false, true},
+        {"UpDown1", "Panel1", {490, 56, 16, 21}, "", true, true},
+        {"Edit1", "Panel1", {424, 56, 65, 21}, "Edit1", true, true},
+        {"Delete", "Panel1", {38, 145, 75, 25}, "Delete", false, true},
+        {"Statistic", "Panel1", {920, 132, 121, 17}, "Try to load statistic", true, true},
+        {"magnifier", "Panel1", {16, 142, 16, 17}, "", false, true},
+        {"CheckBoxRGBCombine", "Panel1", {920, 86, 97, 17}, "RGB combine", true, true},
+        {"CheckBoxInvertColors", "Panel1", {920, 109, 97, 17}, "Invert colors", true, true},
+        {"RadioGroupScale", "Panel1", {920, 0, 81, 80}, "Scale", true, true},
+        {"CheckBoxLoadInfo", "Panel1", {920, 152, 121, 17}, "Try to load info", true, true},
+        {"CheckBoxOldRGB", "Panel1", {1011, 87, 97, 17}, "Old RGB", true, true},
+        {"Memo2", "Panel1", {696, 16, 209, 110}, "Memo2", true, true},
+        {"Panel2", "Form1", {0, 175, 1120, 540}, "", true, true},
+        {"DrawGrid1", "Panel2", {1, 1, 925, 538}, "", true, true},
+        {"Memo1", "Panel2", {926, 1, 193, 538}, "Memo1", true, true},
+    };
+    QCOMPARE(w.form->size(), QSize(1120, 715));
+    QCOMPARE(w.form->windowTitle(), QString("Form1"));
+    for (const Row& row : rows) {
+        auto* widget = w.form->findChild<QWidget*>(row.name);
+        QVERIFY2(widget, row.name);
+        QCOMPARE(widget->parentWidget()->objectName(), QString(row.parent));
+        QCOMPARE(widget->geometry(), row.geometry);
+        QCOMPARE(!widget->isHidden(), row.visible);
+        QCOMPARE(widget->isEnabled(), row.enabled);
+        QString caption;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
+        else if (auto* labeled = dynamic_cast<LabeledEdit*>(widget)) caption = labeled->EditLabel()->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget)) caption = edit->text();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) caption = memo->toPlainText();
+        else if (auto* group = qobject_cast<QGroupBox*>(widget)) caption = group->title();
+        QCOMPARE(caption, QString(row.caption));
+    }
+    QCOMPARE(w.form->RadioGroupScale->ItemIndex(), 0);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(w.form->RadioGroupScale->item(i)->text(), QString("%1x").arg(i + 1));
+    QCOMPARE(w.form->DrawGrid1->ColCount(), 20);
+    QCOMPARE(w.form->DrawGrid1->RowCount(), 40);
+}
+
+void WindowTest::startsEmptyUnlessGivenOneIdxArgument() {
+    const auto dir = freshDir("window_command_line");
+    const std::string upper = smallSet(dir, 3, "SET.IDX");
+    {
+        Window w({upper});
+        QCOMPARE(w.form->windowTitle().toStdString(), "Tesselo - " + upper);
+        QCOMPARE(text(w.form->LabeledEdit1), std::string("3"));
+        QCOMPARE(w.form->imageSet().NumImages, 3u);
+    }
+    const std::vector<std::vector<std::string>> ignored{{}, {upper + ".gz"}, {upper, upper}};
+    for (const auto& params : ignored) {
+        Window w(params);
+        QCOMPARE(w.form->windowTitle(), QString("Form1"));
+        QCOMPARE(lines(w.form->Memo2), std::vector<std::string>{"Memo2"});
+        QCOMPARE(lines(w.form->Memo1), std::vector<std::string>{"Memo1"});
+        QCOMPARE(text(w.form->Edit1), std::string("Edit1"));
+        QVERIFY(w.log->messages.empty());
+    }
+}
+
+void WindowTest::loadAcceptsIdxNamesInAnyCaseOnly() {
+    const auto dir = freshDir("window_load_names");
+    const std::string mixed = smallSet(dir, 2, "Mixed.IdX");
+    const std::string other = writeFile(dir / "set.bin", idxBytes(0x803, {1, 1, 1}, {1}));
+    Window w;
+    w.load(other);
+    QCOMPARE(w.log->opens, 1);
+    QCOMPARE(w.form->windowTitle(), QString("Form1"));
+    QVERIFY(w.log->messages.empty());
+    w.load(mixed);
+    QCOMPARE(w.form->windowTitle().toStdString(), "Tesselo - " + mixed);
+    w.log->openAnswers.push_back(std::nullopt);  // cancelled
+    w.form->Load->click();
+    QCOMPARE(w.form->windowTitle().toStdString(), "Tesselo - " + mixed);
+}
+
+void WindowTest::reportsTheHeaderAndFillsTheFields() {
+    const auto dir = freshDir("window_report");
+    Window w;
+    w.load(smallSet(dir, 7));
+    QCOMPARE(lines(w.form->Memo2), (std::vector<std::string>{"Signature: 2051", "Dimmensions: 3",
+                                                             "Dim 0: 7", "Dim 1: 3", "Dim 2: 4"}));
+    QCOMPARE(text(w.form->Edit1), std::string("6"));
+    QCOMPARE(text(w.form->LabeledEdit1), std::string("7"));
+    QCOMPARE(text(w.form->LabeledEditSizex), std::string("4"));
+    QCOMPARE(text(w.form->LabeledEditSizey), std::string("3"));
+    QVERIFY(w.form->Memo1->toPlainText().isEmpty());
+    QVERIFY(w.form->CheckBoxOldRGB->isEnabled());
+    QVERIFY(!w.form->CheckBoxRGBCombine->isChecked());
+    QVERIFY(w.log->errors.empty());
+    // Image1 and Image2 took the set's size three times over.
+    QCOMPARE(w.form->Image1->size(), QSize(12, 9));
+    QCOMPARE(w.form->Image2->size(), QSize(12, 9));
+
+    w.load(writeFile(dir / "rgb.idx", idxBytes(0x804, {2, 3, 2, 2}, Bytes(24, 5))));
+    QVERIFY(!w.form->CheckBoxOldRGB->isEnabled());
+    QVERIFY(w.form->CheckBoxRGBCombine->isChecked());
+    QCOMPARE(w.form->imageSet().Channels, 3u);
+}
+
+void WindowTest::unknownSignatureKeepsThePreviousSet() {
+    const auto dir = freshDir("window_unknown");
+    Window w;
+    const std::string good = smallSet(dir, 3);
+    w.load(good);
+    const QImage before = w.gridPixels();
+    w.load(writeFile(dir / "labels.idx", idxBytes(0x801, {3}, {1, 2, 3}, false)));
+    QCOMPARE(w.log->messages.size(), std::size_t{1});
+    QCOMPARE(w.log->messages[0].first, std::string("This is an uncknown signature: 801 !"));
+    QCOMPARE(w.log->messages[0].second, std::string("Error"));
+    QCOMPARE(lines(w.form->Memo2),
+             (std::vector<std::string>{"Signature: 2049", "Dimmensions: 1", "Dim 0: 3"}));
+    QCOMPARE(w.form->windowTitle().toStdString(), "Tesselo - " + good);
+    QCOMPARE(text(w.form->LabeledEdit1), std::string("3"));
+    QVERIFY(!w.form->CheckBoxOldRGB->isEnabled());
+    const ImageSet& set = w.form->imageSet();
+    QCOMPARE(set.NumImages, 3u);
+    QCOMPARE(set.NumDims, 3u);
+    QCOMPARE(set.Signature, 0x801u);
+    QCOMPARE(set.SwapBytes, false);  // taken from the rejected file
+    QCOMPARE(w.gridPixels(), before);
+}
+
+void WindowTest::tooManyDimensionsOnlyReports() {
+    const auto dir = freshDir("window_dims");
+    Window w;
+    w.load(writeFile(dir / "rgb.idx", idxBytes(0x804, {2, 3, 2, 2}, Bytes(24, 5))));
+    QVERIFY(!w.form->CheckBoxOldRGB->isEnabled());
+    w.load(writeFile(dir / "seven.idx", idxBytes(0x807, {1, 1, 1, 1, 1, 1, 1}, {})));
+    QVERIFY(w.log->messages.empty());
+    QCOMPARE(lines(w.form->Memo2).back(), std::string("Too many (7) dimmensions!"));
+    QVERIFY(!w.form->CheckBoxOldRGB->isEnabled());  // left as it was
+    QCOMPARE(w.form->imageSet().NumImages, 2u);
+}
+
+void WindowTest::zeroImagesReportsTheIndexAndFinishesTheLoad() {
+    const auto dir = freshDir("window_zero");
+    Window w;
+    const std::string empty = writeFile(dir / "empty.idx", idxBytes(0x803, {0, 28, 28}, {}));
+    w.load(empty);
+    QCOMPARE(w.log->errors, std::vector<std::string>{"'4294967295' is not a valid integer value"});
+    QCOMPARE(text(w.form->Edit1), std::string("4294967295"));
+    QCOMPARE(text(w.form->LabeledEdit1), std::string("0"));
+    QCOMPARE(text(w.form->LabeledEditSizex), std::string("28"));
+    QCOMPARE(w.form->windowTitle().toStdString(), "Tesselo - " + empty);
+    QCOMPARE(w.form->DrawGrid1->DefaultColWidth(), 28);
+    QCOMPARE(w.form->DrawGrid1->RowCount(), 1);
+}
+
+void WindowTest::missingFileIsReported() {
+    const auto dir = freshDir("window_missing");
+    Window w;
+    const std::string absent = (dir / "absent.idx").string();
+    w.load(absent);
+    QCOMPARE(w.log->messages.size(), std::size_t{1});
+    QVERIFY(w.log->messages[0].first.find(absent) != std::string::npos);
+    QCOMPARE(w.log->messages[0].second, std::string("Error"));
+    QCOMPARE(w.form->windowTitle(), QString("Form1"));
+}
+
+void WindowTest::handlerErrorsAreShownAndTheProgramGoesOn() {
+    const auto dir = freshDir("window_errors");
+    Window w;
+    w.form->Edit1->setText("abc");  // no set yet: nothing is checked
+    QVERIFY(w.log->errors.empty());
+    w.load(smallSet(dir, 3));
+    w.form->Edit1->setText("");
+    QTest::keyClicks(w.form->Edit1, "7x");
+    QCOMPARE(w.log->errors, (std::vector<std::string>{"'' is not a valid integer value",
+                                                      "'7x' is not a valid integer value"}));
+    QCOMPARE(w.form->Image1->Picture().pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    w.load(smallSet(dir, 5, "other.idx"));  // the program goes on
+    QCOMPARE(text(w.form->LabeledEdit1), std::string("5"));
+}
+
+void WindowTest::saveWritesTheHeldSetAndIgnoresStreamedOnes() {
+    const auto dir = freshDir("window_save");
+    Window w;
+    w.form->Save->click();  // nothing open: no dialog
+    QCOMPARE(w.log->saves, 0);
+    const std::string in = smallSet(dir, 3);
+    w.load(in);
+    const std::string out = (dir / "saved.idx").string();
+    w.log->saveAnswers.push_back(out);
+    w.form->Save->click();
+    QCOMPARE(w.log->saves, 1);
+    QVERIFY(w.log->messages.empty());
+    QCOMPARE(readFile(out), readFile(in));
+
+    w.load(writeFile(dir / "big.idx", idxBytes(0x803, {11, 1000, 1000}, Bytes(11000000, 1))));
+    QVERIFY(w.form->imageSet().Streaming);
+    w.form->Save->click();
+    QCOMPARE(w.log->saves, 1);
+}
+
+void WindowTest::saveFailureIsReported() {
+    const auto dir = freshDir("window_save_fails");
+    Window w;
+    w.load(smallSet(dir, 3));
+    w.log->saveAnswers.push_back((dir / "no" / "such" / "folder.idx").string());
+    w.form->Save->click();
+    QCOMPARE(w.log->messages.size(), std::size_t{1});
+    QCOMPARE(w.log->messages[0].second, std::string("Error"));
+    QVERIFY(w.log->messages[0].first.find("Could not save") != std::string::npos);
+}
+
+QTEST_MAIN(WindowTest)
+#include "WindowTest.moc"

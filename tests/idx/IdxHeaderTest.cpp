@@ -1,0 +1,130 @@
+// Header parsing: byte order, the report lines, the signature table and refused headers.
+#include "IdxHeader.h"
+
+#include "Fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+
+namespace {
+
+IdxHeader parse(const Bytes& bytes) { return parseIdxHeader(bytes); }
+
+}  // namespace
+
+TEST(IdxHeader, BothByteOrdersGiveTheSameHeader) {
+    for (const bool big : {true, false}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        const IdxHeader h = parse(idxBytes(0x803, {10000, 28, 28}, {}, big));
+        EXPECT_EQ(h.verdict, HeaderVerdict::Accepted);
+        EXPECT_EQ(h.SwapBytes, big);
+        EXPECT_EQ(h.Signature, 0x803u);
+        EXPECT_EQ(h.report, (std::vector<std::string>{"Signature: 2051", "Dimmensions: 3",
+                                                      "Dim 0: 10000", "Dim 1: 28", "Dim 2: 28"}));
+        EXPECT_EQ(h.geometry.NumImages, 10000u);
+        EXPECT_EQ(h.geometry.ImageSize, 784u);
+        EXPECT_EQ(h.headerLength(), 16u);
+    }
+}
+
+struct SignatureCase {
+    const char* name;
+    std::uint32_t signature;
+    std::vector<std::uint32_t> dims;
+    std::uint32_t images, channels, sizeY, sizeX;
+    bool rgbCombine;
+};
+
+class SignatureTable : public ::testing::TestWithParam<SignatureCase> {};
+
+TEST_P(SignatureTable, GivesTheGeometryOfItsRow) {
+    const SignatureCase& c = GetParam();
+    const IdxHeader h = parse(idxBytes(c.signature, c.dims, {}));
+    ASSERT_EQ(h.verdict, HeaderVerdict::Accepted) << h.problem;
+    EXPECT_EQ(h.geometry.NumImages, c.images);
+    EXPECT_EQ(h.geometry.Channels, c.channels);
+    EXPECT_EQ(h.geometry.SizeY, c.sizeY);
+    EXPECT_EQ(h.geometry.SizeX, c.sizeX);
+    EXPECT_EQ(h.geometry.ImageSize, c.channels * c.sizeX * c.sizeY);
+    EXPECT_EQ(h.checkRgbCombine, c.rgbCombine);
+    EXPECT_EQ(h.numDims, c.dims.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, SignatureTable,
+    ::testing::Values(
+        SignatureCase{"grey_stack_0x803", 0x803, {5, 6, 7}, 5, 1, 6, 7, false},
+        SignatureCase{"planes_1_0x804", 0x804, {5, 1, 6, 7}, 5, 1, 6, 7, true},
+        SignatureCase{"planes_3_0x804", 0x804, {5, 3, 6, 7}, 5, 3, 6, 7, true},
+        SignatureCase{"planes_2_shown_as_grey_images_0x804", 0x804, {5, 2, 6, 7}, 10, 1, 6, 7, true},
+        SignatureCase{"nested_counts_0x805", 0x805, {4, 5, 3, 6, 7}, 20, 3, 6, 7, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IdxHeader, LabelFileIsReportedThenRejectedAsUnknown) {
+    const IdxHeader h = parse(idxBytes(0x801, {10000}, {1, 2, 3}));
+    EXPECT_EQ(h.verdict, HeaderVerdict::UnknownSignature);
+    EXPECT_EQ(h.report,
+              (std::vector<std::string>{"Signature: 2049", "Dimmensions: 1", "Dim 0: 10000"}));
+    EXPECT_EQ(h.problem, "This is an uncknown signature: 801 !");
+    EXPECT_TRUE(h.sizesRead());
+}
+
+TEST(IdxHeader, UnknownSignatureIsShownInUpperCaseHex) {
+    const IdxHeader h = parse(idxBytes(0xABC03, {1, 2, 3}, {}));
+    EXPECT_EQ(h.problem, "This is an uncknown signature: ABC03 !");
+}
+
+TEST(IdxHeader, SevenDimensionsStopBeforeAnySizeIsRead) {
+    const IdxHeader h = parse(idxBytes(0x807, {1, 2, 3, 4, 5, 6, 7}, {}));
+    EXPECT_EQ(h.verdict, HeaderVerdict::TooManyDimensions);
+    EXPECT_EQ(h.report, (std::vector<std::string>{"Signature: 2055", "Dimmensions: 7",
+                                                  "Too many (7) dimmensions!"}));
+    EXPECT_FALSE(h.sizesRead());
+}
+
+TEST(IdxHeader, TwoHundredFiftyFiveDimensions) {
+    const IdxHeader h = parse(idxBytes(0x8FF, {}, {}));
+    EXPECT_EQ(h.report.back(), "Too many (255) dimmensions!");
+}
+
+TEST(IdxHeader, TruncatedHeadersAreRefusedWithAReason) {
+    const Bytes whole = idxBytes(0x803, {3, 4, 5}, {});
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        const IdxHeader h = parseIdxHeader(std::span(whole).first(length));
+        EXPECT_NE(h.verdict, HeaderVerdict::Accepted);
+        EXPECT_FALSE(h.problem.empty());
+        EXPECT_EQ(h.signatureRead(), length >= 4);
+    }
+}
+
+TEST(IdxHeader, ZeroAndOverflowingSizesAreRefused) {
+    struct Case {
+        const char* name;
+        std::uint32_t signature;
+        std::vector<std::uint32_t> dims;
+    };
+    const Case cases[] = {
+        {"x size 0", 0x803, {3, 4, 0}},
+        {"y size 0", 0x803, {3, 0, 4}},
+        {"no planes", 0x805, {1, 1, 0, 4, 4}},
+        {"image over 4 GiB", 0x803, {1, 0xFFFFFFFF, 0xFFFFFFFF}},
+        {"count over 32 bits", 0x805, {0x10000, 0x10000, 1, 1, 1}},
+        {"0x804 count over 32 bits", 0x804, {0xFFFFFFFF, 2, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IdxHeader h = parse(idxBytes(c.signature, c.dims, {}));
+        EXPECT_EQ(h.verdict, HeaderVerdict::BadGeometry);
+        EXPECT_FALSE(h.problem.empty());
+    }
+}
+
+TEST(IdxHeader, ZeroImagesAndHugeTotalsAreAccepted) {
+    EXPECT_EQ(parse(idxBytes(0x803, {0, 28, 28}, {})).verdict, HeaderVerdict::Accepted);
+    const IdxHeader big = parse(idxBytes(0x803, {0xFFFFFFFF, 0x100, 0x100}, {}));
+    EXPECT_EQ(big.verdict, HeaderVerdict::Accepted);
+    EXPECT_EQ(big.geometry.totalBytes(), 0xFFFFFFFFull * 0x10000);
+}

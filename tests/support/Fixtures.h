@@ -1,0 +1,64 @@
+// Small IDX files and folders made by the tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tesselo::fixtures {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh, empty folder for one test.
+inline std::filesystem::path freshDir(const std::string& name) {
+    const auto dir = std::filesystem::path(TESSELO_TEST_TMP) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+inline void appendWord(Bytes& out, std::uint32_t word, bool bigEndian) {
+    for (int i = 0; i < 4; ++i) {
+        const int shift = bigEndian ? 24 - 8 * i : 8 * i;
+        out.push_back(static_cast<std::uint8_t>(word >> shift));
+    }
+}
+
+inline Bytes idxBytes(std::uint32_t signature, const std::vector<std::uint32_t>& dims,
+                      const Bytes& data, bool bigEndian = true) {
+    Bytes out;
+    appendWord(out, signature, bigEndian);
+    for (const std::uint32_t d : dims) appendWord(out, d, bigEndian);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// count images of `size` bytes, image i filled with (i * 7 + byte) mod 256.
+inline Bytes patternData(std::size_t count, std::size_t size) {
+    Bytes data(count * size);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>((i / size) * 7 + i % size);
+    return data;
+}
+
+inline std::string writeFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+}
+
+inline std::string writeText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return path.string();
+}
+
+inline Bytes readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace tesselo::fixtures
