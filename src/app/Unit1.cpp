@@ -45,7 +45,9 @@ TForm1::TForm1(const std::vector<std::string>& params, std::optional<Dialogs> di
       dialogs_(dialogs ? std::move(*dialogs) : systemDialogs(this, "IDX files (*.idx)")) {
     setObjectName("Form1");
     setWindowTitle("Form1");
-    QFont font("MS Sans Serif");
+    QFont font;
+    // The form's face where it exists, else one of its width.
+    font.setFamilies({"MS Sans Serif", "Liberation Sans", "DejaVu Sans"});
     font.setPixelSize(11);
     setFont(font);
     move(103, 39);

@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tesselo {
 namespace {
 
@@ -47,7 +49,8 @@ LabeledEdit::LabeledEdit(const QString& caption, int labelWidth, QWidget* parent
 
 void LabeledEdit::moveEvent(QMoveEvent* event) {
     Edit::moveEvent(event);
-    label_->setGeometry(x(), y() - 16, labelWidth_, 13);
+    // Like a caption label, it grows to its text when the font is wider than planned.
+    label_->setGeometry(x(), y() - 16, std::max(labelWidth_, label_->sizeHint().width()), 13);
 }
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns,

@@ -37,6 +37,8 @@ struct SignatureCase {
     bool rgbCombine;
 };
 
+void PrintTo(const SignatureCase& c, std::ostream* os) { *os << c.name; }
+
 class SignatureTable : public ::testing::TestWithParam<SignatureCase> {};
 
 TEST_P(SignatureTable, GivesTheGeometryOfItsRow) {
