@@ -1,9 +1,6 @@
 // The real window under the offscreen platform: its controls, start-up, opening and saving
 // files, the header report and the handlers' error display.
-#include "Unit1.h"
-
-#include "FakeDialogs.h"
-#include "Fixtures.h"
+#include "WindowHarness.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -16,33 +13,8 @@ using namespace tesselo::fixtures;
 
 namespace {
 
-struct Window {
-    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
-    std::unique_ptr<TForm1> form;
-
-    explicit Window(const std::vector<std::string>& params = {}) {
-        form = std::make_unique<TForm1>(params, fakeDialogs(log));
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    // Opens a file through the Load button and the open dialog.
-    void load(const std::string& path) {
-        log->openAnswers.push_back(path);
-        form->Load->click();
-    }
-    QImage gridPixels() const { return form->DrawGrid1->viewport()->grab().toImage(); }
-    std::uint32_t gridPixel(int x, int y) const { return gridPixels().pixel(x, y) & 0xFFFFFF; }
-};
-
-std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
-
-std::vector<std::string> lines(const Memo* memo) { return memo->Lines(); }
-
-// A small grey set: `count` images of 4 x 3, image i filled with 10 * (i + 1).
 std::string smallSet(const std::filesystem::path& dir, std::uint32_t count, const char* name = "set.idx") {
-    Bytes data;
-    for (std::uint32_t i = 0; i < count; ++i) data.insert(data.end(), 12, static_cast<std::uint8_t>(10 * (i + 1)));
-    return writeFile(dir / name, idxBytes(0x803, {count, 3, 4}, data));
+    return greySet(dir / name, count);
 }
 
 }  // namespace

@@ -1,0 +1,175 @@
+// The image grid in the real window: cells painted from held and streamed sets, the
+// geometry after loading, resizing and the display switches, and moving through the grid.
+#include "WindowHarness.h"
+
+#include <QScrollBar>
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+
+namespace {
+
+// A streamed set of `count` 28 x 28 images, all 0 but for the first byte of the last image.
+std::string sparseSet(const std::filesystem::path& path, std::uint32_t count) {
+    writeFile(path, idxBytes(0x803, {count, 28, 28}, {}));
+    std::filesystem::resize_file(path, 16 + std::uint64_t{count} * 784);
+    return path.string();
+}
+
+}  // namespace
+
+class GridWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void paintsEachImageInItsCellAndLeavesVacantCellsWhite();
+    void paintsNothingBeforeAFileIsOpened();
+    void columnsFollowLoadingAndResizing();
+    void scaleAndInvertRepaintTheCells();
+    void rgbSetsCombineTheirPlanes();
+    void oldRgbReadsStackedPlanes();
+    void sampleSetsShowHeldAndStreamed();
+    void keysMoveTheCurrentCellAndScroll();
+};
+
+void GridWindowTest::paintsEachImageInItsCellAndLeavesVacantCellsWhite() {
+    const auto dir = freshDir("grid_cells");
+    Window w;
+    w.load(greySet(dir / "wide.idx", 7, 160, 2));  // 160-pixel cells: 5 columns in 925
+    QCOMPARE(w.form->DrawGrid1->ColCount(), 5);
+    QCOMPARE(w.form->DrawGrid1->RowCount(), 2);
+    for (int i = 0; i < 7; ++i) {
+        const std::uint32_t v = 10 * (i + 1);
+        QCOMPARE(w.cellPixel(i % 5, i / 5, 1, 1), v * 0x010101u);
+        QCOMPARE(w.cellPixel(i % 5, i / 5, 159, 1), v * 0x010101u);
+    }
+    for (int col = 2; col < 5; ++col) QCOMPARE(w.cellPixel(col, 1, 5, 1), 0xFFFFFFu);
+}
+
+void GridWindowTest::paintsNothingBeforeAFileIsOpened() {
+    Window w;
+    const QImage pixels = w.gridPixels();
+    for (int col = 0; col < 5; ++col)
+        for (int row = 0; row < 5; ++row) {
+            const QPoint at = w.cellCorner(col, row) + QPoint(3, 3);
+            QCOMPARE(pixels.pixel(at) & 0xFFFFFF, 0xFFFFFFu);
+        }
+}
+
+void GridWindowTest::columnsFollowLoadingAndResizing() {
+    const auto dir = freshDir("grid_columns");
+    Window w;
+    QCOMPARE(w.form->DrawGrid1->width(), 925);
+    w.load(sparseSet(dir / "sixty.idx", 60000));
+    QVERIFY(w.form->imageSet().Streaming);
+    QCOMPARE(w.form->DrawGrid1->ColCount(), 30);
+    QCOMPARE(w.form->DrawGrid1->RowCount(), 2000);
+    w.load(sparseSet(dir / "more.idx", 60001));
+    QCOMPARE(w.form->DrawGrid1->RowCount(), 2001);
+
+    w.form->resize(1120, 700);  // taller or shorter, the grid keeps its 925 pixels
+    QTRY_COMPARE(w.form->DrawGrid1->ColCount(), 32);
+    QCOMPARE(w.form->DrawGrid1->RowCount(), 1876);
+    w.form->resize(300, 700);
+    QTRY_COMPARE(w.form->DrawGrid1->ColCount(), w.form->DrawGrid1->width() / 28 / 2 * 2);
+}
+
+void GridWindowTest::scaleAndInvertRepaintTheCells() {
+    const auto dir = freshDir("grid_scale");
+    Window w;
+    w.load(greySet(dir / "set.idx", 3, 4, 3));
+    w.form->RadioGroupScale->item(1)->click();  // 2x
+    QCOMPARE(w.form->DrawGrid1->DefaultColWidth(), 8);
+    QCOMPARE(w.form->DrawGrid1->DefaultRowHeight(), 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) QCOMPARE(w.cellPixel(1, 0, x, y), 20u * 0x010101u);
+    w.form->CheckBoxInvertColors->click();
+    QCOMPARE(w.form->DrawGrid1->DefaultRowHeight(), 6);
+    QTRY_COMPARE(w.cellPixel(1, 0, 2, 2), (255u - 20u) * 0x010101u);
+
+    w.form->Statistic->click();  // no handler: the next scale change adds the margin
+    QCOMPARE(w.form->DrawGrid1->DefaultColWidth(), 8);
+    w.form->RadioGroupScale->item(0)->click();
+    QCOMPARE(w.form->DrawGrid1->DefaultColWidth(), 16);
+    QCOMPARE(w.form->DrawGrid1->DefaultRowHeight(), 15);
+}
+
+void GridWindowTest::rgbSetsCombineTheirPlanes() {
+    const auto dir = freshDir("grid_rgb");
+    Bytes image;
+    for (const std::uint8_t v : {18, 52, 86}) image.insert(image.end(), 28 * 28, v);
+    Window w;
+    w.load(writeFile(dir / "rgb.idx", idxBytes(0x804, {1, 3, 28, 28}, image)));
+    QVERIFY(w.form->CheckBoxRGBCombine->isChecked());
+    QCOMPARE(w.form->DrawGrid1->DefaultRowHeight(), 28);
+    QCOMPARE(w.cellPixel(0, 0, 5, 5), 0x123456u);
+    w.form->RadioGroupScale->item(1)->click();
+    QCOMPARE(w.form->DrawGrid1->DefaultRowHeight(), 168);
+    w.form->CheckBoxRGBCombine->click();  // planes one below the other, grey
+    QCOMPARE(w.form->DrawGrid1->DefaultRowHeight(), 168);
+    QTRY_COMPARE(w.cellPixel(0, 0, 5, 5), 18u * 0x010101u);
+    QCOMPARE(w.cellPixel(0, 0, 5, 56 + 5), 52u * 0x010101u);
+    QCOMPARE(w.cellPixel(0, 0, 5, 112 + 5), 86u * 0x010101u);
+}
+
+void GridWindowTest::oldRgbReadsStackedPlanes() {
+    const auto dir = freshDir("grid_old_rgb");
+    Window w;
+    w.load(greySet(dir / "stacked.idx", 2, 28, 84));
+    QVERIFY(w.form->CheckBoxOldRGB->isEnabled());
+    const std::pair<std::uint32_t, std::uint32_t> expected[] = {{3, 28}, {1, 84}, {3, 28}};
+    for (const auto& [channels, sizeY] : expected) {
+        w.form->CheckBoxOldRGB->click();
+        QCOMPARE(w.form->imageSet().Channels, channels);
+        QCOMPARE(w.form->imageSet().SizeY, sizeY);
+        QCOMPARE(w.form->DrawGrid1->DefaultRowHeight(), int(sizeY));
+    }
+    w.load(writeFile(dir / "rgb.idx", idxBytes(0x804, {1, 3, 2, 2}, Bytes(12, 1))));
+    QVERIFY(!w.form->CheckBoxOldRGB->isEnabled());
+}
+
+void GridWindowTest::sampleSetsShowHeldAndStreamed() {
+    const auto samples = std::filesystem::path(TESSELO_SAMPLES);
+    if (!std::filesystem::exists(samples / "train-images.idx"))
+        QSKIP("the sample sets are not unpacked; run scripts/setup.sh");
+    Window w;
+    for (const char* name : {"t10k-images.idx", "train-images.idx"}) {
+        const Bytes file = readFile(samples / name);
+        w.load((samples / name).string());
+        QCOMPARE(w.form->imageSet().Streaming, std::string(name) == "train-images.idx");
+        const QImage pixels = w.gridPixels();
+        for (const int i : {0, 1, 31}) {  // cells in the first two rows of 30 columns
+            const QPoint corner = w.cellCorner(i % 30, i / 30);
+            for (const QPoint p : {QPoint(14, 14), QPoint(10, 20), QPoint(27, 27)}) {
+                const std::uint8_t byte = file[16 + i * 784 + p.y() * 28 + p.x()];
+                QCOMPARE(pixels.pixel(corner + p) & 0xFFFFFF, byte * 0x010101u);
+            }
+        }
+    }
+}
+
+void GridWindowTest::keysMoveTheCurrentCellAndScroll() {
+    const auto dir = freshDir("grid_keys");
+    Window w;
+    w.load(sparseSet(dir / "sixty.idx", 60000));
+    DrawGrid* grid = w.form->DrawGrid1;
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(grid->Col(), 1);
+    QCOMPARE(text(w.form->Edit1), std::string("1"));
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    QVERIFY(grid->Row() > 1);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(grid->Row(), 1999);
+    QCOMPARE(grid->Col(), 29);
+    QCOMPARE(text(w.form->Edit1), std::string("59999"));
+    QVERIFY(grid->TopRow() > 1900);
+    QCOMPARE(grid->verticalScrollBar()->value(), grid->TopRow());
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(grid->Row(), 0);
+    QCOMPARE(grid->TopRow(), 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, w.cellCorner(3, 2) + QPoint(5, 5));
+    QCOMPARE(text(w.form->Edit1), std::string("63"));
+}
+
+QTEST_MAIN(GridWindowTest)
+#include "GridWindowTest.moc"
