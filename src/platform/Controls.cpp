@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,14 +95,27 @@ Memo::Memo(const QString& firstLine, QWidget* parent) : QPlainTextEdit(firstLine
     setLineWrapMode(QPlainTextEdit::NoWrap);
 }
 
+void Memo::Clear() {
+    clear();
+    empty_ = true;
+}
+
 void Memo::Add(const std::string& line) {
-    appendPlainText(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    // Lines are shown byte for byte, one character per byte.
+    const QString text = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    // Appending to an empty document would merge an empty first line with the next one.
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    if (!empty_) cursor.insertBlock();
+    cursor.insertText(text);
+    empty_ = false;
 }
 
 std::vector<std::string> Memo::Lines() const {
+    const QString text = toPlainText();
+    if (text.isEmpty() && empty_) return {};
     std::vector<std::string> lines;
-    for (const QString& line : toPlainText().split(QChar('\n'))) lines.push_back(line.toLatin1().toStdString());
-    if (toPlainText().isEmpty()) lines.clear();
+    for (const QString& line : text.split(QChar('\n'))) lines.push_back(line.toLatin1().toStdString());
     return lines;
 }
 

@@ -93,9 +93,12 @@ class Memo : public QPlainTextEdit {
     Q_OBJECT
 public:
     Memo(const QString& firstLine, QWidget* parent);
-    void Clear() { clear(); }
+    void Clear();
     void Add(const std::string& line);
     std::vector<std::string> Lines() const;
+
+private:
+    bool empty_ = false;  // no line at all, as against one empty line
 };
 
 }  // namespace tesselo

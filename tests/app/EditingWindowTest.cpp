@@ -1,0 +1,152 @@
+// Editing in the real window: the Delete key, paste from the clipboard picture, the
+// previews, Copy, Refresh and the external image editor.
+#include "WindowHarness.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <cstdlib>
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+
+namespace {
+
+QImage filled(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+void pressDelete(Window& w) { QTest::keyClick(w.form->DrawGrid1, Qt::Key_Delete); }
+
+}  // namespace
+
+class EditingWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void deleteKeyRemovesTheSelectedImage();
+    void deleteDoesNothingWithoutAHeldImage();
+    void savingAfterDeletionsWritesTheRest();
+    void startupShowsTheClipboardPicture();
+    void pasteStoresTheInvertedGreyOfThePicture();
+    void refreshAndCopyExchangeWithTheClipboard();
+    void imageEditorStartsOnlyWhenItExists();
+};
+
+void EditingWindowTest::deleteKeyRemovesTheSelectedImage() {
+    const auto dir = freshDir("edit_delete");
+    Window w;
+    w.load(greySet(dir / "set.idx", 3, 160, 2));  // 5 columns
+    pressDelete(w);
+    QCOMPARE(text(w.form->LabeledEdit1), std::string("2"));
+    QCOMPARE(w.form->imageSet().NumImages, 2u);
+    QTRY_COMPARE(w.cellPixel(0, 0, 1, 1), 20u * 0x010101u);
+    QCOMPARE(w.cellPixel(1, 0, 1, 1), 30u * 0x010101u);
+    QCOMPARE(w.cellPixel(2, 0, 1, 1), 0xFFFFFFu);
+    QCOMPARE(w.form->DrawGrid1->RowCount(), 1);
+    QVERIFY(w.log->errors.empty());  // Edit1 still holds "2"
+
+    w.form->DrawGrid1->selectCell(1, 0);
+    pressDelete(w);  // the last image: nothing moves
+    QCOMPARE(w.form->imageSet().NumImages, 1u);
+    pressDelete(w);  // now a vacant cell
+    QCOMPARE(w.form->imageSet().NumImages, 1u);
+    QCOMPARE(text(w.form->LabeledEdit1), std::string("1"));
+}
+
+void EditingWindowTest::deleteDoesNothingWithoutAHeldImage() {
+    const auto dir = freshDir("edit_delete_nothing");
+    Window w;
+    pressDelete(w);
+    QCOMPARE(w.form->imageSet().NumImages, 0u);
+    QVERIFY(w.log->errors.empty());
+    const auto big = dir / "big.idx";
+    writeFile(big, idxBytes(0x803, {11, 1000, 1000}, {}));
+    std::filesystem::resize_file(big, 16 + 11000000);
+    w.load(big.string());
+    pressDelete(w);
+    QCOMPARE(w.form->imageSet().NumImages, 11u);
+    QCOMPARE(text(w.form->LabeledEdit1), std::string("11"));
+}
+
+void EditingWindowTest::savingAfterDeletionsWritesTheRest() {
+    const auto dir = freshDir("edit_save");
+    Window w;
+    w.load(greySet(dir / "set.idx", 4, 2, 2));
+    w.form->DrawGrid1->selectCell(1, 0);
+    pressDelete(w);
+    w.log->saveAnswers.push_back((dir / "out.idx").string());
+    w.form->Save->click();
+    Bytes rest;
+    for (const std::uint8_t v : {10, 30, 40}) rest.insert(rest.end(), 4, v);
+    QCOMPARE(readFile(dir / "out.idx"), idxBytes(0x803, {3, 2, 2}, rest));
+}
+
+void EditingWindowTest::startupShowsTheClipboardPicture() {
+    QGuiApplication::clipboard()->setImage(filled(60, 60, Qt::red));
+    {
+        Window w;
+        w.form->FormCreate();
+        QVERIFY(w.form->Image3->hasPicture());
+        QCOMPARE(w.form->Image3->Picture().size(), QSize(48, 48));
+        QCOMPARE(w.form->Image3->Picture().pixel(47, 47) & 0xFFFFFF, 0xFF0000u);
+    }
+    QGuiApplication::clipboard()->setText("no picture");
+    Window w;
+    w.form->FormCreate();
+    QVERIFY(!w.form->Image3->hasPicture());
+}
+
+void EditingWindowTest::pasteStoresTheInvertedGreyOfThePicture() {
+    const auto dir = freshDir("edit_paste");
+    QGuiApplication::clipboard()->setImage(filled(48, 48, Qt::red));
+    Window w;
+    w.form->FormCreate();
+    w.load(greySet(dir / "set.idx", 2, 56, 2));  // wider than the 48-pixel picture
+    w.form->DrawGrid1->selectCell(1, 0);
+    w.form->PasteClick();
+    const std::uint8_t* image = w.form->imageSet().ImageData->data() + 112;
+    QCOMPARE(int(image[0]), 170);
+    QCOMPARE(int(image[47]), 170);
+    QCOMPARE(int(image[48]), 0);  // outside the picture
+    QCOMPARE(int(w.form->imageSet().ImageData->data()[0]), 10);
+    QTRY_COMPARE(w.cellPixel(1, 0, 1, 1), 170u * 0x010101u);
+}
+
+void EditingWindowTest::refreshAndCopyExchangeWithTheClipboard() {
+    const auto dir = freshDir("edit_clipboard");
+    QGuiApplication::clipboard()->setText("no picture");
+    Window w;
+    w.form->RefreshClick();
+    QCOMPARE(w.form->Image3->size(), QSize(48, 48));
+    QVERIFY(!w.form->Image3->hasPicture());
+
+    w.form->CopyClick();  // no set held yet: nothing to copy
+    QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasImage());
+
+    w.load(greySet(dir / "set.idx", 2, 20, 10));
+    QVERIFY(w.form->Image1->hasPicture());  // made white by the load's change of Edit1
+    w.form->CopyClick();
+    QVERIFY(QGuiApplication::clipboard()->mimeData()->hasImage());
+    QCOMPARE(w.form->Image3->size(), QSize(20, 10));
+    QCOMPARE(w.form->Image3->Picture().size(), QSize(20, 10));
+    QCOMPARE(w.form->Image3->Picture().pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+void EditingWindowTest::imageEditorStartsOnlyWhenItExists() {
+    Window w;
+    int ended = 0;
+    w.form->Terminate = [&] { ++ended; };
+    qputenv("TESSELO_IMAGE_EDITOR", "/nonexistent/editor");
+    w.form->EditClick();
+    QCOMPARE(ended, 0);
+    qputenv("TESSELO_IMAGE_EDITOR", "/bin/true");
+    w.form->EditClick();
+    QCOMPARE(ended, 1);
+    qunsetenv("TESSELO_IMAGE_EDITOR");
+}
+
+QTEST_MAIN(EditingWindowTest)
+#include "EditingWindowTest.moc"

@@ -1,0 +1,108 @@
+// Side files in the real window: statistic texts and listings, info words, missing files.
+#include "WindowHarness.h"
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+
+namespace {
+
+// Whether a region of the grid holds pixels of both colours, as a text on its background does.
+bool holdsText(const QImage& pixels, const QRect& region) {
+    bool dark = false, light = false;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const int v = qGray(pixels.pixel(x, y));
+            dark |= v < 64;
+            light |= v > 192;
+        }
+    return dark && light;
+}
+
+const char* kStatistic =
+    "title\n"
+    "index=0\tlabel=5\n5\t-\t0.5\n3\t-\t0.25\n"
+    "\n"
+    "index=1\tlabel=8\n7\t-\t1.5\n2\t-\t2.5\n"
+    "\n"
+    "index=2\tlabel=-1\n1\t-\t0\n4\t-\t0\n";
+
+}  // namespace
+
+class SideFilesWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void statisticFileLabelsTheCellsAndListsRecords();
+    void infoFileWritesWordsAtTheirPositions();
+    void infoCountOutsideTheRangeLeavesCellsEmpty();
+    void aMissingSideFileChangesNothing();
+};
+
+void SideFilesWindowTest::statisticFileLabelsTheCellsAndListsRecords() {
+    const auto dir = freshDir("side_statistic");
+    const std::string set = greySet(dir / "set.idx", 3, 28, 28);
+    writeText(dir / "set.txt", kStatistic);
+    Window w;
+    w.form->Statistic->click();
+    w.load(set);
+    QCOMPARE(w.form->imageSet().StatCount, 2);
+    QCOMPARE(lines(w.form->Memo1), (std::vector<std::string>{"5\t-\t0.5", "3\t-\t0.25"}));
+    QCOMPARE(w.form->DrawGrid1->DefaultColWidth(), 40);
+    QCOMPARE(w.form->DrawGrid1->DefaultRowHeight(), 40);
+    const QImage pixels = w.gridPixels();
+    const QPoint cell = w.cellCorner(1, 0);
+    QVERIFY(holdsText(pixels, QRect(cell + QPoint(30, 0), QSize(9, 10))));  // label at (W + 2, 0)
+    QVERIFY(!holdsText(pixels, QRect(cell + QPoint(2, 2), QSize(9, 9))));  // the image itself
+
+    w.form->DrawGrid1->selectCell(2, 0);
+    QCOMPARE(text(w.form->Edit1), std::string("2"));
+    QCOMPARE(lines(w.form->Memo1), (std::vector<std::string>{"", "index=2\tlabel=-1", "0\t1\t-\t0",
+                                                             "1\t4\t-\t0"}));
+    w.form->DrawGrid1->selectCell(4, 0);  // past the last image: the index still shows
+    QCOMPARE(text(w.form->Edit1), std::string("4"));
+    QVERIFY(lines(w.form->Memo1).empty());
+}
+
+void SideFilesWindowTest::infoFileWritesWordsAtTheirPositions() {
+    const auto dir = freshDir("side_info");
+    Bytes grey(2 * 28 * 28, 128);
+    const std::string set = writeFile(dir / "set.idx", idxBytes(0x803, {2, 28, 28}, grey));
+    writeText(dir / "set.txt", "Parameters=1\n2,14\nnot read\nWWW\nMMM\n");
+    Window w;
+    w.form->CheckBoxLoadInfo->click();
+    w.load(set);
+    QCOMPARE(w.form->DrawGrid1->DefaultColWidth(), 40);
+    QCOMPARE(w.form->DrawGrid1->DefaultRowHeight(), 28);
+    const QImage pixels = w.gridPixels();
+    const QPoint cell = w.cellCorner(0, 0);
+    QVERIFY(holdsText(pixels, QRect(cell + QPoint(2, 14), QSize(14, 10))));
+    QCOMPARE(pixels.pixel(cell + QPoint(1, 1)) & 0xFFFFFF, 0x808080u);  // the image around it
+}
+
+void SideFilesWindowTest::infoCountOutsideTheRangeLeavesCellsEmpty() {
+    const auto dir = freshDir("side_info_abandon");
+    const std::string set = greySet(dir / "set.idx", 2, 28, 28);
+    writeText(dir / "set.txt", "Parameters=11\n1,1\n\nw\nw\n");
+    Window w;
+    w.form->CheckBoxLoadInfo->click();
+    w.load(set);
+    QCOMPARE(w.cellPixel(0, 0, 5, 5), 0xFFFFFFu);
+    w.form->CheckBoxLoadInfo->click();  // cleared: the images come back at the next paint
+    w.form->DrawGrid1->Repaint();
+    QCOMPARE(w.cellPixel(0, 0, 5, 5), 10u * 0x010101u);
+}
+
+void SideFilesWindowTest::aMissingSideFileChangesNothing() {
+    const auto dir = freshDir("side_missing");
+    Window w;
+    w.form->Statistic->click();
+    w.form->CheckBoxLoadInfo->click();
+    w.load(greySet(dir / "set.idx", 2, 28, 28));
+    QVERIFY(w.log->messages.empty());
+    QVERIFY(lines(w.form->Memo1).empty());
+    QCOMPARE(w.form->imageSet().StatCount, 0);
+    QCOMPARE(w.cellPixel(0, 0, 5, 5), 10u * 0x010101u);
+    QCOMPARE(w.cellPixel(0, 0, 34, 2), 0xFFFFFFu);  // the margin stays white
+}
+
+QTEST_MAIN(SideFilesWindowTest)
+#include "SideFilesWindowTest.moc"
