@@ -149,9 +149,10 @@ void TForm1::wireHandlers() {
     };
     // An error while painting is shown after the paint, once, not from inside it.
     DrawGrid1->OnDrawCell = [this](int col, int row, const QRect& rect, QPainter& canvas) {
-        Dialogs later;
-        later.showException = [this](const std::string& m) { reportFromPaint(m); };
-        guarded(later, [&] { DrawGrid1DrawCell(col, row, rect, canvas); });
+        QRect drawn;
+        const auto later = [this](const std::string& message) { reportFromPaint(message); };
+        guardedWith(later, [&] { drawn = DrawGrid1DrawCell(col, row, rect, canvas); });
+        return drawn;
     };
 }
 
@@ -283,11 +284,11 @@ void TForm1::RadioGroupScaleClick() {
     DrawGrid1->Repaint();
 }
 
-void TForm1::DrawGrid1DrawCell(int ACol, int ARow, const QRect& Rect, QPainter& canvas) {
+QRect TForm1::DrawGrid1DrawCell(int ACol, int ARow, const QRect& Rect, QPainter& canvas) {
     const DisplayOptions options = displayOptions();
-    if (!Set.hasStorage()) return;
+    if (!Set.hasStorage()) return {};
     const std::uint32_t i = cellImageIndex(ARow, ACol, DrawGrid1->ColCount());
-    if (i >= Set.NumImages) return;
+    if (i >= Set.NumImages) return {};
     const ImageShape shape{Set.SizeX, Set.SizeY, Set.Channels};
     requireDrawable(shape, options);
     std::vector<std::uint8_t> streamed;
@@ -296,7 +297,7 @@ void TForm1::DrawGrid1DrawCell(int ACol, int ARow, const QRect& Rect, QPainter& 
     if (options.statistic) statistic = ReadStatisticRecord(Set.StatLines, Set.StatCount, i);
     InfoLookup info;
     if (options.info) info = ReadInfoRecord(Set.InfoLines, i);
-    if (info.abandon) return;
+    if (info.abandon) return {};
     Bitmap cell = composeCell(bytes, shape, options);
     BitmapCanvas texts(cell);
     if (options.statistic)
@@ -304,6 +305,7 @@ void TForm1::DrawGrid1DrawCell(int ACol, int ARow, const QRect& Rect, QPainter& 
                            {Set.SizeX, Set.SizeY, Set.Channels, options.rgbCombine});
     if (options.info) DrawInfoTexts(texts, options.scale, info.record ? &*info.record : nullptr);
     canvas.drawImage(Rect.topLeft(), wrapAsQImage(cell));
+    return {Rect.topLeft(), QSize(cell.Width(), cell.Height())};
 }
 
 // ---- Side files --------------------------------------------------------------------

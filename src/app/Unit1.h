@@ -80,7 +80,8 @@ public:
     void LoadClick();
     void SaveClick();
     void DrawGrid1KeyDown(int& key);
-    void DrawGrid1DrawCell(int ACol, int ARow, const QRect& Rect, QPainter& canvas);
+    // Returns the rectangle painted: the cell bitmap, or nothing.
+    QRect DrawGrid1DrawCell(int ACol, int ARow, const QRect& Rect, QPainter& canvas);
     void DrawGrid1SelectCell(int ACol, int ARow);
     void Panel2Resize();
     void CheckBoxRGBCombineClick();

@@ -12,18 +12,28 @@ namespace {
 std::uint32_t grey(std::uint8_t v) { return v * 0x010101u; }
 
 // One source row scaled into a destination row.
-void expandGreyRow(const std::uint8_t* src, std::uint32_t width, int s, bool invert,
-                   std::uint32_t* dst) {
+void expandGreyRow(const std::uint8_t* __restrict src, std::uint32_t width, int s, bool invert,
+                   std::uint32_t* __restrict dst) {
     const std::uint8_t flip = invert ? 0xFF : 0x00;
+    if (s == 1) {  // the common case, kept simple enough for the compiler to vectorise
+        for (std::uint32_t c = 0; c < width; ++c) dst[c] = grey(src[c] ^ flip);
+        return;
+    }
     for (std::uint32_t c = 0; c < width; ++c) {
         const std::uint32_t pixel = grey(src[c] ^ flip);
         for (int i = 0; i < s; ++i) *dst++ = pixel;
     }
 }
 
-void expandColourRow(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
-                     std::uint32_t width, int s, bool invert, std::uint32_t* dst) {
+void expandColourRow(const std::uint8_t* __restrict red, const std::uint8_t* __restrict green,
+                     const std::uint8_t* __restrict blue, std::uint32_t width, int s, bool invert,
+                     std::uint32_t* __restrict dst) {
     const std::uint8_t flip = invert ? 0xFF : 0x00;
+    if (s == 1) {
+        for (std::uint32_t c = 0; c < width; ++c)
+            dst[c] = std::uint32_t(red[c] ^ flip) << 16 | std::uint32_t(green[c] ^ flip) << 8 | (blue[c] ^ flip);
+        return;
+    }
     for (std::uint32_t c = 0; c < width; ++c) {
         const std::uint32_t pixel = std::uint32_t(red[c] ^ flip) << 16 |
                                     std::uint32_t(green[c] ^ flip) << 8 | (blue[c] ^ flip);
@@ -41,6 +51,11 @@ void composeGrey(const std::uint8_t* image, const ImageShape& shape, const Displ
                  Bitmap& bitmap) {
     const std::uint64_t rows = std::uint64_t{shape.SizeY} * shape.Channels;
     const std::size_t pixels = std::size_t{shape.SizeX} * o.scale;
+    if (o.scale == 1 && pixels == static_cast<std::size_t>(bitmap.Width())) {
+        // Rows lie end to end in the image and in the bitmap: one long row vectorises best.
+        expandGreyRow(image, static_cast<std::uint32_t>(rows * shape.SizeX), 1, o.invert, bitmap.ScanLine(0));
+        return;
+    }
     for (std::uint64_t r = 0; r < rows; ++r) {
         const int y = static_cast<int>(r) * o.scale;
         expandGreyRow(image + r * shape.SizeX, shape.SizeX, o.scale, o.invert, bitmap.ScanLine(y));
@@ -52,6 +67,11 @@ void composeColour(const std::uint8_t* image, const ImageShape& shape, const Dis
                    Bitmap& bitmap) {
     const std::uint64_t plane = shape.planeBytes();
     const std::size_t pixels = std::size_t{shape.SizeX} * o.scale;
+    if (o.scale == 1 && pixels == static_cast<std::size_t>(bitmap.Width())) {
+        expandColourRow(image, image + plane, image + 2 * plane, static_cast<std::uint32_t>(plane), 1,
+                        o.invert, bitmap.ScanLine(0));
+        return;
+    }
     for (std::uint32_t r = 0; r < shape.SizeY; ++r) {
         const std::uint8_t* row = image + std::uint64_t{r} * shape.SizeX;
         const int y = static_cast<int>(r) * o.scale;

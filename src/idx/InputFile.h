@@ -1,9 +1,8 @@
 // A read-only binary file owned by one object: the stream a large set is browsed from.
+// It keeps its own read position, so a seek costs no system call.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <span>
 #include <string>
 
@@ -12,13 +11,20 @@ namespace tesselo {
 class InputFile {
 public:
     InputFile() = default;
+    ~InputFile() { close(); }
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
     // Opens the file; on failure the object is closed and `error` holds the system's reason.
     static InputFile open(const std::string& path, std::string* error = nullptr);
 
-    explicit operator bool() const { return file_ != nullptr; }
-    void close() { file_.reset(); }
+    explicit operator bool() const { return fd_ >= 0; }
+    void close();
 
-    // Reads up to bytes.size() bytes; returns how many were read.
+    // Reads up to bytes.size() bytes at the read position and moves past them; returns how
+    // many were read (fewer at the end of the file).
     std::size_t read(std::span<std::uint8_t> bytes);
     bool seekStart();
     bool seekForward(std::uint32_t offset);
@@ -26,10 +32,8 @@ public:
     std::uint64_t size() const;
 
 private:
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file_;
+    int fd_ = -1;
+    std::uint64_t position_ = 0;
 };
 
 }  // namespace tesselo

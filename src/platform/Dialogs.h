@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QWidget;
 
@@ -22,16 +23,22 @@ struct Dialogs {
 // files matching `openFilter` ("IDX files (*.idx)"); the save dialog has no filter.
 Dialogs systemDialogs(QWidget* parent, const std::string& openFilter);
 
-// Runs a handler; an error that escapes it is shown and the program goes on.
-template <class Fn>
-void guarded(const Dialogs& dialogs, Fn&& handler) {
+// Runs a handler; an error that escapes it goes to `show` (its message, or "" for an error
+// that carries none) and the program goes on.
+template <class Show, class Fn>
+void guardedWith(Show&& show, Fn&& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
-        dialogs.showException(error.what());
+        show(std::string(error.what()));
     } catch (...) {
-        dialogs.showException("");
+        show(std::string());
     }
+}
+
+template <class Fn>
+void guarded(const Dialogs& dialogs, Fn&& handler) {
+    guardedWith(dialogs.showException, std::forward<Fn>(handler));
 }
 
 }  // namespace tesselo

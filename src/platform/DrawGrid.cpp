@@ -106,7 +106,11 @@ void DrawGrid::ensureVisible() {
 void DrawGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect area = event->rect();
-    painter.fillRect(area, Qt::white);
+    // Beyond the last column and row the grid shows its background; cells fill their own.
+    const int cellsRight = (colCount_ - LeftCol()) * pitchX();
+    const int cellsBottom = (rowCount_ - TopRow()) * pitchY();
+    painter.fillRect(QRect(QPoint(cellsRight, area.top()), area.bottomRight()), Qt::white);
+    painter.fillRect(QRect(QPoint(area.left(), cellsBottom), area.bottomRight()), Qt::white);
     paintCells(painter, area);
     paintLines(painter, area);
     paintCurrent(painter);
@@ -117,24 +121,30 @@ void DrawGrid::paintCells(QPainter& painter, const QRect& area) {
     const int lastCol = std::min(colCount_ - 1, LeftCol() + area.right() / pitchX());
     const int firstRow = TopRow() + area.top() / pitchY();
     const int lastRow = std::min(rowCount_ - 1, TopRow() + area.bottom() / pitchY());
-    for (int row = firstRow; row <= lastRow; ++row) {
-        for (int col = firstCol; col <= lastCol; ++col) {
-            const QRect rect = cellRect(col, row);
-            painter.fillRect(rect, Qt::white);
-            if (!OnDrawCell) continue;
-            painter.save();
-            OnDrawCell(col, row, rect, painter);
-            painter.restore();
-        }
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int col = firstCol; col <= lastCol; ++col) paintCell(painter, col, row);
+}
+
+void DrawGrid::paintCell(QPainter& painter, int col, int row) {
+    const QRect cell = cellRect(col, row);
+    const QRect drawn = OnDrawCell ? OnDrawCell(col, row, cell, painter).intersected(cell) : QRect();
+    if (drawn.isEmpty()) {
+        painter.fillRect(cell, Qt::white);
+        return;
     }
+    // What the picture left of the cell (and any spill from the cells before) turns white.
+    if (drawn.right() < cell.right())
+        painter.fillRect(QRect(drawn.right() + 1, cell.top(), cell.right() - drawn.right(), cell.height()), Qt::white);
+    if (drawn.bottom() < cell.bottom())
+        painter.fillRect(QRect(cell.left(), drawn.bottom() + 1, drawn.width(), cell.bottom() - drawn.bottom()), Qt::white);
 }
 
 void DrawGrid::paintLines(QPainter& painter, const QRect& area) {
-    painter.setPen(kLineColour);
+    // One-pixel rectangles: the raster engine fills them far faster than it strokes lines.
     const int right = std::min(area.right(), (colCount_ - LeftCol()) * pitchX() - 1);
     const int bottom = std::min(area.bottom(), (rowCount_ - TopRow()) * pitchY() - 1);
-    for (int x = colWidth_; x <= right; x += pitchX()) painter.drawLine(x, 0, x, bottom);
-    for (int y = rowHeight_; y <= bottom; y += pitchY()) painter.drawLine(0, y, right, y);
+    for (int x = colWidth_; x <= right; x += pitchX()) painter.fillRect(x, 0, 1, bottom + 1, kLineColour);
+    for (int y = rowHeight_; y <= bottom; y += pitchY()) painter.fillRect(0, y, right + 1, 1, kLineColour);
 }
 
 void DrawGrid::paintCurrent(QPainter& painter) {

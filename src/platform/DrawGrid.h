@@ -41,7 +41,9 @@ public:
     // The cell under a viewport point, or (-1, -1).
     QPoint cellAt(QPoint point) const;
 
-    std::function<void(int col, int row, const QRect& rect, QPainter& canvas)> OnDrawCell;
+    // Paints one cell and returns the rectangle it painted (empty when it painted nothing);
+    // the grid shows its white background in the rest of the cell.
+    std::function<QRect(int col, int row, const QRect& rect, QPainter& canvas)> OnDrawCell;
     std::function<void(int col, int row)> OnSelectCell;
     std::function<void(int& key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
 
@@ -61,6 +63,7 @@ private:
     void clampCurrent();
     void ensureVisible();
     void paintCells(QPainter& painter, const QRect& area);
+    void paintCell(QPainter& painter, int col, int row);
     void paintLines(QPainter& painter, const QRect& area);
     void paintCurrent(QPainter& painter);
     bool moveByKey(int key, Qt::KeyboardModifiers modifiers);

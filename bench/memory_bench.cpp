@@ -1,0 +1,58 @@
+// Peak memory while paging through a streamed set from its first row to its last:
+// bench_memory COUNT makes a sparse set of COUNT 28 x 28 images in the temporary folder,
+// pages through it and prints the peak resident size in kilobytes.
+#include "FakeBenchDialogs.h"
+#include "Unit1.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+
+namespace {
+
+std::string sparseSet(std::uint32_t count) {
+    const auto path = std::filesystem::temp_directory_path() / ("tesselo-bench-" + std::to_string(count) + ".idx");
+    std::ofstream out(path, std::ios::binary);
+    for (const std::uint32_t word : {0x803u, count, 28u, 28u})
+        for (int shift = 24; shift >= 0; shift -= 8) out.put(static_cast<char>(word >> shift));
+    out.close();
+    std::filesystem::resize_file(path, 16 + std::uint64_t{count} * 784);
+    return path.string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_memory COUNT\n");
+        return 2;
+    }
+    const std::string file = sparseSet(static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)));
+    tesselo::TForm1 form({}, tesselo::benchDialogs());
+    form.show();
+    QApplication::processEvents();  // the window must be exposed before it paints
+    form.LoadIdxFile(file);
+    tesselo::DrawGrid* grid = form.DrawGrid1;
+    long cells = 0;
+    grid->OnDrawCell = [&, draw = grid->OnDrawCell](int c, int r, const QRect& rect, QPainter& p) {
+        ++cells;
+        return draw(c, r, rect, p);
+    };
+    const int pages = 400;  // spread over the whole set
+    for (int page = 0; page <= pages; ++page) {
+        grid->selectCell(0, static_cast<int>(std::int64_t{grid->RowCount() - 1} * page / pages));
+        grid->viewport()->repaint();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "%ld cells painted\n", cells);
+    std::printf("%ld\n", usage.ru_maxrss);
+    std::filesystem::remove(file);
+    return 0;
+}

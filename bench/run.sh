@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs every benchmark and the memory comparison; prints what docs/performance.md reports.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh" >/dev/null
+"$root/scripts/build.sh"
+bin="$root/build/bench"
+export QT_QPA_PLATFORM=offscreen
+
+"$bin/bench_open" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+"$bin/bench_cells"
+"$bin/bench_paint" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null
+
+# Peak memory while paging through sparse streamed sets of 50 MB and 5 GiB.
+small=$("$bin/bench_memory" 63776 2>/dev/null)
+large=$("$bin/bench_memory" 6848000 2>/dev/null)
+echo "peak memory paging through 50 MB: ${small} kB; through 5 GiB: ${large} kB; difference: $((large - small)) kB"
