@@ -11,34 +11,43 @@ namespace {
 
 std::uint32_t grey(std::uint8_t v) { return v * 0x010101u; }
 
+// Writes each of `width` source pixels `S` times into a destination row. S is a template
+// argument so that the compiler unrolls the copies and vectorises the common scales.
+template <int S, class Pixel>
+void spread(std::uint32_t width, const Pixel& pixelAt, std::uint32_t* __restrict dst) {
+    for (std::uint32_t c = 0; c < width; ++c) {
+        const std::uint32_t pixel = pixelAt(c);
+        for (int i = 0; i < S; ++i) dst[c * S + i] = pixel;
+    }
+}
+
+template <class Pixel>
+void spreadRow(int s, std::uint32_t width, const Pixel& pixelAt, std::uint32_t* dst) {
+    switch (s) {
+        case 1: return spread<1>(width, pixelAt, dst);
+        case 2: return spread<2>(width, pixelAt, dst);
+        case 3: return spread<3>(width, pixelAt, dst);
+        case 4: return spread<4>(width, pixelAt, dst);
+        case 5: return spread<5>(width, pixelAt, dst);
+        default: return spread<6>(width, pixelAt, dst);
+    }
+}
+
 // One source row scaled into a destination row.
 void expandGreyRow(const std::uint8_t* __restrict src, std::uint32_t width, int s, bool invert,
-                   std::uint32_t* __restrict dst) {
+                   std::uint32_t* dst) {
     const std::uint8_t flip = invert ? 0xFF : 0x00;
-    if (s == 1) {  // the common case, kept simple enough for the compiler to vectorise
-        for (std::uint32_t c = 0; c < width; ++c) dst[c] = grey(src[c] ^ flip);
-        return;
-    }
-    for (std::uint32_t c = 0; c < width; ++c) {
-        const std::uint32_t pixel = grey(src[c] ^ flip);
-        for (int i = 0; i < s; ++i) *dst++ = pixel;
-    }
+    spreadRow(s, width, [src, flip](std::uint32_t c) { return grey(src[c] ^ flip); }, dst);
 }
 
 void expandColourRow(const std::uint8_t* __restrict red, const std::uint8_t* __restrict green,
                      const std::uint8_t* __restrict blue, std::uint32_t width, int s, bool invert,
-                     std::uint32_t* __restrict dst) {
+                     std::uint32_t* dst) {
     const std::uint8_t flip = invert ? 0xFF : 0x00;
-    if (s == 1) {
-        for (std::uint32_t c = 0; c < width; ++c)
-            dst[c] = std::uint32_t(red[c] ^ flip) << 16 | std::uint32_t(green[c] ^ flip) << 8 | (blue[c] ^ flip);
-        return;
-    }
-    for (std::uint32_t c = 0; c < width; ++c) {
-        const std::uint32_t pixel = std::uint32_t(red[c] ^ flip) << 16 |
-                                    std::uint32_t(green[c] ^ flip) << 8 | (blue[c] ^ flip);
-        for (int i = 0; i < s; ++i) *dst++ = pixel;
-    }
+    const auto pixelAt = [=](std::uint32_t c) {
+        return std::uint32_t(red[c] ^ flip) << 16 | std::uint32_t(green[c] ^ flip) << 8 | (blue[c] ^ flip);
+    };
+    spreadRow(s, width, pixelAt, dst);
 }
 
 // Repeats destination row y into the s - 1 rows below it.
