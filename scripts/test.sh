@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the core suites and the window under Qt's offscreen
-# platform, so no display is needed.
+# platform (no display needed), then the same suites built with the address and
+# undefined-behaviour sanitizers, then a short run of each fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh" -DTESSELO_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
-cd "$root/build"
-ctest --output-on-failure -j "$(nproc)"
+
+"$root/scripts/setup.sh"
+
+echo "test: the suites"
+"$root/scripts/build.sh" -DTESSELO_WERROR=ON
+(cd "$root/build" && ctest --output-on-failure -j "$(nproc)")
+
+echo "test: the suites under the sanitizers"
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTESSELO_SANITIZE=ON \
+  -DTESSELO_BUILD_BENCH=OFF -DTESSELO_WERROR=ON >/dev/null
+cmake --build "$root/build-asan" -j "$(nproc)"
+(cd "$root/build-asan" && ctest --output-on-failure -j "$(nproc)")
+
+echo "test: short fuzz runs"
+"$root/scripts/fuzz.sh" 10

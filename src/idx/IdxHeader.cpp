@@ -13,6 +13,12 @@ std::optional<std::uint32_t> fits32(std::uint64_t value) {
     return static_cast<std::uint32_t>(value);
 }
 
+// a x b x c, or nothing when it does not fit 32 bits (each step checked, so nothing wraps).
+std::optional<std::uint32_t> product32(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const auto ab = fits32(std::uint64_t{a} * b);
+    return ab ? fits32(std::uint64_t{*ab} * c) : std::nullopt;
+}
+
 std::string hexUpper(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%X", value);
@@ -46,7 +52,7 @@ std::optional<Geometry> geometryOf(std::uint32_t signature,
         return g;
     }
     const auto count = fits32(images);
-    const auto imageSize = fits32(std::uint64_t{g.SizeX} * g.SizeY * g.Channels);
+    const auto imageSize = product32(g.SizeX, g.SizeY, g.Channels);
     if (!count) problem = "This file announces " + std::to_string(images) +
                           " images, more than 4294967295.";
     else if (!imageSize) problem = "The images of this file are larger than 4 GiB each.";

@@ -114,6 +114,7 @@ TEST(IdxHeader, ZeroAndOverflowingSizesAreRefused) {
         {"no planes", 0x805, {1, 1, 0, 4, 4}},
         {"image over 4 GiB", 0x803, {1, 0xFFFFFFFF, 0xFFFFFFFF}},
         {"count over 32 bits", 0x805, {0x10000, 0x10000, 1, 1, 1}},
+        {"image size wrapping past 64 bits", 0x805, {1, 1, 0x1F000000, 0x4F000000, 0xF7050000}},
         {"0x804 count over 32 bits", 0x804, {0xFFFFFFFF, 2, 1, 1}},
     };
     for (const Case& c : cases) {
