@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the core suites and the window under Qt's offscreen
-# platform (no display needed), then the same suites built with the address and
-# undefined-behaviour sanitizers, then a short run of each fuzz target.
+# platform (no display needed). First a short run of each fuzz target, then the suites
+# built with the address and undefined-behaviour sanitizers, then the suites as shipped.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 
 "$root/scripts/setup.sh"
 
-echo "test: the suites"
-"$root/scripts/build.sh" -DTESSELO_WERROR=ON
-(cd "$root/build" && ctest --output-on-failure -j "$(nproc)")
+echo "test: short fuzz runs"
+"$root/scripts/fuzz.sh" 10
 
 echo "test: the suites under the sanitizers"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTESSELO_SANITIZE=ON \
@@ -18,5 +17,7 @@ cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTESSELO_SANITI
 cmake --build "$root/build-asan" -j "$(nproc)"
 (cd "$root/build-asan" && ctest --output-on-failure -j "$(nproc)")
 
-echo "test: short fuzz runs"
-"$root/scripts/fuzz.sh" 10
+echo "test: the suites"
+"$root/scripts/build.sh" -DTESSELO_WERROR=ON
+cd "$root/build"
+ctest --output-on-failure -j "$(nproc)"

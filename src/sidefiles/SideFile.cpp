@@ -31,10 +31,10 @@ std::vector<std::string> splitTextLines(std::string_view raw) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::size_t limit = std::min(kPiece, text.size() - pos);
-        const std::size_t feed = text.find('\n', pos);
-        const bool endsLine = feed != std::string::npos && feed < pos + limit;
-        const std::size_t length = endsLine ? feed - pos : limit;
+        const std::string_view piece = std::string_view(text).substr(pos, kPiece);
+        const std::size_t feed = piece.find('\n');
+        const bool endsLine = feed != std::string_view::npos;
+        const std::size_t length = endsLine ? feed : piece.size();
         lines.emplace_back(text, pos, length);
         pos += length + (endsLine ? 1 : 0);
     }

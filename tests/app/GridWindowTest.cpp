@@ -29,6 +29,8 @@ private slots:
     void oldRgbReadsStackedPlanes();
     void sampleSetsShowHeldAndStreamed();
     void keysMoveTheCurrentCellAndScroll();
+    void aStreamedFileCutWhileOpenPaintsBlack();
+    void imagesTooLargeToShowAreReportedOnce();
 };
 
 void GridWindowTest::paintsEachImageInItsCellAndLeavesVacantCellsWhite() {
@@ -169,6 +171,39 @@ void GridWindowTest::keysMoveTheCurrentCellAndScroll() {
     QCOMPARE(grid->TopRow(), 0);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, w.cellCorner(3, 2) + QPoint(5, 5));
     QCOMPARE(text(w.form->Edit1), std::string("63"));
+}
+
+void GridWindowTest::aStreamedFileCutWhileOpenPaintsBlack() {
+    const auto dir = freshDir("grid_cut");
+    const auto path = dir / "set.idx";
+    writeFile(path, idxBytes(0x803, {14000, 28, 28}, Bytes(14000 * 784, 0x55)));  // 10,976,000 bytes
+    Window w;
+    w.load(path.string());
+    QVERIFY(w.form->imageSet().Streaming);
+    std::filesystem::resize_file(path, 16 + 5 * 784 + 10);
+    w.form->DrawGrid1->Repaint();
+    QCOMPARE(w.cellPixel(4, 0, 27, 27), 0x555555u);
+    QCOMPARE(w.cellPixel(5, 0, 9, 0), 0x555555u);
+    QCOMPARE(w.cellPixel(5, 0, 10, 0), 0u);
+    QCOMPARE(w.cellPixel(6, 0, 5, 5), 0u);
+    QVERIFY(w.log->errors.empty());
+    QVERIFY(w.log->messages.empty());
+}
+
+void GridWindowTest::imagesTooLargeToShowAreReportedOnce() {
+    const auto dir = freshDir("grid_too_large");
+    const auto path = dir / "huge.idx";
+    writeFile(path, idxBytes(0x803, {1, 65535, 65535}, {}));
+    std::filesystem::resize_file(path, 16 + 65535ull * 65535);
+    Window w;
+    w.load(path.string());
+    QVERIFY(w.form->imageSet().Streaming);
+    w.form->DrawGrid1->Repaint();
+    QTRY_COMPARE(w.log->errors.size(), std::size_t{1});
+    QVERIFY(w.log->errors[0].find("too large to show") != std::string::npos);
+    w.form->DrawGrid1->Repaint();
+    QTest::qWait(20);
+    QCOMPARE(w.log->errors.size(), std::size_t{1});
 }
 
 QTEST_MAIN(GridWindowTest)

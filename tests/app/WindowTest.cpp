@@ -30,6 +30,7 @@ private slots:
     void tooManyDimensionsOnlyReports();
     void zeroImagesReportsTheIndexAndFinishesTheLoad();
     void missingFileIsReported();
+    void hostileHeadersAreRefusedAndTheSetKept();
     void handlerErrorsAreShownAndTheProgramGoesOn();
     void saveWritesTheHeldSetAndIgnoresStreamedOnes();
     void saveFailureIsReported();
@@ -217,6 +218,37 @@ void WindowTest::missingFileIsReported() {
     QVERIFY(w.log->messages[0].first.find(absent) != std::string::npos);
     QCOMPARE(w.log->messages[0].second, std::string("Error"));
     QCOMPARE(w.form->windowTitle(), QString("Form1"));
+}
+
+void WindowTest::hostileHeadersAreRefusedAndTheSetKept() {
+    const auto dir = freshDir("window_hostile");
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool boxed;  // refused with a message box; otherwise only the report says why
+    };
+    const Case cases[] = {
+        {"empty file", {}, true},
+        {"one byte", {0}, true},
+        {"three bytes", {0, 0, 8}, true},
+        {"header cut in its sizes", idxBytes(0x803, {3, 4}, {}), true},
+        {"255 dimensions", idxBytes(0x8FF, {}, {}), false},
+        {"sizes of 0xFFFFFFFF", idxBytes(0x803, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {}), true},
+        {"image size past 64 bits", idxBytes(0x805, {1, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {}), true},
+        {"count past 32 bits", idxBytes(0x805, {0xFFFFFFFF, 0xFFFFFFFF, 1, 1, 1}, {}), true},
+        {"x size 0", idxBytes(0x803, {3, 4, 0}, {}), true},
+    };
+    Window w;
+    w.load(smallSet(dir, 3, "good.idx"));
+    for (const Case& c : cases) {
+        w.log->messages.clear();
+        w.load(writeFile(dir / "bad.idx", c.bytes));
+        QVERIFY2(w.log->messages.size() == (c.boxed ? 1u : 0u), c.name);
+        if (c.boxed) QCOMPARE(w.log->messages[0].second, std::string("Error"));
+        QCOMPARE(text(w.form->LabeledEdit1), std::string("3"));
+        QCOMPARE(w.form->imageSet().NumImages, 3u);
+        QVERIFY(w.form->imageSet().ImageData.has_value());
+    }
 }
 
 void WindowTest::handlerErrorsAreShownAndTheProgramGoesOn() {

@@ -49,3 +49,21 @@ TEST(SideFile, ReadTextLinesAppendsAndIgnoresMissingFiles) {
     ReadTextLines(fixtures::writeText(dir / "set.txt", "x\r\ny"), lines);
     EXPECT_EQ(lines, (Lines{"kept", "x", "y"}));
 }
+
+TEST(SideFile, HostileFilesComeThroughInPieces) {
+    const std::string tenMegabytes(10'000'000, 'x');
+    const Lines lines = splitTextLines(tenMegabytes + "\nend");
+    ASSERT_EQ(lines.size(), 10'000'000 / 998 + 2);
+    EXPECT_EQ(lines[0].size(), 998u);
+    EXPECT_EQ(lines[lines.size() - 2].size(), 10'000'000u % 998);
+    EXPECT_EQ(lines.back(), "end");
+
+    std::string garbage;
+    for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 131) % 256);
+    std::size_t total = 0;
+    for (const std::string& line : splitTextLines(garbage)) {
+        EXPECT_LE(line.size(), 998u);
+        total += line.size() + 1;
+    }
+    EXPECT_GE(total, garbage.size() - 40);  // only line feeds and CR before LF are dropped
+}
