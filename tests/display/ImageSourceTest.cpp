@@ -2,6 +2,7 @@
 #include "ImageSource.h"
 
 #include "Fixtures.h"
+#include "OpenSet.h"
 #include "IdxReader.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,6 @@
 
 using namespace tesselo;
 using namespace tesselo::fixtures;
-
-namespace {
-
-ImageSet openSet(const std::string& path) {
-    ImageSet set;
-    IdxLoad load = readIdxFile(path);
-    EXPECT_TRUE(load.accepted()) << load.header.problem;
-    applyGeometry(set, load.header.geometry);
-    adoptStorage(set, load);
-    return set;
-}
-
-}  // namespace
 
 TEST(ImageSource, SeeksNeverExceedTheirLimit) {
     EXPECT_EQ(planSeek(0x40000000), (SeekPlan{0, 0x40000000}));

@@ -4,6 +4,7 @@
 #include "IdxWriter.h"
 
 #include "Fixtures.h"
+#include "OpenSet.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,6 @@ using namespace tesselo;
 using namespace tesselo::fixtures;
 
 namespace {
-
-ImageSet loadSet(const std::string& path) {
-    ImageSet set;
-    IdxLoad load = readIdxFile(path);
-    EXPECT_TRUE(load.accepted()) << load.header.problem;
-    set.Signature = load.header.Signature;
-    set.SwapBytes = load.header.SwapBytes;
-    applyGeometry(set, load.header.geometry);
-    adoptStorage(set, load);
-    return set;
-}
 
 Bytes heldBytes(const ImageSet& set) {
     return Bytes(set.ImageData->data(), set.ImageData->data() + set.ImageData->size());
@@ -43,14 +33,14 @@ TEST(IdxWriter, RoundTripKeepsTheByteOrderOfTheFileRead) {
     const Bytes data = patternData(4, 6);
     for (const bool big : {true, false}) {
         SCOPED_TRACE(big ? "big-endian" : "little-endian");
-        const ImageSet set = loadSet(writeFile(dir / "in.idx", idxBytes(0x803, {4, 2, 3}, data, big)));
+        const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x803, {4, 2, 3}, data, big)));
         const std::string out = (dir / "out.idx").string();
         ASSERT_TRUE(writeIdxFile(out, set).ok);
         const Bytes written = readFile(out);
         EXPECT_EQ(written, idxBytes(0x803, {4, 2, 3}, data, big));
         const Bytes start(written.begin(), written.begin() + 4);
         EXPECT_EQ(start, big ? (Bytes{0, 0, 8, 3}) : (Bytes{3, 8, 0, 0}));
-        const ImageSet again = loadSet(out);
+        const ImageSet again = openSet(out);
         EXPECT_EQ(again.NumImages, 4u);
         EXPECT_EQ(heldBytes(again), data);
     }
@@ -59,7 +49,7 @@ TEST(IdxWriter, RoundTripKeepsTheByteOrderOfTheFileRead) {
 TEST(IdxWriter, SeparateGreyPlanesSaveAsThatManyImages) {
     const auto dir = freshDir("writer_0x804_planes");
     const Bytes data = patternData(6, 4);  // 3 items of 2 planes of 2 x 2
-    const ImageSet set = loadSet(writeFile(dir / "in.idx", idxBytes(0x804, {3, 2, 2, 2}, data)));
+    const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x804, {3, 2, 2, 2}, data)));
     const std::string out = (dir / "out.idx").string();
     ASSERT_TRUE(writeIdxFile(out, set).ok);
     EXPECT_EQ(readFile(out), idxBytes(0x803, {6, 2, 2}, data));
@@ -68,7 +58,7 @@ TEST(IdxWriter, SeparateGreyPlanesSaveAsThatManyImages) {
 TEST(IdxWriter, ThreePlaneImagesAreWrittenWhole) {
     const auto dir = freshDir("writer_rgb");
     const Bytes data = patternData(2, 3 * 4 * 5);
-    const ImageSet set = loadSet(writeFile(dir / "in.idx", idxBytes(0x804, {2, 3, 4, 5}, data)));
+    const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x804, {2, 3, 4, 5}, data)));
     const std::string out = (dir / "out.idx").string();
     ASSERT_TRUE(writeIdxFile(out, set).ok);
     EXPECT_EQ(readFile(out), idxBytes(0x803, {2, 12, 5}, data));
@@ -77,7 +67,7 @@ TEST(IdxWriter, ThreePlaneImagesAreWrittenWhole) {
 TEST(IdxWriter, AfterDeletionsOnlyTheRemainingImagesAreWritten) {
     const auto dir = freshDir("writer_fewer");
     const Bytes data = patternData(5, 4);
-    ImageSet set = loadSet(writeFile(dir / "in.idx", idxBytes(0x803, {5, 2, 2}, data)));
+    ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x803, {5, 2, 2}, data)));
     set.NumImages = 2;
     const std::string out = (dir / "out.idx").string();
     ASSERT_TRUE(writeIdxFile(out, set).ok);
@@ -86,7 +76,7 @@ TEST(IdxWriter, AfterDeletionsOnlyTheRemainingImagesAreWritten) {
 
 TEST(IdxWriter, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
     const auto dir = freshDir("writer_rename_fails");
-    const ImageSet set = loadSet(writeFile(dir / "in.idx", idxBytes(0x803, {1, 1, 1}, {9})));
+    const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x803, {1, 1, 1}, {9})));
     std::filesystem::create_directory(dir / "taken");
     writeFile(dir / "taken" / "keep", {1, 2, 3});
     const std::size_t before = filesIn(dir);
@@ -99,7 +89,7 @@ TEST(IdxWriter, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
 
 TEST(IdxWriter, AMissingFolderIsReported) {
     const auto dir = freshDir("writer_no_folder");
-    const ImageSet set = loadSet(writeFile(dir / "in.idx", idxBytes(0x803, {1, 1, 1}, {9})));
+    const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x803, {1, 1, 1}, {9})));
     const SaveResult result = writeIdxFile((dir / "absent" / "out.idx").string(), set);
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.problem.find("No such file or directory"), std::string::npos);
@@ -108,7 +98,7 @@ TEST(IdxWriter, AMissingFolderIsReported) {
 // A file-size limit makes the write fail part-way, as a full disk would.
 TEST(IdxWriter, AWriteThatFailsPartWayLeavesTheOldFileUntouched) {
     const auto dir = freshDir("writer_write_fails");
-    const ImageSet set = loadSet(writeFile(dir / "in.idx", idxBytes(0x803, {100, 100, 100}, patternData(100, 10000))));
+    const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x803, {100, 100, 100}, patternData(100, 10000))));
     const Bytes old{7, 7, 7};
     const std::string target = writeFile(dir / "target.idx", old);
     const std::size_t before = filesIn(dir);

@@ -1,0 +1,21 @@
+// Opens an IDX file into a set the way the window does, for tests below the window.
+#pragma once
+
+#include "IdxReader.h"
+
+#include <gtest/gtest.h>
+
+namespace tesselo::fixtures {
+
+inline ImageSet openSet(const std::string& path) {
+    ImageSet set;
+    IdxLoad load = readIdxFile(path);
+    EXPECT_TRUE(load.accepted()) << load.header.problem;
+    set.Signature = load.header.Signature;
+    set.SwapBytes = load.header.SwapBytes;
+    applyGeometry(set, load.header.geometry);
+    adoptStorage(set, load);
+    return set;
+}
+
+}  // namespace tesselo::fixtures
