@@ -11,7 +11,9 @@ inline Dialogs benchDialogs() {
     Dialogs d;
     d.openFile = [] { return std::optional<std::string>(); };
     d.saveFile = [] { return std::optional<std::string>(); };
-    d.messageBox = [](const std::string& text, const std::string&) { std::fprintf(stderr, "%s\n", text.c_str()); };
+    d.messageBox = [](const std::string& text, const std::string&) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    };
     d.showException = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
     return d;
 }

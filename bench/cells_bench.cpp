@@ -13,7 +13,8 @@ void ComposeCells(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(1));  // 0 grey, 1 colour, 2 inverted grey
     std::vector<std::uint8_t> image(3 * 28 * 28);
     std::iota(image.begin(), image.end(), 0);
-    const tesselo::DisplayOptions options{.scale = scale, .rgbCombine = mode == 1, .invert = mode == 2};
+    const tesselo::DisplayOptions options{
+        .scale = scale, .rgbCombine = mode == 1, .invert = mode == 2};
     for (auto _ : state) {
         const std::uint32_t planes = mode == 1 ? 3 : 1;
         tesselo::Bitmap cell = tesselo::composeCell(image, {28, 28, planes}, options);

@@ -6,16 +6,17 @@
 
 #include <QApplication>
 
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 
 namespace {
 
 std::string sparseSet(std::uint32_t count) {
-    const auto path = std::filesystem::temp_directory_path() / ("tesselo-bench-" + std::to_string(count) + ".idx");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tesselo-bench-" + std::to_string(count) + ".idx");
     std::ofstream out(path, std::ios::binary);
     for (const std::uint32_t word : {0x803u, count, 28u, 28u})
         for (int shift = 24; shift >= 0; shift -= 8) out.put(static_cast<char>(word >> shift));
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_memory COUNT\n");
         return 2;
     }
-    const std::string file = sparseSet(static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)));
+    const std::string file =
+        sparseSet(static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)));
     tesselo::TForm1 form({}, tesselo::benchDialogs());
     form.show();
     QApplication::processEvents();  // the window must be exposed before it paints

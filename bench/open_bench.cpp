@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -17,7 +17,8 @@ void PlainRead(benchmark::State& state) {
         const int fd = ::open(kTestImages.c_str(), O_RDONLY);
         struct stat info {};
         ::fstat(fd, &info);
-        auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(info.st_size));
+        auto buffer =
+            std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(info.st_size));
         benchmark::DoNotOptimize(::read(fd, buffer.get(), static_cast<std::size_t>(info.st_size)));
         ::close(fd);
         benchmark::DoNotOptimize(buffer.get());

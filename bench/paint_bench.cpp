@@ -16,7 +16,8 @@ namespace {
 const QSize kFrame(1920, 1080);
 
 std::unique_ptr<tesselo::TForm1> gridOn(const std::string& file) {
-    auto form = std::make_unique<tesselo::TForm1>(std::vector<std::string>{}, tesselo::benchDialogs());
+    auto form =
+        std::make_unique<tesselo::TForm1>(std::vector<std::string>{}, tesselo::benchDialogs());
     // Window size that gives the grid a viewport of the frame's size.
     form->resize(1920 + 193 + 4, 1080 + 175 + 4);
     form->show();

@@ -1,22 +1,24 @@
 // The IDX reader fed any bytes as a file: header, geometry, truncated data.
 #include "IdxReader.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const int fd = ::memfd_create("idx", 0);
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
+        return 0;
     static const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
     tesselo::IdxLoad load = tesselo::readIdxFile(path);
     if (!load.opened) std::abort();
     const tesselo::IdxHeader& h = load.header;
     if (!load.accepted()) {
-        if (h.verdict != tesselo::HeaderVerdict::TooManyDimensions && h.problem.empty()) std::abort();
+        if (h.verdict != tesselo::HeaderVerdict::TooManyDimensions && h.problem.empty())
+            std::abort();
         return 0;
     }
     // The whole images held are exactly what the buffer holds, never more than the file.

@@ -11,7 +11,7 @@
 namespace {
 
 class CheckingCanvas : public tesselo::TextCanvas {
-public:
+  public:
     void TextOut(int, int, std::string_view text) override {
         if (text.size() > 11) std::abort();  // a word of 9 or a 32-bit number
     }
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckingCanvas canvas;
     for (std::uint32_t i : {0u, 1u, 2u, 7u, 0xFFFFFFFFu}) {
         const auto record = tesselo::ReadStatisticRecord(lines, count, i);
-        tesselo::DrawStatisticTexts(canvas, 6, record ? &*record : nullptr, {0xFFFFFFFF, 0xFFFFFFFF, 3, false});
+        tesselo::DrawStatisticTexts(canvas, 6, record ? &*record : nullptr,
+                                    {0xFFFFFFFF, 0xFFFFFFFF, 3, false});
         tesselo::statisticListing(lines, count, i);
         const tesselo::InfoLookup info = tesselo::ReadInfoRecord(lines, i);
         tesselo::DrawInfoTexts(canvas, 6, info.record ? &*info.record : nullptr);

@@ -13,7 +13,9 @@ std::string lowerExtension(std::string_view fileName) {
     return extension;
 }
 
-bool hasIdxExtension(std::string_view fileName) { return lowerExtension(fileName) == ".idx"; }
+bool hasIdxExtension(std::string_view fileName) {
+    return lowerExtension(fileName) == ".idx";
+}
 
 std::optional<std::string> startupFile(const std::vector<std::string>& arguments) {
     if (arguments.size() != 1 || !hasIdxExtension(arguments.front())) return std::nullopt;

@@ -61,17 +61,22 @@ TForm1::TForm1(const std::vector<std::string>& params, std::optional<Dialogs> di
 }
 
 void TForm1::buildTopPanel() {
+    // clang-format off: one control a line, as the layout lists them
     Panel1 = place(new Panel(this), "Panel1", 0, 0, 1120, 175);
     Panel1->setFixedHeight(175);
     Image1 = place(new ImageBox(Panel1), "Image1", 8, 8, 128, 128);
     Image2 = place(new ImageBox(Panel1), "Image2", 144, 8, 128, 128);
     Image3 = place(new ImageBox(Panel1), "Image3", 280, 8, 48, 48);
     Load = place(new Button("Load", Panel1), "Load", 431, 96, 75, 25);
-    LabeledEdit1 = place(new LabeledEdit("Number of images", 85, Panel1), "LabeledEdit1", 424, 16, 121, 21);
+    LabeledEdit1 =
+        place(new LabeledEdit("Number of images", 85, Panel1), "LabeledEdit1", 424, 16, 121, 21);
     Save = place(new Button("Save", Panel1), "Save", 512, 96, 75, 25);
-    LabeledEditSizex = place(new LabeledEdit("X size", 28, Panel1), "LabeledEditSizex", 552, 16, 121, 21);
-    LabeledEditSizey = place(new LabeledEdit("Y size", 28, Panel1), "LabeledEditSizey", 552, 56, 121, 21);
-    LabeledEdit2 = hidden(place(new LabeledEdit("Connected Components", 114, Panel1), "LabeledEdit2", 512, 148, 121, 21));
+    LabeledEditSizex =
+        place(new LabeledEdit("X size", 28, Panel1), "LabeledEditSizex", 552, 16, 121, 21);
+    LabeledEditSizey =
+        place(new LabeledEdit("Y size", 28, Panel1), "LabeledEditSizey", 552, 56, 121, 21);
+    LabeledEdit2 = hidden(place(new LabeledEdit("Connected Components", 114, Panel1),
+                                "LabeledEdit2", 512, 148, 121, 21));
     LabeledEdit2->EditLabel()->setVisible(false);
     Edit = hidden(place(new Button("Edit", Panel1), "Edit", 416, 144, 75, 25), false);
     Refresh = hidden(place(new Button("Refresh", Panel1), "Refresh", 328, 144, 75, 25), false);
@@ -80,16 +85,22 @@ void TForm1::buildTopPanel() {
     UpDown1 = place(new UpDown(Panel1), "UpDown1", 490, 56, 16, 21);
     Edit1 = place(new tesselo::Edit("Edit1", Panel1), "Edit1", 424, 56, 65, 21);
     Delete = hidden(place(new Button("Delete", Panel1), "Delete", 38, 145, 75, 25));
-    Statistic = place(new CheckBox("Try to load statistic", Panel1), "Statistic", 920, 132, 121, 17);
+    Statistic =
+        place(new CheckBox("Try to load statistic", Panel1), "Statistic", 920, 132, 121, 17);
     magnifier = hidden(place(new CheckBox("", Panel1), "magnifier", 16, 142, 16, 17));
-    CheckBoxRGBCombine = place(new CheckBox("RGB combine", Panel1), "CheckBoxRGBCombine", 920, 86, 97, 17);
-    CheckBoxInvertColors = place(new CheckBox("Invert colors", Panel1), "CheckBoxInvertColors", 920, 109, 97, 17);
-    RadioGroupScale = place(new RadioGroup("Scale", {"1x", "2x", "3x", "4x", "5x", "6x"}, 2, Panel1),
-                            "RadioGroupScale", 920, 0, 81, 80);
+    CheckBoxRGBCombine =
+        place(new CheckBox("RGB combine", Panel1), "CheckBoxRGBCombine", 920, 86, 97, 17);
+    CheckBoxInvertColors =
+        place(new CheckBox("Invert colors", Panel1), "CheckBoxInvertColors", 920, 109, 97, 17);
+    RadioGroupScale =
+        place(new RadioGroup("Scale", {"1x", "2x", "3x", "4x", "5x", "6x"}, 2, Panel1),
+              "RadioGroupScale", 920, 0, 81, 80);
     RadioGroupScale->setItemIndex(0);
-    CheckBoxLoadInfo = place(new CheckBox("Try to load info", Panel1), "CheckBoxLoadInfo", 920, 152, 121, 17);
+    CheckBoxLoadInfo =
+        place(new CheckBox("Try to load info", Panel1), "CheckBoxLoadInfo", 920, 152, 121, 17);
     CheckBoxOldRGB = place(new CheckBox("Old RGB", Panel1), "CheckBoxOldRGB", 1011, 87, 97, 17);
     Memo2 = place(new Memo("Memo2", Panel1), "Memo2", 696, 16, 209, 110);
+    // clang-format on
 }
 
 void TForm1::buildGridPanel() {
@@ -115,11 +126,29 @@ void TForm1::buildGridPanel() {
 }
 
 void TForm1::setTabOrder() {
-    const QList<QWidget*> order{Load, LabeledEdit1, Save, LabeledEditSizex, LabeledEditSizey,
-                                LabeledEdit2, Edit, Refresh, Copy, Paste, UpDown1, Edit1, Delete,
-                                Statistic, magnifier, CheckBoxRGBCombine, CheckBoxInvertColors,
-                                RadioGroupScale, CheckBoxLoadInfo, CheckBoxOldRGB, Memo2,
-                                DrawGrid1, Memo1};
+    const QList<QWidget*> order{Load,
+                                LabeledEdit1,
+                                Save,
+                                LabeledEditSizex,
+                                LabeledEditSizey,
+                                LabeledEdit2,
+                                Edit,
+                                Refresh,
+                                Copy,
+                                Paste,
+                                UpDown1,
+                                Edit1,
+                                Delete,
+                                Statistic,
+                                magnifier,
+                                CheckBoxRGBCombine,
+                                CheckBoxInvertColors,
+                                RadioGroupScale,
+                                CheckBoxLoadInfo,
+                                CheckBoxOldRGB,
+                                Memo2,
+                                DrawGrid1,
+                                Memo1};
     for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
@@ -247,8 +276,9 @@ void TForm1::SetUpGrid() {
     DrawGrid1->setDefaultRowHeight(cell.height);
     fitColumns(5);
     DrawGrid1->Repaint();
-    const QSize preview(static_cast<int>(std::min<std::uint64_t>(3ull * Set.SizeX, QWIDGETSIZE_MAX)),
-                        static_cast<int>(std::min<std::uint64_t>(3ull * Set.SizeY, QWIDGETSIZE_MAX)));
+    const QSize preview(
+        static_cast<int>(std::min<std::uint64_t>(3ull * Set.SizeX, QWIDGETSIZE_MAX)),
+        static_cast<int>(std::min<std::uint64_t>(3ull * Set.SizeY, QWIDGETSIZE_MAX)));
     Image1->resize(preview);
     Image2->resize(preview);
 }

@@ -27,7 +27,7 @@ struct FileDialogState {
 
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     // `params` are the command-line arguments after the program name. Without `dialogs`
     // the window uses Qt's own dialogs and message boxes.
     explicit TForm1(const std::vector<std::string>& params,
@@ -94,7 +94,7 @@ public:
     void CopyClick();
     void EditClick();
 
-private:
+  private:
     void buildTopPanel();
     void buildGridPanel();
     void setTabOrder();

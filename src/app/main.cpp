@@ -20,7 +20,8 @@ std::vector<std::string> params() {
 }
 
 void showStartupError(const std::string& message) {
-    QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromStdString(message));
+    QMessageBox::critical(nullptr, QApplication::applicationName(),
+                          QString::fromStdString(message));
 }
 
 }  // namespace

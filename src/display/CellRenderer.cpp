@@ -9,7 +9,9 @@
 namespace tesselo {
 namespace {
 
-std::uint32_t grey(std::uint8_t v) { return v * 0x010101u; }
+std::uint32_t grey(std::uint8_t v) {
+    return v * 0x010101u;
+}
 
 // Writes each of `width` source pixels `S` times into a destination row. S is a template
 // argument so that the compiler unrolls the copies and vectorises the common scales.
@@ -24,12 +26,18 @@ void spread(std::uint32_t width, const Pixel& pixelAt, std::uint32_t* __restrict
 template <class Pixel>
 void spreadRow(int s, std::uint32_t width, const Pixel& pixelAt, std::uint32_t* dst) {
     switch (s) {
-        case 1: return spread<1>(width, pixelAt, dst);
-        case 2: return spread<2>(width, pixelAt, dst);
-        case 3: return spread<3>(width, pixelAt, dst);
-        case 4: return spread<4>(width, pixelAt, dst);
-        case 5: return spread<5>(width, pixelAt, dst);
-        default: return spread<6>(width, pixelAt, dst);
+        case 1:
+            return spread<1>(width, pixelAt, dst);
+        case 2:
+            return spread<2>(width, pixelAt, dst);
+        case 3:
+            return spread<3>(width, pixelAt, dst);
+        case 4:
+            return spread<4>(width, pixelAt, dst);
+        case 5:
+            return spread<5>(width, pixelAt, dst);
+        default:
+            return spread<6>(width, pixelAt, dst);
     }
 }
 
@@ -37,7 +45,8 @@ void spreadRow(int s, std::uint32_t width, const Pixel& pixelAt, std::uint32_t* 
 void expandGreyRow(const std::uint8_t* __restrict src, std::uint32_t width, int s, bool invert,
                    std::uint32_t* dst) {
     const std::uint8_t flip = invert ? 0xFF : 0x00;
-    spreadRow(s, width, [src, flip](std::uint32_t c) { return grey(src[c] ^ flip); }, dst);
+    spreadRow(
+        s, width, [src, flip](std::uint32_t c) { return grey(src[c] ^ flip); }, dst);
 }
 
 void expandColourRow(const std::uint8_t* __restrict red, const std::uint8_t* __restrict green,
@@ -45,7 +54,8 @@ void expandColourRow(const std::uint8_t* __restrict red, const std::uint8_t* __r
                      std::uint32_t* dst) {
     const std::uint8_t flip = invert ? 0xFF : 0x00;
     const auto pixelAt = [=](std::uint32_t c) {
-        return std::uint32_t(red[c] ^ flip) << 16 | std::uint32_t(green[c] ^ flip) << 8 | (blue[c] ^ flip);
+        return std::uint32_t(red[c] ^ flip) << 16 | std::uint32_t(green[c] ^ flip) << 8 |
+               (blue[c] ^ flip);
     };
     spreadRow(s, width, pixelAt, dst);
 }
@@ -62,7 +72,8 @@ void composeGrey(const std::uint8_t* image, const ImageShape& shape, const Displ
     const std::size_t pixels = std::size_t{shape.SizeX} * o.scale;
     if (o.scale == 1 && pixels == static_cast<std::size_t>(bitmap.Width())) {
         // Rows lie end to end in the image and in the bitmap: one long row vectorises best.
-        expandGreyRow(image, static_cast<std::uint32_t>(rows * shape.SizeX), 1, o.invert, bitmap.ScanLine(0));
+        expandGreyRow(image, static_cast<std::uint32_t>(rows * shape.SizeX), 1, o.invert,
+                      bitmap.ScanLine(0));
         return;
     }
     for (std::uint64_t r = 0; r < rows; ++r) {
@@ -77,8 +88,8 @@ void composeColour(const std::uint8_t* image, const ImageShape& shape, const Dis
     const std::uint64_t plane = shape.planeBytes();
     const std::size_t pixels = std::size_t{shape.SizeX} * o.scale;
     if (o.scale == 1 && pixels == static_cast<std::size_t>(bitmap.Width())) {
-        expandColourRow(image, image + plane, image + 2 * plane, static_cast<std::uint32_t>(plane), 1,
-                        o.invert, bitmap.ScanLine(0));
+        expandColourRow(image, image + plane, image + 2 * plane, static_cast<std::uint32_t>(plane),
+                        1, o.invert, bitmap.ScanLine(0));
         return;
     }
     for (std::uint32_t r = 0; r < shape.SizeY; ++r) {
@@ -92,7 +103,9 @@ void composeColour(const std::uint8_t* image, const ImageShape& shape, const Dis
 
 }  // namespace
 
-int cellMargin(const DisplayOptions& o) { return (o.statistic || o.info) ? kMargin : 0; }
+int cellMargin(const DisplayOptions& o) {
+    return (o.statistic || o.info) ? kMargin : 0;
+}
 
 namespace {
 
@@ -143,8 +156,10 @@ Bitmap composeCell(std::span<const std::uint8_t> image, const ImageShape& shape,
         std::copy(image.begin(), image.end(), padded.begin());
         image = padded;
     }
-    if (o.rgbCombine) composeColour(image.data(), shape, o, bitmap);
-    else composeGrey(image.data(), shape, o, bitmap);
+    if (o.rgbCombine)
+        composeColour(image.data(), shape, o, bitmap);
+    else
+        composeGrey(image.data(), shape, o, bitmap);
     return bitmap;
 }
 

@@ -9,9 +9,13 @@ namespace tesselo {
 namespace {
 
 // Sizes of absurd sets stay within what a widget can hold.
-int toInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX)); }
+int toInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX));
+}
 
-std::int64_t margin(bool on) { return on ? kMargin : 0; }
+std::int64_t margin(bool on) {
+    return on ? kMargin : 0;
+}
 
 std::int64_t k(const ImageSet& set, const DisplayOptions& o) {
     return o.rgbCombine ? 1 : set.Channels;

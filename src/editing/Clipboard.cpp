@@ -18,7 +18,9 @@ std::optional<QImage> clipboardImage() {
     return image;
 }
 
-void putImageOnClipboard(const QImage& image) { QGuiApplication::clipboard()->setImage(image); }
+void putImageOnClipboard(const QImage& image) {
+    QGuiApplication::clipboard()->setImage(image);
+}
 
 std::string imageEditorPath() {
     const char* setting = std::getenv("TESSELO_IMAGE_EDITOR");

@@ -18,7 +18,9 @@ inline void FixByteOrder(std::uint32_t& word, bool swapBytes) {
 }
 
 // True when a file starting with this byte holds its header words big-endian.
-inline bool isBigEndianStart(std::uint8_t firstByte) { return firstByte == 0; }
+inline bool isBigEndianStart(std::uint8_t firstByte) {
+    return firstByte == 0;
+}
 
 inline std::uint32_t loadWord(std::span<const std::uint8_t, 4> bytes) {
     std::uint32_t word = 0;

@@ -33,29 +33,36 @@ std::optional<Geometry> geometryOf(std::uint32_t signature,
     std::uint64_t planes = 0;
     Geometry g;
     switch (signature) {
-        case 0x803: images = d[0], planes = 1, g.SizeY = d[1], g.SizeX = d[2]; break;
+        case 0x803:
+            images = d[0], planes = 1, g.SizeY = d[1], g.SizeX = d[2];
+            break;
         case 0x804:
-            if (d[1] == 1 || d[1] == 3) images = d[0], planes = d[1];
-            else images = std::uint64_t{d[0]} * d[1], planes = 1;
+            if (d[1] == 1 || d[1] == 3)
+                images = d[0], planes = d[1];
+            else
+                images = std::uint64_t{d[0]} * d[1], planes = 1;
             g.SizeY = d[2], g.SizeX = d[3];
             break;
         case 0x805:
             images = std::uint64_t{d[0]} * d[1], planes = d[2], g.SizeY = d[3], g.SizeX = d[4];
             break;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
     g.Channels = static_cast<std::uint32_t>(planes);
     if (g.SizeX == 0 || g.SizeY == 0 || g.Channels == 0) {
         problem = "The images of this file have a size of 0 (X size " + std::to_string(g.SizeX) +
-                  ", Y size " + std::to_string(g.SizeY) + ", planes " +
-                  std::to_string(g.Channels) + ").";
+                  ", Y size " + std::to_string(g.SizeY) + ", planes " + std::to_string(g.Channels) +
+                  ").";
         return g;
     }
     const auto count = fits32(images);
     const auto imageSize = product32(g.SizeX, g.SizeY, g.Channels);
-    if (!count) problem = "This file announces " + std::to_string(images) +
-                          " images, more than 4294967295.";
-    else if (!imageSize) problem = "The images of this file are larger than 4 GiB each.";
+    if (!count)
+        problem =
+            "This file announces " + std::to_string(images) + " images, more than 4294967295.";
+    else if (!imageSize)
+        problem = "The images of this file are larger than 4 GiB each.";
     if (!count || !imageSize) return g;
     g.NumImages = *count;
     g.ImageSize = *imageSize;
@@ -87,8 +94,8 @@ IdxHeader parseIdxHeader(std::span<const std::uint8_t> start) {
         if (start.size() < at + 4) {
             h.verdict = HeaderVerdict::IncompleteHeader;
             h.problem = "The file ends inside its header: it announces " +
-                        std::to_string(h.numDims) + " dimensions but holds " +
-                        std::to_string(k) + " sizes.";
+                        std::to_string(h.numDims) + " dimensions but holds " + std::to_string(k) +
+                        " sizes.";
             return h;
         }
         h.dims[k] = loadWord(start.subspan(at).first<4>());

@@ -30,7 +30,7 @@ enum class HeaderVerdict {
     TooManyDimensions,  // more than six dimensions: no size is read
     IncompleteHeader,   // the file ends inside the sizes
     UnknownSignature,
-    BadGeometry,        // a size of 0 or a size that does not fit its 32-bit member
+    BadGeometry,  // a size of 0 or a size that does not fit its 32-bit member
     Accepted,
 };
 

@@ -2,13 +2,13 @@
 
 #include "ByteOrder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tesselo {
 namespace {
@@ -48,7 +48,7 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
 }
 
 class TempFile {
-public:
+  public:
     explicit TempFile(const std::string& target) {
         const std::filesystem::path p(target);
         const auto dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
@@ -73,7 +73,7 @@ public:
         return kept_;
     }
 
-private:
+  private:
     std::string name_;
     int fd_ = -1;
     bool kept_ = false;

@@ -16,7 +16,7 @@ namespace tesselo {
 
 // The bytes of a set held in memory. Not zero-filled on creation: the reader overwrites them.
 class ImageBuffer {
-public:
+  public:
     explicit ImageBuffer(std::size_t size)
         : bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(size)), size_(size) {}
     std::uint8_t* data() { return bytes_.get(); }
@@ -25,7 +25,7 @@ public:
     std::span<std::uint8_t> bytes() { return {bytes_.get(), size_}; }
     std::span<const std::uint8_t> bytes() const { return {bytes_.get(), size_}; }
 
-private:
+  private:
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::size_t size_;
 };
@@ -57,9 +57,7 @@ struct ImageSet {
     bool hasStorage() const { return ImageData.has_value() || static_cast<bool>(StreamFile); }
     // Bytes of one image as the display and the editors see it now ("Old RGB" may have
     // changed Channels and SizeY since the load).
-    std::uint64_t bytesPerImage() const {
-        return std::uint64_t{SizeX} * SizeY * Channels;
-    }
+    std::uint64_t bytesPerImage() const { return std::uint64_t{SizeX} * SizeY * Channels; }
 };
 
 }  // namespace tesselo

@@ -9,7 +9,7 @@
 namespace tesselo {
 
 class InputFile {
-public:
+  public:
     InputFile() = default;
     ~InputFile() { close(); }
     InputFile(InputFile&& other) noexcept;
@@ -31,7 +31,7 @@ public:
     // The file's size in bytes, or 0 when it cannot be told.
     std::uint64_t size() const;
 
-private:
+  private:
     int fd_ = -1;
     std::uint64_t position_ = 0;
 };

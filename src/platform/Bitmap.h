@@ -1,14 +1,14 @@
 // A 32-bit bitmap: one word per pixel, red x 0x10000 + green x 0x100 + blue, top byte 0.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <algorithm>
 
 namespace tesselo {
 
 class Bitmap {
-public:
+  public:
     Bitmap() = default;
     // The pixels are left unset; callers write every pixel they show.
     Bitmap(int width, int height)
@@ -29,7 +29,7 @@ public:
     // Fills the rectangle [x0, x1) x [y0, y1), cut to the bitmap.
     void fill(int x0, int y0, int x1, int y1, std::uint32_t colour);
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::unique_ptr<std::uint32_t[]> pixels_;

@@ -7,11 +7,11 @@
 namespace tesselo {
 
 class BitmapCanvas : public TextCanvas {
-public:
+  public:
     explicit BitmapCanvas(Bitmap& bitmap) : bitmap_(bitmap) {}
     void TextOut(int x, int y, std::string_view text) override;
 
-private:
+  private:
     Bitmap& bitmap_;
 };
 

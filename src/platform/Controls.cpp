@@ -71,13 +71,17 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int col
     });
 }
 
-int RadioGroup::ItemIndex() const { return group_->checkedId(); }
+int RadioGroup::ItemIndex() const {
+    return group_->checkedId();
+}
 
 void RadioGroup::setItemIndex(int index) {
     if (QAbstractButton* button = group_->button(index)) button->setChecked(true);
 }
 
-QAbstractButton* RadioGroup::item(int index) const { return group_->button(index); }
+QAbstractButton* RadioGroup::item(int index) const {
+    return group_->button(index);
+}
 
 UpDown::UpDown(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
@@ -115,7 +119,8 @@ std::vector<std::string> Memo::Lines() const {
     const QString text = toPlainText();
     if (text.isEmpty() && empty_) return {};
     std::vector<std::string> lines;
-    for (const QString& line : text.split(QChar('\n'))) lines.push_back(line.toLatin1().toStdString());
+    for (const QString& line : text.split(QChar('\n')))
+        lines.push_back(line.toLatin1().toStdString());
     return lines;
 }
 

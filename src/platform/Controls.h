@@ -23,31 +23,31 @@ using Handler = std::function<void()>;
 
 class Panel : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit Panel(QWidget* parent);
     Handler OnResize;  // runs when a shown panel changes size, after its children are placed
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
 class Button : public QPushButton {
     Q_OBJECT
-public:
+  public:
     Button(const QString& caption, QWidget* parent);
     Handler OnClick;
 };
 
 class CheckBox : public QCheckBox {
     Q_OBJECT
-public:
+  public:
     CheckBox(const QString& caption, QWidget* parent);
     Handler OnClick;
 };
 
 class Edit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     Edit(const QString& text, QWidget* parent);
     Handler OnChange;
     std::string Text() const { return text().toStdString(); }
@@ -57,47 +57,47 @@ public:
 // An edit with a caption label standing above it.
 class LabeledEdit : public Edit {
     Q_OBJECT
-public:
+  public:
     LabeledEdit(const QString& caption, int labelWidth, QWidget* parent);
     QLabel* EditLabel() const { return label_; }
 
-protected:
+  protected:
     void moveEvent(QMoveEvent* event) override;
 
-private:
+  private:
     QLabel* label_;
     int labelWidth_;
 };
 
 class RadioGroup : public QGroupBox {
     Q_OBJECT
-public:
+  public:
     RadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent);
     int ItemIndex() const;
     void setItemIndex(int index);
     QAbstractButton* item(int index) const;
     Handler OnClick;
 
-private:
+  private:
     QButtonGroup* group_;
 };
 
 // A pair of arrow buttons with no control of its own to step.
 class UpDown : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit UpDown(QWidget* parent);
 };
 
 class Memo : public QPlainTextEdit {
     Q_OBJECT
-public:
+  public:
     Memo(const QString& firstLine, QWidget* parent);
     void Clear();
     void Add(const std::string& line);
     std::vector<std::string> Lines() const;
 
-private:
+  private:
     bool empty_ = false;  // no line at all, as against one empty line
 };
 

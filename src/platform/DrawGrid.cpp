@@ -46,8 +46,12 @@ void DrawGrid::setDefaultRowHeight(int height) {
     updateScrollBars();
 }
 
-int DrawGrid::TopRow() const { return verticalScrollBar()->value(); }
-int DrawGrid::LeftCol() const { return horizontalScrollBar()->value(); }
+int DrawGrid::TopRow() const {
+    return verticalScrollBar()->value();
+}
+int DrawGrid::LeftCol() const {
+    return horizontalScrollBar()->value();
+}
 
 void DrawGrid::selectCell(int col, int row) {
     col = std::clamp(col, 0, colCount_ - 1);
@@ -59,8 +63,12 @@ void DrawGrid::selectCell(int col, int row) {
     viewport()->update();
 }
 
-void DrawGrid::Repaint() { viewport()->repaint(); }
-void DrawGrid::Invalidate() { viewport()->update(); }
+void DrawGrid::Repaint() {
+    viewport()->repaint();
+}
+void DrawGrid::Invalidate() {
+    viewport()->update();
+}
 
 QRect DrawGrid::cellRect(int col, int row) const {
     return {(col - LeftCol()) * pitchX(), (row - TopRow()) * pitchY(), colWidth_, rowHeight_};
@@ -74,8 +82,12 @@ QPoint DrawGrid::cellAt(QPoint point) const {
     return {col, row};
 }
 
-int DrawGrid::visibleRows() const { return std::max(1, viewport()->height() / pitchY()); }
-int DrawGrid::visibleCols() const { return std::max(1, viewport()->width() / pitchX()); }
+int DrawGrid::visibleRows() const {
+    return std::max(1, viewport()->height() / pitchY());
+}
+int DrawGrid::visibleCols() const {
+    return std::max(1, viewport()->width() / pitchX());
+}
 
 void DrawGrid::updateScrollBars() {
     QScrollBar* v = verticalScrollBar();
@@ -96,11 +108,15 @@ void DrawGrid::clampCurrent() {
 
 void DrawGrid::ensureVisible() {
     QScrollBar* v = verticalScrollBar();
-    if (row_ < v->value()) v->setValue(row_);
-    else if (row_ >= v->value() + visibleRows()) v->setValue(row_ - visibleRows() + 1);
+    if (row_ < v->value())
+        v->setValue(row_);
+    else if (row_ >= v->value() + visibleRows())
+        v->setValue(row_ - visibleRows() + 1);
     QScrollBar* h = horizontalScrollBar();
-    if (col_ < h->value()) h->setValue(col_);
-    else if (col_ >= h->value() + visibleCols()) h->setValue(col_ - visibleCols() + 1);
+    if (col_ < h->value())
+        h->setValue(col_);
+    else if (col_ >= h->value() + visibleCols())
+        h->setValue(col_ - visibleCols() + 1);
 }
 
 void DrawGrid::paintEvent(QPaintEvent* event) {
@@ -127,24 +143,31 @@ void DrawGrid::paintCells(QPainter& painter, const QRect& area) {
 
 void DrawGrid::paintCell(QPainter& painter, int col, int row) {
     const QRect cell = cellRect(col, row);
-    const QRect drawn = OnDrawCell ? OnDrawCell(col, row, cell, painter).intersected(cell) : QRect();
+    const QRect drawn =
+        OnDrawCell ? OnDrawCell(col, row, cell, painter).intersected(cell) : QRect();
     if (drawn.isEmpty()) {
         painter.fillRect(cell, Qt::white);
         return;
     }
     // What the picture left of the cell (and any spill from the cells before) turns white.
     if (drawn.right() < cell.right())
-        painter.fillRect(QRect(drawn.right() + 1, cell.top(), cell.right() - drawn.right(), cell.height()), Qt::white);
+        painter.fillRect(
+            QRect(drawn.right() + 1, cell.top(), cell.right() - drawn.right(), cell.height()),
+            Qt::white);
     if (drawn.bottom() < cell.bottom())
-        painter.fillRect(QRect(cell.left(), drawn.bottom() + 1, drawn.width(), cell.bottom() - drawn.bottom()), Qt::white);
+        painter.fillRect(
+            QRect(cell.left(), drawn.bottom() + 1, drawn.width(), cell.bottom() - drawn.bottom()),
+            Qt::white);
 }
 
 void DrawGrid::paintLines(QPainter& painter, const QRect& area) {
     // One-pixel rectangles: the raster engine fills them far faster than it strokes lines.
     const int right = std::min(area.right(), (colCount_ - LeftCol()) * pitchX() - 1);
     const int bottom = std::min(area.bottom(), (rowCount_ - TopRow()) * pitchY() - 1);
-    for (int x = colWidth_; x <= right; x += pitchX()) painter.fillRect(x, 0, 1, bottom + 1, kLineColour);
-    for (int y = rowHeight_; y <= bottom; y += pitchY()) painter.fillRect(0, y, right + 1, 1, kLineColour);
+    for (int x = colWidth_; x <= right; x += pitchX())
+        painter.fillRect(x, 0, 1, bottom + 1, kLineColour);
+    for (int y = rowHeight_; y <= bottom; y += pitchY())
+        painter.fillRect(0, y, right + 1, 1, kLineColour);
 }
 
 void DrawGrid::paintCurrent(QPainter& painter) {
@@ -159,7 +182,9 @@ void DrawGrid::resizeEvent(QResizeEvent* event) {
     updateScrollBars();
 }
 
-void DrawGrid::scrollContentsBy(int, int) { viewport()->update(); }
+void DrawGrid::scrollContentsBy(int, int) {
+    viewport()->update();
+}
 
 void DrawGrid::mousePressEvent(QMouseEvent* event) {
     const QPoint cell = cellAt(event->position().toPoint());
@@ -170,15 +195,32 @@ void DrawGrid::mousePressEvent(QMouseEvent* event) {
 bool DrawGrid::moveByKey(int key, Qt::KeyboardModifiers modifiers) {
     const bool ctrl = modifiers & Qt::ControlModifier;
     switch (key) {
-        case Qt::Key_Up: selectCell(col_, row_ - 1); return true;
-        case Qt::Key_Down: selectCell(col_, row_ + 1); return true;
-        case Qt::Key_Left: selectCell(col_ - 1, row_); return true;
-        case Qt::Key_Right: selectCell(col_ + 1, row_); return true;
-        case Qt::Key_PageUp: selectCell(col_, row_ - visibleRows()); return true;
-        case Qt::Key_PageDown: selectCell(col_, row_ + visibleRows()); return true;
-        case Qt::Key_Home: selectCell(0, ctrl ? 0 : row_); return true;
-        case Qt::Key_End: selectCell(colCount_ - 1, ctrl ? rowCount_ - 1 : row_); return true;
-        default: return false;
+        case Qt::Key_Up:
+            selectCell(col_, row_ - 1);
+            return true;
+        case Qt::Key_Down:
+            selectCell(col_, row_ + 1);
+            return true;
+        case Qt::Key_Left:
+            selectCell(col_ - 1, row_);
+            return true;
+        case Qt::Key_Right:
+            selectCell(col_ + 1, row_);
+            return true;
+        case Qt::Key_PageUp:
+            selectCell(col_, row_ - visibleRows());
+            return true;
+        case Qt::Key_PageDown:
+            selectCell(col_, row_ + visibleRows());
+            return true;
+        case Qt::Key_Home:
+            selectCell(0, ctrl ? 0 : row_);
+            return true;
+        case Qt::Key_End:
+            selectCell(colCount_ - 1, ctrl ? rowCount_ - 1 : row_);
+            return true;
+        default:
+            return false;
     }
 }
 

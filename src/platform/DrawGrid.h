@@ -13,7 +13,7 @@ namespace tesselo {
 
 class DrawGrid : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     explicit DrawGrid(QWidget* parent = nullptr);
 
     int ColCount() const { return colCount_; }
@@ -47,14 +47,14 @@ public:
     std::function<void(int col, int row)> OnSelectCell;
     std::function<void(int& key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
-private:
+  private:
     int pitchX() const { return colWidth_ + 1; }
     int pitchY() const { return rowHeight_ + 1; }
     int visibleRows() const;

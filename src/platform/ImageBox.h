@@ -12,7 +12,7 @@ namespace tesselo {
 
 class ImageBox : public QWidget {
     Q_OBJECT
-public:
+  public:
     using QWidget::QWidget;
 
     bool hasPicture() const { return !picture_.isNull(); }
@@ -25,10 +25,10 @@ public:
     // set for a position outside the picture.
     std::uint32_t pixelColour(int x, int y) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage& canvas();
     QImage picture_;
 };

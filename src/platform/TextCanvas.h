@@ -7,7 +7,7 @@
 namespace tesselo {
 
 class TextCanvas {
-public:
+  public:
     virtual ~TextCanvas() = default;
     virtual void TextOut(int x, int y, std::string_view text) = 0;
 };

@@ -7,7 +7,7 @@ namespace tesselo {
 namespace {
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view text) : text_(text) {}
 
     void skipSpace() {
@@ -23,7 +23,8 @@ public:
         std::size_t at = pos_;
         if (!skipPlus(at)) return std::nullopt;
         std::int32_t value = 0;
-        const auto [end, error] = std::from_chars(text_.data() + at, text_.data() + text_.size(), value);
+        const auto [end, error] =
+            std::from_chars(text_.data() + at, text_.data() + text_.size(), value);
         if (error != std::errc{}) return std::nullopt;
         pos_ = static_cast<std::size_t>(end - text_.data());
         return value;
@@ -33,13 +34,14 @@ public:
         std::size_t at = pos_;
         if (!skipPlus(at)) return std::nullopt;
         float value = 0;
-        const auto [end, error] = std::from_chars(text_.data() + at, text_.data() + text_.size(), value);
+        const auto [end, error] =
+            std::from_chars(text_.data() + at, text_.data() + text_.size(), value);
         if (error != std::errc{}) return std::nullopt;
         pos_ = static_cast<std::size_t>(end - text_.data());
         return value;
     }
 
-private:
+  private:
     // from_chars takes a '-' but not a '+'; a '+' must not be followed by another sign.
     bool skipPlus(std::size_t& at) const {
         if (at >= text_.size() || text_[at] != '+') return true;

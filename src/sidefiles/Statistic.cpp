@@ -44,7 +44,8 @@ void DrawStatisticTexts(TextCanvas& canvas, int scale, const StatisticRecord* re
     const std::int64_t w = std::int64_t{scale} * p.SizeX;
     const std::int64_t g = (p.rgbCombine && p.Channels == 3) ? 1 : p.Channels;
     const std::int64_t h = g * scale * p.SizeY;
-    const auto draw = [&](const std::optional<std::int32_t>& value, std::int64_t x, std::int64_t y) {
+    const auto draw = [&](const std::optional<std::int32_t>& value, std::int64_t x,
+                          std::int64_t y) {
         if (value) textOutAt(canvas, x, y, std::to_string(*value));
     };
     draw(record->label, w + 2, 0);

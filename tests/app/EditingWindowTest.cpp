@@ -19,13 +19,15 @@ QImage filled(int width, int height, QColor colour) {
     return image;
 }
 
-void pressDelete(Window& w) { QTest::keyClick(w.form->DrawGrid1, Qt::Key_Delete); }
+void pressDelete(Window& w) {
+    QTest::keyClick(w.form->DrawGrid1, Qt::Key_Delete);
+}
 
 }  // namespace
 
 class EditingWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void deleteKeyRemovesTheSelectedImage();
     void deleteDoesNothingWithoutAHeldImage();
     void savingAfterDeletionsWritesTheRest();

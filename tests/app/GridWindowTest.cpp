@@ -20,7 +20,7 @@ std::string sparseSet(const std::filesystem::path& path, std::uint32_t count) {
 
 class GridWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void paintsEachImageInItsCellAndLeavesVacantCellsWhite();
     void paintsNothingBeforeAFileIsOpened();
     void columnsFollowLoadingAndResizing();
@@ -176,7 +176,8 @@ void GridWindowTest::keysMoveTheCurrentCellAndScroll() {
 void GridWindowTest::aStreamedFileCutWhileOpenPaintsBlack() {
     const auto dir = freshDir("grid_cut");
     const auto path = dir / "set.idx";
-    writeFile(path, idxBytes(0x803, {14000, 28, 28}, Bytes(14000 * 784, 0x55)));  // 10,976,000 bytes
+    writeFile(path,
+              idxBytes(0x803, {14000, 28, 28}, Bytes(14000 * 784, 0x55)));  // 10,976,000 bytes
     Window w;
     w.load(path.string());
     QVERIFY(w.form->imageSet().Streaming);

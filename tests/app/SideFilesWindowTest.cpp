@@ -30,7 +30,7 @@ const char* kStatistic =
 
 class SideFilesWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void statisticFileLabelsTheCellsAndListsRecords();
     void infoFileWritesWordsAtTheirPositions();
     void infoCountOutsideTheRangeLeavesCellsEmpty();
@@ -51,12 +51,12 @@ void SideFilesWindowTest::statisticFileLabelsTheCellsAndListsRecords() {
     const QImage pixels = w.gridPixels();
     const QPoint cell = w.cellCorner(1, 0);
     QVERIFY(holdsText(pixels, QRect(cell + QPoint(30, 0), QSize(9, 10))));  // label at (W + 2, 0)
-    QVERIFY(!holdsText(pixels, QRect(cell + QPoint(2, 2), QSize(9, 9))));  // the image itself
+    QVERIFY(!holdsText(pixels, QRect(cell + QPoint(2, 2), QSize(9, 9))));   // the image itself
 
     w.form->DrawGrid1->selectCell(2, 0);
     QCOMPARE(text(w.form->Edit1), std::string("2"));
-    QCOMPARE(lines(w.form->Memo1), (std::vector<std::string>{"", "index=2\tlabel=-1", "0\t1\t-\t0",
-                                                             "1\t4\t-\t0"}));
+    QCOMPARE(lines(w.form->Memo1),
+             (std::vector<std::string>{"", "index=2\tlabel=-1", "0\t1\t-\t0", "1\t4\t-\t0"}));
     w.form->DrawGrid1->selectCell(4, 0);  // past the last image: the index still shows
     QCOMPARE(text(w.form->Edit1), std::string("4"));
     QVERIFY(lines(w.form->Memo1).empty());

@@ -13,7 +13,8 @@ using namespace tesselo::fixtures;
 
 namespace {
 
-std::string smallSet(const std::filesystem::path& dir, std::uint32_t count, const char* name = "set.idx") {
+std::string smallSet(const std::filesystem::path& dir, std::uint32_t count,
+                     const char* name = "set.idx") {
     return greySet(dir / name, count);
 }
 
@@ -21,7 +22,7 @@ std::string smallSet(const std::filesystem::path& dir, std::uint32_t count, cons
 
 class WindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void controlsStandWhereTheLayoutPutsThem();
     void startsEmptyUnlessGivenOneIdxArgument();
     void loadAcceptsIdxNamesInAnyCaseOnly();
@@ -86,11 +87,16 @@ void WindowTest::controlsStandWhereTheLayoutPutsThem() {
         QCOMPARE(!widget->isHidden(), row.visible);
         QCOMPARE(widget->isEnabled(), row.enabled);
         QString caption;
-        if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
-        else if (auto* labeled = dynamic_cast<LabeledEdit*>(widget)) caption = labeled->EditLabel()->text();
-        else if (auto* edit = qobject_cast<QLineEdit*>(widget)) caption = edit->text();
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) caption = memo->toPlainText();
-        else if (auto* group = qobject_cast<QGroupBox*>(widget)) caption = group->title();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            caption = button->text();
+        else if (auto* labeled = dynamic_cast<LabeledEdit*>(widget))
+            caption = labeled->EditLabel()->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            caption = edit->text();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+            caption = memo->toPlainText();
+        else if (auto* group = qobject_cast<QGroupBox*>(widget))
+            caption = group->title();
         QCOMPARE(caption, QString(row.caption));
     }
     QCOMPARE(w.form->RadioGroupScale->ItemIndex(), 0);
@@ -234,7 +240,8 @@ void WindowTest::hostileHeadersAreRefusedAndTheSetKept() {
         {"header cut in its sizes", idxBytes(0x803, {3, 4}, {}), true},
         {"255 dimensions", idxBytes(0x8FF, {}, {}), false},
         {"sizes of 0xFFFFFFFF", idxBytes(0x803, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {}), true},
-        {"image size past 64 bits", idxBytes(0x805, {1, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {}), true},
+        {"image size past 64 bits", idxBytes(0x805, {1, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {}),
+         true},
         {"count past 32 bits", idxBytes(0x805, {0xFFFFFFFF, 0xFFFFFFFF, 1, 1, 1}, {}), true},
         {"x size 0", idxBytes(0x803, {3, 4, 0}, {}), true},
     };

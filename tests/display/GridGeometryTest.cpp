@@ -64,9 +64,12 @@ TEST(GridGeometry, EachOperationKeepsItsOwnMargins) {
         const CellSize loaded = loadedCellSize(set, c.options);
         const CellSize scaled = scaledCellSize(set, c.options);
         const CellSize bitmap = cellBitmapSize({28, 28, 1}, c.options);
-        EXPECT_EQ(std::pair(loaded.width, loaded.height), std::pair(c.loaded.width, c.loaded.height));
-        EXPECT_EQ(std::pair(scaled.width, scaled.height), std::pair(c.scaled.width, c.scaled.height));
-        EXPECT_EQ(std::pair(bitmap.width, bitmap.height), std::pair(c.bitmap.width, c.bitmap.height));
+        EXPECT_EQ(std::pair(loaded.width, loaded.height),
+                  std::pair(c.loaded.width, c.loaded.height));
+        EXPECT_EQ(std::pair(scaled.width, scaled.height),
+                  std::pair(c.scaled.width, c.scaled.height));
+        EXPECT_EQ(std::pair(bitmap.width, bitmap.height),
+                  std::pair(c.bitmap.width, c.bitmap.height));
     }
 }
 
@@ -89,7 +92,8 @@ TEST(GridGeometry, OldRgbTogglesBetweenThirdAndWholeHeight) {
         ASSERT_TRUE(applyOldRgb(set, checked));
         EXPECT_EQ(set.Channels, expected.first);
         EXPECT_EQ(set.SizeY, expected.second);
-        EXPECT_EQ(oldRgbRowHeight(set, {.scale = 2, .statistic = true}), 2 * int(expected.second) + 12);
+        EXPECT_EQ(oldRgbRowHeight(set, {.scale = 2, .statistic = true}),
+                  2 * int(expected.second) + 12);
     }
 }
 

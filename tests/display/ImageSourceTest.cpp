@@ -2,8 +2,8 @@
 #include "ImageSource.h"
 
 #include "Fixtures.h"
-#include "OpenSet.h"
 #include "IdxReader.h"
+#include "OpenSet.h"
 
 #include <gtest/gtest.h>
 

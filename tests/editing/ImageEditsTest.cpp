@@ -90,8 +90,10 @@ TEST(ImageEdits, PasteStoresInvertedGreyValues) {
         std::uint8_t stored;
     };
     const Case cases[] = {
-        {"white", 0xFFFFFF, 0},        {"black", 0x000000, 255},
-        {"pure red", 0x0000FF, 170},   {"(1, 1, 0) averages to 0", 0x000101, 255},
+        {"white", 0xFFFFFF, 0},
+        {"black", 0x000000, 255},
+        {"pure red", 0x0000FF, 170},
+        {"(1, 1, 0) averages to 0", 0x000101, 255},
         {"outside the picture", 0xFFFFFFFF, 0},
     };
     for (const Case& c : cases) {
@@ -107,6 +109,7 @@ TEST(ImageEdits, PasteStoresInvertedGreyValues) {
 TEST(ImageEdits, PasteReadsThePictureFromItsTopLeftIntoEveryPlane) {
     ImageSet set = heldSet(1, 3);
     // A 1 x 1 black picture: everything else lies outside it.
-    ASSERT_TRUE(pasteImage(set, 0, [](int x, int y) { return x == 0 && y == 0 ? 0u : 0xFFFFFFFFu; }));
+    ASSERT_TRUE(
+        pasteImage(set, 0, [](int x, int y) { return x == 0 && y == 0 ? 0u : 0xFFFFFFFFu; }));
     EXPECT_EQ(image(set, 0), (Bytes{255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0}));
 }

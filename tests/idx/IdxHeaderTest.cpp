@@ -10,7 +10,9 @@ using namespace tesselo::fixtures;
 
 namespace {
 
-IdxHeader parse(const Bytes& bytes) { return parseIdxHeader(bytes); }
+IdxHeader parse(const Bytes& bytes) {
+    return parseIdxHeader(bytes);
+}
 
 }  // namespace
 
@@ -37,7 +39,9 @@ struct SignatureCase {
     bool rgbCombine;
 };
 
-void PrintTo(const SignatureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SignatureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SignatureTable : public ::testing::TestWithParam<SignatureCase> {};
 
@@ -60,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         SignatureCase{"grey_stack_0x803", 0x803, {5, 6, 7}, 5, 1, 6, 7, false},
         SignatureCase{"planes_1_0x804", 0x804, {5, 1, 6, 7}, 5, 1, 6, 7, true},
         SignatureCase{"planes_3_0x804", 0x804, {5, 3, 6, 7}, 5, 3, 6, 7, true},
-        SignatureCase{"planes_2_shown_as_grey_images_0x804", 0x804, {5, 2, 6, 7}, 10, 1, 6, 7, true},
+        SignatureCase{
+            "planes_2_shown_as_grey_images_0x804", 0x804, {5, 2, 6, 7}, 10, 1, 6, 7, true},
         SignatureCase{"nested_counts_0x805", 0x805, {4, 5, 3, 6, 7}, 20, 3, 6, 7, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

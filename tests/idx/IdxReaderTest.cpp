@@ -28,9 +28,10 @@ int openFileCount() {
 TEST(IdxReader, HeldAtTheLimitAndStreamedOneByteAbove) {
     const auto dir = freshDir("reader_limit");
     const Bytes atLimit = patternData(10000, 1000);
-    const std::string held = writeFile(dir / "held.idx", idxBytes(0x803, {10000, 1000, 1}, atLimit));
-    const std::string streamed =
-        writeFile(dir / "streamed.idx", idxBytes(0x803, {10000001, 1, 1}, patternData(10000001, 1)));
+    const std::string held =
+        writeFile(dir / "held.idx", idxBytes(0x803, {10000, 1000, 1}, atLimit));
+    const std::string streamed = writeFile(
+        dir / "streamed.idx", idxBytes(0x803, {10000001, 1, 1}, patternData(10000001, 1)));
 
     IdxLoad a = readIdxFile(held);
     ASSERT_TRUE(a.accepted());
@@ -51,7 +52,8 @@ TEST(IdxReader, BothByteOrdersHoldTheSameImages) {
     const auto dir = freshDir("reader_orders");
     const Bytes data = patternData(3, 12);
     IdxLoad big = readIdxFile(writeFile(dir / "big.idx", idxBytes(0x803, {3, 3, 4}, data, true)));
-    IdxLoad little = readIdxFile(writeFile(dir / "little.idx", idxBytes(0x803, {3, 3, 4}, data, false)));
+    IdxLoad little =
+        readIdxFile(writeFile(dir / "little.idx", idxBytes(0x803, {3, 3, 4}, data, false)));
     ASSERT_TRUE(big.accepted() && little.accepted());
     EXPECT_TRUE(big.header.SwapBytes);
     EXPECT_FALSE(little.header.SwapBytes);
@@ -67,10 +69,12 @@ TEST(IdxReader, TruncatedDataKeepsTheWholeImagesAndSaysSo) {
     ASSERT_TRUE(held.accepted());
     EXPECT_EQ(held.header.geometry.NumImages, 3u);
     EXPECT_EQ(held.ImageData->size(), 18u);
-    EXPECT_EQ(held.header.report.back(), "The header announces 5 images; the file holds 3 whole images.");
+    EXPECT_EQ(held.header.report.back(),
+              "The header announces 5 images; the file holds 3 whole images.");
 
     const Bytes bigCut = patternData(100, 100000);  // announces 200 images of 100,000 bytes
-    IdxLoad streamed = readIdxFile(writeFile(dir / "streamed.idx", idxBytes(0x803, {200, 1000, 100}, bigCut)));
+    IdxLoad streamed =
+        readIdxFile(writeFile(dir / "streamed.idx", idxBytes(0x803, {200, 1000, 100}, bigCut)));
     ASSERT_TRUE(streamed.accepted());
     EXPECT_TRUE(streamed.Streaming);
     EXPECT_EQ(streamed.header.geometry.NumImages, 100u);
@@ -91,7 +95,8 @@ TEST(IdxReader, AFileThatDoesNotOpenSaysWhichAndWhy) {
 
 TEST(IdxReader, RejectedHeadersReadNoData) {
     const auto dir = freshDir("reader_rejected");
-    const IdxLoad load = readIdxFile(writeFile(dir / "labels.idx", idxBytes(0x801, {3}, {1, 2, 3})));
+    const IdxLoad load =
+        readIdxFile(writeFile(dir / "labels.idx", idxBytes(0x801, {3}, {1, 2, 3})));
     EXPECT_TRUE(load.opened);
     EXPECT_FALSE(load.accepted());
     EXPECT_FALSE(load.ImageData.has_value());
@@ -117,9 +122,11 @@ TEST(IdxReader, ASecondStreamedSetLeavesExactlyOneFileOpen) {
 TEST(IdxReader, AcceptingAHeldSetClosesThePreviousStream) {
     const auto dir = freshDir("reader_stream_then_held");
     ImageSet set;
-    IdxLoad first = readIdxFile(writeFile(dir / "big.idx", idxBytes(0x803, {11, 1000, 1000}, patternData(11, 1000000))));
+    IdxLoad first = readIdxFile(
+        writeFile(dir / "big.idx", idxBytes(0x803, {11, 1000, 1000}, patternData(11, 1000000))));
     adoptStorage(set, first);
-    IdxLoad second = readIdxFile(writeFile(dir / "small.idx", idxBytes(0x804, {2, 3, 2, 2}, patternData(2, 12))));
+    IdxLoad second = readIdxFile(
+        writeFile(dir / "small.idx", idxBytes(0x804, {2, 3, 2, 2}, patternData(2, 12))));
     applyGeometry(set, second.header.geometry);
     adoptStorage(set, second);
     EXPECT_EQ(openFileCount(), 0);

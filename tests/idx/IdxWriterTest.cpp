@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 using namespace tesselo;
 using namespace tesselo::fixtures;
@@ -33,7 +33,8 @@ TEST(IdxWriter, RoundTripKeepsTheByteOrderOfTheFileRead) {
     const Bytes data = patternData(4, 6);
     for (const bool big : {true, false}) {
         SCOPED_TRACE(big ? "big-endian" : "little-endian");
-        const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x803, {4, 2, 3}, data, big)));
+        const ImageSet set =
+            openSet(writeFile(dir / "in.idx", idxBytes(0x803, {4, 2, 3}, data, big)));
         const std::string out = (dir / "out.idx").string();
         ASSERT_TRUE(writeIdxFile(out, set).ok);
         const Bytes written = readFile(out);
@@ -98,7 +99,8 @@ TEST(IdxWriter, AMissingFolderIsReported) {
 // A file-size limit makes the write fail part-way, as a full disk would.
 TEST(IdxWriter, AWriteThatFailsPartWayLeavesTheOldFileUntouched) {
     const auto dir = freshDir("writer_write_fails");
-    const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x803, {100, 100, 100}, patternData(100, 10000))));
+    const ImageSet set = openSet(
+        writeFile(dir / "in.idx", idxBytes(0x803, {100, 100, 100}, patternData(100, 10000))));
     const Bytes old{7, 7, 7};
     const std::string target = writeFile(dir / "target.idx", old);
     const std::size_t before = filesIn(dir);

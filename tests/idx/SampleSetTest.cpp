@@ -9,7 +9,9 @@ using namespace tesselo;
 
 namespace {
 
-std::string sample(const char* name) { return (std::filesystem::path(TESSELO_SAMPLES) / name).string(); }
+std::string sample(const char* name) {
+    return (std::filesystem::path(TESSELO_SAMPLES) / name).string();
+}
 
 }  // namespace
 
@@ -18,8 +20,9 @@ TEST(SampleSets, TestImagesAreHeldAndTrainingImagesStreamed) {
         GTEST_SKIP() << "the sample sets are not unpacked; run scripts/setup.sh";
     const IdxLoad test = readIdxFile(sample("t10k-images.idx"));
     ASSERT_TRUE(test.accepted());
-    EXPECT_EQ(test.header.report, (std::vector<std::string>{"Signature: 2051", "Dimmensions: 3",
-                                                            "Dim 0: 10000", "Dim 1: 28", "Dim 2: 28"}));
+    EXPECT_EQ(test.header.report,
+              (std::vector<std::string>{"Signature: 2051", "Dimmensions: 3", "Dim 0: 10000",
+                                        "Dim 1: 28", "Dim 2: 28"}));
     EXPECT_TRUE(test.ImageData.has_value());
     EXPECT_TRUE(test.header.SwapBytes);
 

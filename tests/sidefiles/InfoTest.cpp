@@ -38,8 +38,7 @@ TEST(Info, ParameterCountOutsideZeroToTenAbandonsTheCell) {
 
 TEST(Info, WordsGoToTheirScaledPositions) {
     const Lines lines{"Parameters=2", "3,4", " 10, 1", "not read", "  first   second  third"};
-    EXPECT_EQ(drawn(lines, 0, 2),
-              (std::vector<WrittenText>{{6, 8, "first"}, {20, 2, "second"}}));
+    EXPECT_EQ(drawn(lines, 0, 2), (std::vector<WrittenText>{{6, 8, "first"}, {20, 2, "second"}}));
 }
 
 TEST(Info, ImageLinesFollowTheUnreadLine) {

@@ -31,7 +31,8 @@ TEST(SideFile, LineRules) {
         {"empty lines", "\n\nx\n", {"", "", "x"}},
         {"997 characters whole", l997 + "\nz", {l997, "z"}},
         {"998 characters then an empty entry", l998 + "\nz", {l998, "", "z"}},
-        {"long line in pieces", std::string(2000, 'c') + "\n",
+        {"long line in pieces",
+         std::string(2000, 'c') + "\n",
          {std::string(998, 'c'), std::string(998, 'c'), std::string(4, 'c')}},
         {"NUL bytes kept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
     };

@@ -13,9 +13,9 @@ namespace {
 
 // Title, then records of a label line and two value lines, separated by empty lines.
 const Lines kTwoValueFile{
-    "title",          "index=0\tlabel=5", "5\t-\t0.5", "3\t-\t0.25",
-    "",               "index=1\tlabel=8", "7\t-\t1.5", "2\t-\t2.5",
-    "",               "index=2\tlabel=-1", "1\t-\t0",  "x\t-\t0",
+    "title", "index=0\tlabel=5",  "5\t-\t0.5", "3\t-\t0.25",
+    "",      "index=1\tlabel=8",  "7\t-\t1.5", "2\t-\t2.5",
+    "",      "index=2\tlabel=-1", "1\t-\t0",   "x\t-\t0",
 };
 
 }  // namespace
@@ -71,8 +71,14 @@ TEST(Statistic, TextPositions) {
     };
     const Case cases[] = {
         {"grey 28 x 28 at 2x", 2, {28, 28, 1, false}, {{58, 0, "5"}, {40, 54, "7"}, {58, 54, "3"}}},
-        {"three planes combined", 1, {28, 32, 3, true}, {{30, 0, "5"}, {12, 30, "7"}, {30, 30, "3"}}},
-        {"three planes stacked", 1, {28, 32, 3, false}, {{30, 0, "5"}, {12, 94, "7"}, {30, 94, "3"}}},
+        {"three planes combined",
+         1,
+         {28, 32, 3, true},
+         {{30, 0, "5"}, {12, 30, "7"}, {30, 30, "3"}}},
+        {"three planes stacked",
+         1,
+         {28, 32, 3, false},
+         {{30, 0, "5"}, {12, 94, "7"}, {30, 94, "3"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

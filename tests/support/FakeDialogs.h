@@ -18,7 +18,7 @@ struct DialogLog {
     int opens = 0;
     int saves = 0;
     std::vector<std::pair<std::string, std::string>> messages;  // text, caption
-    std::vector<std::string> errors;                           // errors that escaped a handler
+    std::vector<std::string> errors;                            // errors that escaped a handler
 };
 
 inline Dialogs fakeDialogs(const std::shared_ptr<DialogLog>& log) {
@@ -29,8 +29,14 @@ inline Dialogs fakeDialogs(const std::shared_ptr<DialogLog>& log) {
         return answer;
     };
     Dialogs d;
-    d.openFile = [log, next] { ++log->opens; return next(log->openAnswers); };
-    d.saveFile = [log, next] { ++log->saves; return next(log->saveAnswers); };
+    d.openFile = [log, next] {
+        ++log->opens;
+        return next(log->openAnswers);
+    };
+    d.saveFile = [log, next] {
+        ++log->saves;
+        return next(log->saveAnswers);
+    };
     d.messageBox = [log](const std::string& text, const std::string& caption) {
         log->messages.emplace_back(text, caption);
     };

@@ -17,7 +17,7 @@ struct WrittenText {
 };
 
 class RecordingCanvas : public TextCanvas {
-public:
+  public:
     void TextOut(int x, int y, std::string_view text) override {
         written.push_back({x, y, std::string(text)});
     }

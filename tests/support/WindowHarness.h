@@ -28,15 +28,21 @@ struct Window {
     QImage gridPixels() const { return form->DrawGrid1->viewport()->grab().toImage(); }
     std::uint32_t gridPixel(int x, int y) const { return gridPixels().pixel(x, y) & 0xFFFFFF; }
     // Top-left corner of a cell in the grid's viewport.
-    QPoint cellCorner(int col, int row) const { return form->DrawGrid1->cellRect(col, row).topLeft(); }
+    QPoint cellCorner(int col, int row) const {
+        return form->DrawGrid1->cellRect(col, row).topLeft();
+    }
     std::uint32_t cellPixel(int col, int row, int dx = 0, int dy = 0) const {
         const QPoint at = cellCorner(col, row) + QPoint(dx, dy);
         return gridPixel(at.x(), at.y());
     }
 };
 
-inline std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
-inline std::vector<std::string> lines(const Memo* memo) { return memo->Lines(); }
+inline std::string text(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
+inline std::vector<std::string> lines(const Memo* memo) {
+    return memo->Lines();
+}
 
 // `count` grey images of `x` by `y`, image i filled with 10 * (i + 1).
 inline std::string greySet(const std::filesystem::path& path, std::uint32_t count,
