@@ -25,6 +25,7 @@ class GridWindowTest : public QObject {
     void paintsNothingBeforeAFileIsOpened();
     void columnsFollowLoadingAndResizing();
     void scaleAndInvertRepaintTheCells();
+    void aColumnWidthOfZeroKeepsTheCounts();
     void rgbSetsCombineTheirPlanes();
     void oldRgbReadsStackedPlanes();
     void sampleSetsShowHeldAndStreamed();
@@ -93,6 +94,18 @@ void GridWindowTest::scaleAndInvertRepaintTheCells() {
     w.form->RadioGroupScale->item(0)->click();
     QCOMPARE(w.form->DrawGrid1->DefaultColWidth(), 16);
     QCOMPARE(w.form->DrawGrid1->DefaultRowHeight(), 15);
+}
+
+void GridWindowTest::aColumnWidthOfZeroKeepsTheCounts() {
+    Window w;
+    w.form->RadioGroupScale->item(1)->click();  // no file yet: every size is 0
+    QCOMPARE(w.form->DrawGrid1->DefaultColWidth(), 0);
+    QCOMPARE(w.form->DrawGrid1->ColCount(), 20);
+    QCOMPARE(w.form->DrawGrid1->RowCount(), 40);
+    w.form->resize(1000, 700);
+    QTest::qWait(10);
+    QCOMPARE(w.form->DrawGrid1->ColCount(), 20);
+    QVERIFY(w.log->errors.empty());
 }
 
 void GridWindowTest::rgbSetsCombineTheirPlanes() {

@@ -115,6 +115,13 @@ void WindowTest::startsEmptyUnlessGivenOneIdxArgument() {
         QCOMPARE(text(w.form->LabeledEdit1), std::string("3"));
         QCOMPARE(w.form->imageSet().NumImages, 3u);
     }
+    {
+        // A set of 0 images at start-up: the index "4294967295" is refused, the load goes on.
+        Window w({writeFile(dir / "empty.idx", idxBytes(0x803, {0, 5, 5}, {}))});
+        QCOMPARE(w.log->errors, std::vector<std::string>{"'4294967295' is not a valid integer value"});
+        QCOMPARE(text(w.form->LabeledEdit1), std::string("0"));
+        QVERIFY(w.form->windowTitle().endsWith("empty.idx"));
+    }
     const std::vector<std::vector<std::string>> ignored{{}, {upper + ".gz"}, {upper, upper}};
     for (const auto& params : ignored) {
         Window w(params);
