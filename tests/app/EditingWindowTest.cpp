@@ -30,6 +30,7 @@ class EditingWindowTest : public QObject {
   private slots:
     void deleteKeyRemovesTheSelectedImage();
     void deleteDoesNothingWithoutAHeldImage();
+    void annotationsStayWithTheCellNumbers();
     void savingAfterDeletionsWritesTheRest();
     void startupShowsTheClipboardPicture();
     void pasteStoresTheInvertedGreyOfThePicture();
@@ -71,6 +72,24 @@ void EditingWindowTest::deleteDoesNothingWithoutAHeldImage() {
     pressDelete(w);
     QCOMPARE(w.form->imageSet().NumImages, 11u);
     QCOMPARE(text(w.form->LabeledEdit1), std::string("11"));
+}
+
+void EditingWindowTest::annotationsStayWithTheCellNumbers() {
+    const auto dir = freshDir("edit_annotations");
+    const std::string set = greySet(dir / "set.idx", 3, 28, 28);
+    writeText(dir / "set.txt", "t\nindex=0\tlabel=1\n\nindex=1\tlabel=22\n\nindex=2\tlabel=333\n");
+    Window w;
+    w.form->Statistic->click();
+    w.load(set);
+    QCOMPARE(w.form->imageSet().StatCount, 0);
+    const auto labelOf = [&](int col) {
+        return w.gridPixels().copy(QRect(w.cellCorner(col, 0) + QPoint(30, 0), QSize(10, 12)));
+    };
+    const QImage before = labelOf(0);
+    pressDelete(w);
+    QTRY_COMPARE(w.cellPixel(0, 0, 5, 5), 20u * 0x010101u);  // image 1 moved into cell 0
+    QCOMPARE(labelOf(0), before);                            // with the label of record 0
+    QVERIFY(labelOf(1) != before);                           // cell 1 keeps record 1's label
 }
 
 void EditingWindowTest::savingAfterDeletionsWritesTheRest() {

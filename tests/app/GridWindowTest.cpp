@@ -26,6 +26,7 @@ class GridWindowTest : public QObject {
     void columnsFollowLoadingAndResizing();
     void scaleAndInvertRepaintTheCells();
     void aColumnWidthOfZeroKeepsTheCounts();
+    void cellsWiderThanAFifthGiveOneColumn();
     void rgbSetsCombineTheirPlanes();
     void oldRgbReadsStackedPlanes();
     void sampleSetsShowHeldAndStreamed();
@@ -106,6 +107,15 @@ void GridWindowTest::aColumnWidthOfZeroKeepsTheCounts() {
     QTest::qWait(10);
     QCOMPARE(w.form->DrawGrid1->ColCount(), 20);
     QVERIFY(w.log->errors.empty());
+}
+
+void GridWindowTest::cellsWiderThanAFifthGiveOneColumn() {
+    const auto dir = freshDir("grid_one_column");
+    Window w;
+    w.load(greySet(dir / "wide.idx", 3, 200, 2));
+    QCOMPARE(w.form->DrawGrid1->ColCount(), 1);
+    QCOMPARE(w.form->DrawGrid1->RowCount(), 3);
+    QCOMPARE(w.cellPixel(0, 2, 199, 1), 30u * 0x010101u);
 }
 
 void GridWindowTest::rgbSetsCombineTheirPlanes() {

@@ -118,7 +118,8 @@ void WindowTest::startsEmptyUnlessGivenOneIdxArgument() {
     {
         // A set of 0 images at start-up: the index "4294967295" is refused, the load goes on.
         Window w({writeFile(dir / "empty.idx", idxBytes(0x803, {0, 5, 5}, {}))});
-        QCOMPARE(w.log->errors, std::vector<std::string>{"'4294967295' is not a valid integer value"});
+        QCOMPARE(w.log->errors,
+                 std::vector<std::string>{"'4294967295' is not a valid integer value"});
         QCOMPARE(text(w.form->LabeledEdit1), std::string("0"));
         QVERIFY(w.form->windowTitle().endsWith("empty.idx"));
     }
