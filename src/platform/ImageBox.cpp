@@ -5,21 +5,24 @@
 namespace tesselo {
 
 QImage& ImageBox::canvas() {
-    if (picture_.isNull()) {
-        picture_ = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+    if (!made_) {
+        picture_ = QImage(width(), height(), QImage::Format_RGB32);
         picture_.fill(Qt::white);
+        made_ = true;
     }
     return picture_;
 }
 
 void ImageBox::fillRect(const QRect& rect, const QColor& colour) {
-    QPainter painter(&canvas());
+    if (canvas().isNull()) return;  // a picture of 0 x 0 holds nothing
+    QPainter painter(&picture_);
     painter.fillRect(rect, colour);
     update();
 }
 
 void ImageBox::draw(int x, int y, const QImage& image) {
-    QPainter painter(&canvas());
+    if (canvas().isNull()) return;
+    QPainter painter(&picture_);
     painter.drawImage(x, y, image);
     update();
 }

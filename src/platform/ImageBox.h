@@ -15,7 +15,7 @@ class ImageBox : public QWidget {
   public:
     using QWidget::QWidget;
 
-    bool hasPicture() const { return !picture_.isNull(); }
+    bool hasPicture() const { return made_; }
     const QImage& Picture() const { return picture_; }
 
     void fillRect(const QRect& rect, const QColor& colour);
@@ -30,7 +30,8 @@ class ImageBox : public QWidget {
 
   private:
     QImage& canvas();
-    QImage picture_;
+    QImage picture_;     // null when it was made at a size of 0
+    bool made_ = false;
 };
 
 }  // namespace tesselo

@@ -147,6 +147,16 @@ void EditingWindowTest::refreshAndCopyExchangeWithTheClipboard() {
     w.form->CopyClick();  // no set held yet: nothing to copy
     QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasImage());
 
+    {  // a picture on the clipboard before any set: Image3 becomes 0 x 0 and holds nothing
+        Window empty;
+        QGuiApplication::clipboard()->setImage(filled(10, 10, Qt::black));
+        empty.form->RefreshClick();
+        QCOMPARE(empty.form->Image3->size(), QSize(0, 0));
+        QVERIFY(empty.form->Image3->hasPicture());
+        QCOMPARE(empty.form->Image3->pixelColour(0, 0), 0xFFFFFFFFu);
+        QGuiApplication::clipboard()->setText("no picture");
+    }
+
     w.load(greySet(dir / "set.idx", 2, 20, 10));
     QVERIFY(w.form->Image1->hasPicture());  // made white by the load's change of Edit1
     w.form->CopyClick();
