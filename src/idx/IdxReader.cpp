@@ -27,15 +27,11 @@ void readStorage(IdxLoad& load, InputFile&& file) {
         load.Streaming = true;
         load.StreamFile = std::move(file);
     } else {
-        // The file pointer stands right after the header.
+        // The read position stands right after the header.
         load.ImageData.emplace(std::size_t{held} * g.ImageSize);
         const std::size_t got = file.read(load.ImageData->bytes());
-        if (got < load.ImageData->size()) {  // the file shrank since its size was taken
-            held = static_cast<std::uint32_t>(got / g.ImageSize);
-            ImageBuffer whole(std::size_t{held} * g.ImageSize);
-            std::copy_n(load.ImageData->data(), whole.size(), whole.data());
-            load.ImageData.emplace(std::move(whole));
-        }
+        // A file that shrank since its size was taken: keep the whole images that came.
+        held = std::min<std::uint32_t>(held, static_cast<std::uint32_t>(got / g.ImageSize));
     }
     g.NumImages = held;
     if (held < announced) load.header.report.push_back(dataNote(announced, held));

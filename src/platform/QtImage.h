@@ -13,9 +13,4 @@ inline QImage wrapAsQImage(Bitmap& bitmap) {
                   static_cast<qsizetype>(bitmap.Width()) * 4, QImage::Format_RGB32);
 }
 
-// Colour of a QImage pixel as a 32-bit word 0x00RRGGBB.
-inline std::uint32_t rgbWord(const QImage& image, int x, int y) {
-    return image.pixel(x, y) & 0x00FFFFFFu;
-}
-
 }  // namespace tesselo
