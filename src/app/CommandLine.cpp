@@ -1,3 +1,4 @@
+// The start-up rule: one argument, an ".idx" name in any letter case.
 #include "CommandLine.h"
 
 namespace tesselo {

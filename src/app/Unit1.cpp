@@ -1,15 +1,15 @@
+// The main window: the layout built control by control, and each handler a few lines that
+// read the controls, call a subsystem and write back.
 #include "Unit1.h"
 
 #include "BitmapCanvas.h"
-#include "CellRenderer.h"
 #include "Clipboard.h"
 #include "CommandLine.h"
 #include "IdxReader.h"
 #include "IdxWriter.h"
 #include "ImageEdits.h"
-#include "ImageSource.h"
-#include "Info.h"
 #include "QtImage.h"
+#include "RenderCell.h"
 #include "SideFile.h"
 #include "Statistic.h"
 #include "StrToInt.h"
@@ -315,27 +315,11 @@ void TForm1::RadioGroupScaleClick() {
 }
 
 QRect TForm1::DrawGrid1DrawCell(int ACol, int ARow, const QRect& Rect, QPainter& canvas) {
-    const DisplayOptions options = displayOptions();
-    if (!Set.hasStorage()) return {};
     const std::uint32_t i = cellImageIndex(ARow, ACol, DrawGrid1->ColCount());
-    if (i >= Set.NumImages) return {};
-    const ImageShape shape{Set.SizeX, Set.SizeY, Set.Channels};
-    requireDrawable(shape, options);
-    std::vector<std::uint8_t> streamed;
-    const auto bytes = fetchImage(Set, i, streamed);
-    std::optional<StatisticRecord> statistic;
-    if (options.statistic) statistic = ReadStatisticRecord(Set.StatLines, Set.StatCount, i);
-    InfoLookup info;
-    if (options.info) info = ReadInfoRecord(Set.InfoLines, i);
-    if (info.abandon) return {};
-    Bitmap cell = composeCell(bytes, shape, options);
-    BitmapCanvas texts(cell);
-    if (options.statistic)
-        DrawStatisticTexts(texts, options.scale, statistic ? &*statistic : nullptr,
-                           {Set.SizeX, Set.SizeY, Set.Channels, options.rgbCombine});
-    if (options.info) DrawInfoTexts(texts, options.scale, info.record ? &*info.record : nullptr);
-    canvas.drawImage(Rect.topLeft(), wrapAsQImage(cell));
-    return {Rect.topLeft(), QSize(cell.Width(), cell.Height())};
+    std::optional<Bitmap> cell = renderCell(Set, i, displayOptions(), bitmapCanvas);
+    if (!cell) return {};
+    canvas.drawImage(Rect.topLeft(), wrapAsQImage(*cell));
+    return {Rect.topLeft(), QSize(cell->Width(), cell->Height())};
 }
 
 // ---- Side files --------------------------------------------------------------------

@@ -1,3 +1,4 @@
+// Composing image bytes into a cell bitmap, row by row, with the scale unrolled per factor.
 #include "CellRenderer.h"
 
 #include <algorithm>
@@ -103,10 +104,6 @@ void composeColour(const std::uint8_t* image, const ImageShape& shape, const Dis
 
 }  // namespace
 
-int cellMargin(const DisplayOptions& o) {
-    return (o.statistic || o.info) ? kMargin : 0;
-}
-
 namespace {
 
 constexpr std::int64_t kMaxSide = 32767;
@@ -118,8 +115,8 @@ struct WideSize {
 };
 
 WideSize wideBitmapSize(const ImageShape& shape, const DisplayOptions& o) {
-    const std::int64_t m = cellMargin(o);
-    const std::int64_t k = o.rgbCombine ? 1 : shape.Channels;
+    const std::int64_t m = o.margin();
+    const std::int64_t k = o.planesShown(shape);
     return {std::int64_t{o.scale} * shape.SizeX + m, k * o.scale * shape.SizeY + m};
 }
 
@@ -142,10 +139,14 @@ CellSize cellBitmapSize(const ImageShape& shape, const DisplayOptions& o) {
 
 Bitmap composeCell(std::span<const std::uint8_t> image, const ImageShape& shape,
                    const DisplayOptions& o) {
-    const CellSize size = cellBitmapSize(shape, o);
+    return composeCell(image, shape, o, cellBitmapSize(shape, o));
+}
+
+Bitmap composeCell(std::span<const std::uint8_t> image, const ImageShape& shape,
+                   const DisplayOptions& o, CellSize size) {
     Bitmap bitmap(size.width, size.height);
-    const int imageWidth = size.width - cellMargin(o);
-    const int imageHeight = size.height - cellMargin(o);
+    const int imageWidth = size.width - o.margin();
+    const int imageHeight = size.height - o.margin();
     bitmap.fill(imageWidth, 0, size.width, size.height, kWhite);
     bitmap.fill(0, imageHeight, size.width, size.height, kWhite);
 

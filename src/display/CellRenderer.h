@@ -4,22 +4,15 @@
 #pragma once
 
 #include "Bitmap.h"
+#include "DisplayOptions.h"
 #include "GridGeometry.h"
+#include "ImageShape.h"
 
 #include <cstdint>
 #include <span>
 
 namespace tesselo {
 
-struct ImageShape {
-    std::uint32_t SizeX = 0;
-    std::uint32_t SizeY = 0;
-    std::uint32_t Channels = 0;
-    std::uint64_t planeBytes() const { return std::uint64_t{SizeX} * SizeY; }
-};
-
-// 12 when a side file is shown, else 0.
-int cellMargin(const DisplayOptions& options);
 // Size of the cell bitmap: s*X + m wide, k*s*Y + m high, m = 12 when a side file is shown.
 CellSize cellBitmapSize(const ImageShape& shape, const DisplayOptions& options);
 
@@ -31,5 +24,9 @@ void requireDrawable(const ImageShape& shape, const DisplayOptions& options);
 // them (RGB combine on a set of fewer planes, a cut file) show as 0.
 Bitmap composeCell(std::span<const std::uint8_t> image, const ImageShape& shape,
                    const DisplayOptions& options);
+// The same into a bitmap of `size`, which cellBitmapSize has already given for this shape
+// and these options (so the check runs once per cell).
+Bitmap composeCell(std::span<const std::uint8_t> image, const ImageShape& shape,
+                   const DisplayOptions& options, CellSize size);
 
 }  // namespace tesselo

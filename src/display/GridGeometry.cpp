@@ -1,3 +1,4 @@
+// The cell-size and count formulas of each grid operation, computed in 64 bits and clamped.
 #include "GridGeometry.h"
 
 #include "ImageSet.h"
@@ -18,7 +19,7 @@ std::int64_t margin(bool on) {
 }
 
 std::int64_t k(const ImageSet& set, const DisplayOptions& o) {
-    return o.rgbCombine ? 1 : set.Channels;
+    return o.planesShown(set.shape());
 }
 
 }  // namespace
@@ -49,6 +50,11 @@ std::optional<int> fittingColumns(int gridWidth, int colWidth, int multiple) {
 int ceilingRows(std::uint32_t numImages, int colCount) {
     const auto cols = static_cast<std::uint32_t>(std::max(colCount, 1));
     return toInt(numImages / cols + (numImages % cols != 0 ? 1 : 0));
+}
+
+std::uint32_t cellImageIndex(int row, int col, int colCount) {
+    return static_cast<std::uint32_t>(row) * static_cast<std::uint32_t>(colCount) +
+           static_cast<std::uint32_t>(col);
 }
 
 bool applyOldRgb(ImageSet& set, bool checked) {

@@ -5,6 +5,8 @@
 // a multiple of 5, a resize to a multiple of 2.
 #pragma once
 
+#include "DisplayOptions.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -12,21 +14,10 @@ namespace tesselo {
 
 struct ImageSet;
 
-// The display switches of the window, read when an operation runs.
-struct DisplayOptions {
-    int scale = 1;  // 1 to 6
-    bool statistic = false;
-    bool info = false;
-    bool rgbCombine = false;
-    bool invert = false;
-};
-
 struct CellSize {
     int width = 0;
     int height = 0;
 };
-
-inline constexpr int kMargin = 12;
 
 // After a file is opened: s*X + 12*any wide, k*s*Y + 12*stat high (k = 1 with RGB combine,
 // else the plane count).
@@ -43,6 +34,10 @@ int oldRgbRowHeight(const ImageSet& set, const DisplayOptions& options);
 std::optional<int> fittingColumns(int gridWidth, int colWidth, int multiple);
 // Rows needed for every image: NumImages div cols, plus one for a partial row.
 int ceilingRows(std::uint32_t numImages, int colCount);
+
+// Image index of grid cell (row, col): row x columns + col, in 32 bits. Image i thus lies
+// in column i mod columns of row i div columns.
+std::uint32_t cellImageIndex(int row, int col, int colCount);
 
 // "Old RGB" reads a 0x803 set as three planes stacked in its Y size. Returns false, changing
 // nothing, for any other signature.

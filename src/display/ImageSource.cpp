@@ -1,3 +1,4 @@
+// Image bytes from the held buffer, or one image read from the file of a streamed set.
 #include "ImageSource.h"
 
 #include "ImageSet.h"
@@ -20,7 +21,7 @@ std::uint64_t streamOffset(std::uint32_t numDims, std::uint32_t index, std::uint
 
 std::span<const std::uint8_t> fetchImage(ImageSet& set, std::uint32_t index,
                                          std::vector<std::uint8_t>& buffer) {
-    const std::uint64_t imageBytes = set.bytesPerImage();
+    const std::uint64_t imageBytes = set.imageBytes();
     if (!set.Streaming) {
         if (!set.ImageData) return {};
         const auto all = std::span<const std::uint8_t>(set.ImageData->bytes());

@@ -1,3 +1,4 @@
+// The system clipboard through Qt (images only), and the external image editor.
 #include "Clipboard.h"
 
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// Deleting and pasting images of a held set, in place.
 #include "ImageEdits.h"
 
 #include "ImageSet.h"
@@ -9,7 +10,7 @@ namespace {
 
 bool editable(const ImageSet& set, std::uint32_t k) {
     return set.ImageData && k < set.NumImages &&
-           std::uint64_t{set.NumImages} * set.bytesPerImage() <= set.ImageData->size();
+           std::uint64_t{set.NumImages} * set.imageBytes() <= set.ImageData->size();
 }
 
 std::uint8_t pastedSample(std::uint32_t colour) {
@@ -19,14 +20,9 @@ std::uint8_t pastedSample(std::uint32_t colour) {
 
 }  // namespace
 
-std::uint32_t cellImageIndex(int row, int col, int colCount) {
-    return static_cast<std::uint32_t>(row) * static_cast<std::uint32_t>(colCount) +
-           static_cast<std::uint32_t>(col);
-}
-
 bool deleteImage(ImageSet& set, std::uint32_t k) {
     if (!editable(set, k)) return false;
-    const std::size_t image = set.bytesPerImage();
+    const std::size_t image = set.imageBytes();
     std::uint8_t* data = set.ImageData->data();
     const std::size_t behind = std::size_t{set.NumImages - k - 1} * image;
     // The ranges overlap when more than one image follows: memmove handles that.
@@ -38,7 +34,7 @@ bool deleteImage(ImageSet& set, std::uint32_t k) {
 bool pasteImage(ImageSet& set, std::uint32_t k, const PictureColour& colourAt) {
     if (!editable(set, k)) return false;
     const std::size_t plane = std::size_t{set.SizeX} * set.SizeY;
-    std::uint8_t* image = set.ImageData->data() + k * set.bytesPerImage();
+    std::uint8_t* image = set.ImageData->data() + k * set.imageBytes();
     for (std::uint32_t y = 0; y < set.SizeY; ++y) {
         for (std::uint32_t x = 0; x < set.SizeX; ++x) {
             const std::uint8_t v = pastedSample(colourAt(static_cast<int>(x), static_cast<int>(y)));

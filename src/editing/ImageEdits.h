@@ -9,9 +9,6 @@ namespace tesselo {
 
 struct ImageSet;
 
-// Image index of grid cell (row, col): row x columns + col, in 32 bits.
-std::uint32_t cellImageIndex(int row, int col, int colCount);
-
 // Removes image k; the images behind it move down one place and the count drops by one.
 // All planes of the image go. Returns false, changing nothing, when no set is held in
 // memory or k is vacant.

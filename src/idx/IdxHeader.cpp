@@ -1,3 +1,4 @@
+// Header parsing: every size product is checked against 32 bits, so nothing wraps.
 #include "IdxHeader.h"
 
 #include "ByteOrder.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ImageSet.h"
+#include "ImageShape.h"
 
 #include <array>
 #include <cstdint>
@@ -15,11 +16,9 @@ namespace tesselo {
 // Longest header the reader looks at: the magic word and six sizes.
 inline constexpr std::size_t kMaxHeaderBytes = 4 + 4 * kMaxDims;
 
-struct Geometry {
+// The shape of its images, how many there are, and the bytes of one.
+struct Geometry : ImageShape {
     std::uint32_t NumImages = 0;
-    std::uint32_t Channels = 0;
-    std::uint32_t SizeY = 0;
-    std::uint32_t SizeX = 0;
     std::uint32_t ImageSize = 0;
     // NumImages x ImageSize, formed in 64 bits.
     std::uint64_t totalBytes() const { return std::uint64_t{NumImages} * ImageSize; }

@@ -1,3 +1,4 @@
+// Opening a set: the header, then whole images held in memory or the file kept for streaming.
 #include "IdxReader.h"
 
 #include <algorithm>

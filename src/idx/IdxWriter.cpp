@@ -1,3 +1,4 @@
+// Saving through a temporary file beside the target, renamed over it only when all went well.
 #include "IdxWriter.h"
 
 #include "ByteOrder.h"

@@ -2,6 +2,7 @@
 // and the lines of its side file.
 #pragma once
 
+#include "ImageShape.h"
 #include "InputFile.h"
 
 #include <array>
@@ -35,15 +36,13 @@ inline constexpr int kMaxDims = 6;
 inline constexpr std::uint64_t kHeldLimit = 10'000'000;
 
 // Three states: empty (no storage), in memory (ImageData set), streamed (StreamFile open,
-// Streaming true). Images follow one another; an image is Channels planes of SizeY rows
-// of SizeX bytes.
-struct ImageSet {
+// Streaming true). Images follow one another; the shape (SizeX, SizeY, Channels) is the
+// one the display uses now: "Old RGB" may have changed Channels and SizeY since the load,
+// while ImageSize stays the bytes of one image as the file stores it.
+struct ImageSet : ImageShape {
     std::optional<ImageBuffer> ImageData;
     std::uint32_t Signature = 0;
     std::uint32_t NumImages = 0;
-    std::uint32_t SizeX = 0;
-    std::uint32_t SizeY = 0;
-    std::uint32_t Channels = 0;
     std::uint32_t ImageSize = 0;
     std::uint32_t NumDims = 0;
     std::array<std::uint32_t, kMaxDims> Dims{};
@@ -55,9 +54,7 @@ struct ImageSet {
     bool SwapBytes = false;
 
     bool hasStorage() const { return ImageData.has_value() || static_cast<bool>(StreamFile); }
-    // Bytes of one image as the display and the editors see it now ("Old RGB" may have
-    // changed Channels and SizeY since the load).
-    std::uint64_t bytesPerImage() const { return std::uint64_t{SizeX} * SizeY * Channels; }
+    const ImageShape& shape() const { return *this; }
 };
 
 }  // namespace tesselo

@@ -1,3 +1,4 @@
+// A read-only file descriptor with its own position, read with pread.
 #include "InputFile.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Texts drawn into a Bitmap with QPainter, through a QImage that shares its pixels.
 #include "BitmapCanvas.h"
 
 #include "QtImage.h"

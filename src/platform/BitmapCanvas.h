@@ -4,6 +4,8 @@
 #include "Bitmap.h"
 #include "TextCanvas.h"
 
+#include <memory>
+
 namespace tesselo {
 
 class BitmapCanvas : public TextCanvas {
@@ -14,5 +16,10 @@ class BitmapCanvas : public TextCanvas {
   private:
     Bitmap& bitmap_;
 };
+
+// A canvas for a cell bitmap, in the form the cell renderer asks for.
+inline std::unique_ptr<TextCanvas> bitmapCanvas(Bitmap& bitmap) {
+    return std::make_unique<BitmapCanvas>(bitmap);
+}
 
 }  // namespace tesselo

@@ -1,3 +1,4 @@
+// The form's simple controls over Qt widgets, each running its handler when set from code.
 #include "Controls.h"
 
 #include <QButtonGroup>

@@ -1,3 +1,4 @@
+// Qt's own file dialogs and message boxes behind the window's dialog seam.
 #include "Dialogs.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The grid widget: paints the visible cells and routes keys and clicks; the arithmetic is
+// GridMetrics'.
 #include "DrawGrid.h"
 
 #include <QKeyEvent>
@@ -6,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tesselo {
 namespace {
@@ -70,33 +73,36 @@ void DrawGrid::Invalidate() {
     viewport()->update();
 }
 
+GridMetrics DrawGrid::metrics() const {
+    return {.colCount = colCount_,
+            .rowCount = rowCount_,
+            .colWidth = colWidth_,
+            .rowHeight = rowHeight_,
+            .viewWidth = viewport()->width(),
+            .viewHeight = viewport()->height(),
+            .leftCol = LeftCol(),
+            .topRow = TopRow()};
+}
+
 QRect DrawGrid::cellRect(int col, int row) const {
-    return {(col - LeftCol()) * pitchX(), (row - TopRow()) * pitchY(), colWidth_, rowHeight_};
+    const CellBox box = metrics().cellBox(col, row);
+    return {box.x, box.y, box.width, box.height};
 }
 
 QPoint DrawGrid::cellAt(QPoint point) const {
-    if (point.x() < 0 || point.y() < 0) return {-1, -1};
-    const int col = LeftCol() + point.x() / pitchX();
-    const int row = TopRow() + point.y() / pitchY();
-    if (col >= colCount_ || row >= rowCount_) return {-1, -1};
-    return {col, row};
-}
-
-int DrawGrid::visibleRows() const {
-    return std::max(1, viewport()->height() / pitchY());
-}
-int DrawGrid::visibleCols() const {
-    return std::max(1, viewport()->width() / pitchX());
+    const auto cell = metrics().cellAt(point.x(), point.y());
+    return cell ? QPoint(cell->col, cell->row) : QPoint(-1, -1);
 }
 
 void DrawGrid::updateScrollBars() {
+    const GridMetrics m = metrics();
     QScrollBar* v = verticalScrollBar();
-    v->setRange(0, std::max(0, rowCount_ - visibleRows()));
-    v->setPageStep(std::max(1, visibleRows() - 1));
+    v->setRange(0, m.maxTopRow());
+    v->setPageStep(m.pageRows());
     v->setSingleStep(1);
     QScrollBar* h = horizontalScrollBar();
-    h->setRange(0, std::max(0, colCount_ - visibleCols()));
-    h->setPageStep(std::max(1, visibleCols() - 1));
+    h->setRange(0, m.maxLeftCol());
+    h->setPageStep(m.pageCols());
     h->setSingleStep(1);
     viewport()->update();
 }
@@ -107,38 +113,36 @@ void DrawGrid::clampCurrent() {
 }
 
 void DrawGrid::ensureVisible() {
+    const GridMetrics m = metrics();
     QScrollBar* v = verticalScrollBar();
     if (row_ < v->value())
         v->setValue(row_);
-    else if (row_ >= v->value() + visibleRows())
-        v->setValue(row_ - visibleRows() + 1);
+    else if (row_ >= v->value() + m.visibleRows())
+        v->setValue(row_ - m.visibleRows() + 1);
     QScrollBar* h = horizontalScrollBar();
     if (col_ < h->value())
         h->setValue(col_);
-    else if (col_ >= h->value() + visibleCols())
-        h->setValue(col_ - visibleCols() + 1);
+    else if (col_ >= h->value() + m.visibleCols())
+        h->setValue(col_ - m.visibleCols() + 1);
 }
 
 void DrawGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect area = event->rect();
+    const GridMetrics m = metrics();
     // Beyond the last column and row the grid shows its background; cells fill their own.
-    const int cellsRight = (colCount_ - LeftCol()) * pitchX();
-    const int cellsBottom = (rowCount_ - TopRow()) * pitchY();
-    painter.fillRect(QRect(QPoint(cellsRight, area.top()), area.bottomRight()), Qt::white);
-    painter.fillRect(QRect(QPoint(area.left(), cellsBottom), area.bottomRight()), Qt::white);
-    paintCells(painter, area);
-    paintLines(painter, area);
+    painter.fillRect(QRect(QPoint(m.cellsRight(), area.top()), area.bottomRight()), Qt::white);
+    painter.fillRect(QRect(QPoint(area.left(), m.cellsBottom()), area.bottomRight()), Qt::white);
+    paintCells(painter, m, area);
+    paintLines(painter, m, area);
     paintCurrent(painter);
 }
 
-void DrawGrid::paintCells(QPainter& painter, const QRect& area) {
-    const int firstCol = LeftCol() + area.left() / pitchX();
-    const int lastCol = std::min(colCount_ - 1, LeftCol() + area.right() / pitchX());
-    const int firstRow = TopRow() + area.top() / pitchY();
-    const int lastRow = std::min(rowCount_ - 1, TopRow() + area.bottom() / pitchY());
-    for (int row = firstRow; row <= lastRow; ++row)
-        for (int col = firstCol; col <= lastCol; ++col) paintCell(painter, col, row);
+void DrawGrid::paintCells(QPainter& painter, const GridMetrics& m, const QRect& area) {
+    const CellSpan cols = m.colsIn(area.left(), area.right());
+    const CellSpan rows = m.rowsIn(area.top(), area.bottom());
+    for (int row = rows.first; row <= rows.last; ++row)
+        for (int col = cols.first; col <= cols.last; ++col) paintCell(painter, col, row);
 }
 
 void DrawGrid::paintCell(QPainter& painter, int col, int row) {
@@ -160,14 +164,14 @@ void DrawGrid::paintCell(QPainter& painter, int col, int row) {
             Qt::white);
 }
 
-void DrawGrid::paintLines(QPainter& painter, const QRect& area) {
+void DrawGrid::paintLines(QPainter& painter, const GridMetrics& m, const QRect& area) {
     // One-pixel rectangles: the raster engine fills them far faster than it strokes lines.
-    const int right = std::min(area.right(), (colCount_ - LeftCol()) * pitchX() - 1);
-    const int bottom = std::min(area.bottom(), (rowCount_ - TopRow()) * pitchY() - 1);
-    for (int x = colWidth_; x <= right; x += pitchX())
-        painter.fillRect(x, 0, 1, bottom + 1, kLineColour);
-    for (int y = rowHeight_; y <= bottom; y += pitchY())
-        painter.fillRect(0, y, right + 1, 1, kLineColour);
+    const int right = std::min(area.right(), m.cellsRight() - 1);
+    const int bottom = std::min(area.bottom(), m.cellsBottom() - 1);
+    for (std::int64_t x = colWidth_; x <= right; x += m.pitchX())
+        painter.fillRect(static_cast<int>(x), 0, 1, bottom + 1, kLineColour);
+    for (std::int64_t y = rowHeight_; y <= bottom; y += m.pitchY())
+        painter.fillRect(0, static_cast<int>(y), right + 1, 1, kLineColour);
 }
 
 void DrawGrid::paintCurrent(QPainter& painter) {
@@ -208,10 +212,11 @@ bool DrawGrid::moveByKey(int key, Qt::KeyboardModifiers modifiers) {
             selectCell(col_ + 1, row_);
             return true;
         case Qt::Key_PageUp:
-            selectCell(col_, row_ - visibleRows());
+            selectCell(col_, row_ - metrics().visibleRows());
             return true;
         case Qt::Key_PageDown:
-            selectCell(col_, row_ + visibleRows());
+            selectCell(col_, static_cast<int>(std::min<std::int64_t>(
+                                 std::int64_t{row_} + metrics().visibleRows(), rowCount_ - 1)));
             return true;
         case Qt::Key_Home:
             selectCell(0, ctrl ? 0 : row_);

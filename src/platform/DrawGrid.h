@@ -2,6 +2,8 @@
 // and scrolling by whole rows and columns. Only the visible cells are painted.
 #pragma once
 
+#include "GridMetrics.h"
+
 #include <QAbstractScrollArea>
 #include <QRect>
 
@@ -55,16 +57,13 @@ class DrawGrid : public QAbstractScrollArea {
     void scrollContentsBy(int dx, int dy) override;
 
   private:
-    int pitchX() const { return colWidth_ + 1; }
-    int pitchY() const { return rowHeight_ + 1; }
-    int visibleRows() const;
-    int visibleCols() const;
+    GridMetrics metrics() const;
     void updateScrollBars();
     void clampCurrent();
     void ensureVisible();
-    void paintCells(QPainter& painter, const QRect& area);
+    void paintCells(QPainter& painter, const GridMetrics& m, const QRect& area);
     void paintCell(QPainter& painter, int col, int row);
-    void paintLines(QPainter& painter, const QRect& area);
+    void paintLines(QPainter& painter, const GridMetrics& m, const QRect& area);
     void paintCurrent(QPainter& painter);
     bool moveByKey(int key, Qt::KeyboardModifiers modifiers);
 

@@ -1,3 +1,4 @@
+// A picture box whose picture is made at first use and shown unscaled.
 #include "ImageBox.h"
 
 #include <QPainter>

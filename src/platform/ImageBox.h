@@ -30,7 +30,7 @@ class ImageBox : public QWidget {
 
   private:
     QImage& canvas();
-    QImage picture_;     // null when it was made at a size of 0
+    QImage picture_;  // null when it was made at a size of 0
     bool made_ = false;
 };
 

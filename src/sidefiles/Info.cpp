@@ -1,3 +1,4 @@
+// Reading an image's info words and writing them at their scaled positions.
 #include "Info.h"
 
 #include "ScanPattern.h"

@@ -1,3 +1,4 @@
+// Our own matcher for the formatted-input patterns of the side files.
 #include "ScanPattern.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The side file's name and its lines, split as the statistic and info readers expect.
 #include "SideFile.h"
 
 #include <fstream>

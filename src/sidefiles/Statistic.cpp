@@ -1,3 +1,4 @@
+// Statistic records: the value-line count, one image's record, its texts and its listing.
 #include "Statistic.h"
 
 #include "ScanPattern.h"
@@ -41,9 +42,11 @@ std::optional<StatisticRecord> ReadStatisticRecord(const std::vector<std::string
 void DrawStatisticTexts(TextCanvas& canvas, int scale, const StatisticRecord* record,
                         const StatisticPlacement& p) {
     if (!record) return;
-    const std::int64_t w = std::int64_t{scale} * p.SizeX;
-    const std::int64_t g = (p.rgbCombine && p.Channels == 3) ? 1 : p.Channels;
-    const std::int64_t h = g * scale * p.SizeY;
+    const ImageShape& s = p.shape;
+    // Unlike the bitmap's height, only a set of exactly three planes counts as combined.
+    const std::int64_t g = (p.rgbCombine && s.Channels == 3) ? 1 : s.Channels;
+    const std::int64_t w = std::int64_t{scale} * s.SizeX;
+    const std::int64_t h = g * scale * s.SizeY;
     const auto draw = [&](const std::optional<std::int32_t>& value, std::int64_t x,
                           std::int64_t y) {
         if (value) textOutAt(canvas, x, y, std::to_string(*value));

@@ -2,6 +2,8 @@
 // "index=<n>\tlabel=<label>" and StatCount value lines "<integer>\t-\t<real>".
 #pragma once
 
+#include "ImageShape.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,9 +37,7 @@ std::optional<StatisticRecord> ReadStatisticRecord(const std::vector<std::string
 
 // Where the image lies in the cell bitmap, for placing the texts.
 struct StatisticPlacement {
-    std::uint32_t SizeX = 0;
-    std::uint32_t SizeY = 0;
-    std::uint32_t Channels = 0;
+    ImageShape shape;
     bool rgbCombine = false;
 };
 

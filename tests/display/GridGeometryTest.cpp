@@ -32,6 +32,12 @@ TEST(GridGeometry, ColumnsRoundToFivesAfterLoadingAndToTwosAfterAResize) {
     EXPECT_EQ(fittingColumns(925, cell.width, 2), 32);
 }
 
+TEST(GridGeometry, CellIndexIsRowTimesColumnsPlusColumn) {
+    EXPECT_EQ(cellImageIndex(0, 0, 5), 0u);
+    EXPECT_EQ(cellImageIndex(1, 2, 5), 7u);
+    EXPECT_EQ(cellImageIndex(3, 0, 30), 90u);
+}
+
 TEST(GridGeometry, CeilingRows) {
     EXPECT_EQ(ceilingRows(60000, 30), 2000);
     EXPECT_EQ(ceilingRows(60001, 30), 2001);

@@ -33,12 +33,6 @@ Bytes image(const ImageSet& set, std::uint32_t i) {
 
 }  // namespace
 
-TEST(ImageEdits, CellIndexIsRowTimesColumnsPlusColumn) {
-    EXPECT_EQ(cellImageIndex(0, 0, 5), 0u);
-    EXPECT_EQ(cellImageIndex(1, 2, 5), 7u);
-    EXPECT_EQ(cellImageIndex(3, 0, 30), 90u);
-}
-
 TEST(ImageEdits, DeletingMovesTheImagesBehindDown) {
     struct Case {
         const char* name;

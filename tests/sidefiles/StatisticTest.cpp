@@ -70,14 +70,17 @@ TEST(Statistic, TextPositions) {
         std::vector<WrittenText> texts;
     };
     const Case cases[] = {
-        {"grey 28 x 28 at 2x", 2, {28, 28, 1, false}, {{58, 0, "5"}, {40, 54, "7"}, {58, 54, "3"}}},
+        {"grey 28 x 28 at 2x",
+         2,
+         {{28, 28, 1}, false},
+         {{58, 0, "5"}, {40, 54, "7"}, {58, 54, "3"}}},
         {"three planes combined",
          1,
-         {28, 32, 3, true},
+         {{28, 32, 3}, true},
          {{30, 0, "5"}, {12, 30, "7"}, {30, 30, "3"}}},
         {"three planes stacked",
          1,
-         {28, 32, 3, false},
+         {{28, 32, 3}, false},
          {{30, 0, "5"}, {12, 94, "7"}, {30, 94, "3"}}},
     };
     for (const Case& c : cases) {
@@ -91,12 +94,12 @@ TEST(Statistic, TextPositions) {
 TEST(Statistic, ValuesNotReadAreNotDrawn) {
     RecordingCanvas canvas;
     const StatisticRecord partial{std::nullopt, {{std::nullopt, std::nullopt}}};
-    DrawStatisticTexts(canvas, 1, &partial, {28, 28, 1, false});
+    DrawStatisticTexts(canvas, 1, &partial, {{28, 28, 1}, false});
     EXPECT_TRUE(canvas.written.empty());
     const StatisticRecord labelOnly{-1, {}};
-    DrawStatisticTexts(canvas, 1, &labelOnly, {28, 28, 1, false});
+    DrawStatisticTexts(canvas, 1, &labelOnly, {{28, 28, 1}, false});
     EXPECT_EQ(canvas.written, (std::vector<WrittenText>{{30, 0, "-1"}}));
-    DrawStatisticTexts(canvas, 1, nullptr, {28, 28, 1, false});
+    DrawStatisticTexts(canvas, 1, nullptr, {{28, 28, 1}, false});
     EXPECT_EQ(canvas.written.size(), 1u);
 }
 

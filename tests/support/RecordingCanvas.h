@@ -3,6 +3,7 @@
 
 #include "TextCanvas.h"
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,6 +15,9 @@ struct WrittenText {
     int y;
     std::string text;
     bool operator==(const WrittenText&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const WrittenText& t) {
+        return out << "(" << t.x << ", " << t.y << ", \"" << t.text << "\")";
+    }
 };
 
 class RecordingCanvas : public TextCanvas {

@@ -1,3 +1,4 @@
+// Text to a signed 32-bit integer, decimal or hexadecimal, with the form's error message.
 #include "StrToInt.h"
 
 #include <optional>

@@ -1,0 +1,36 @@
+// Fetch, compose and annotate one cell, in the order the side-file rules need: the records
+// are read before the bitmap is made, the statistic texts go on before the info texts.
+#include "RenderCell.h"
+
+#include "CellRenderer.h"
+#include "ImageSet.h"
+#include "ImageSource.h"
+#include "Info.h"
+#include "Statistic.h"
+
+#include <vector>
+
+namespace tesselo {
+
+std::optional<Bitmap> renderCell(ImageSet& set, std::uint32_t index, const DisplayOptions& options,
+                                 const CanvasFor& canvasFor) {
+    if (!set.hasStorage() || index >= set.NumImages) return std::nullopt;
+    const CellSize size = cellBitmapSize(set.shape(), options);
+    std::optional<StatisticRecord> statistic;
+    if (options.statistic) statistic = ReadStatisticRecord(set.StatLines, set.StatCount, index);
+    InfoLookup info;
+    if (options.info) info = ReadInfoRecord(set.InfoLines, index);
+    if (info.abandon) return std::nullopt;
+
+    std::vector<std::uint8_t> streamed;
+    Bitmap cell = composeCell(fetchImage(set, index, streamed), set.shape(), options, size);
+    if (!options.statistic && !info.record) return cell;
+    const std::unique_ptr<TextCanvas> texts = canvasFor(cell);
+    if (options.statistic)
+        DrawStatisticTexts(*texts, options.scale, statistic ? &*statistic : nullptr,
+                           {set.shape(), options.rgbCombine});
+    if (options.info) DrawInfoTexts(*texts, options.scale, info.record ? &*info.record : nullptr);
+    return cell;
+}
+
+}  // namespace tesselo

@@ -1,0 +1,28 @@
+// One grid cell from start to finish: the image fetched, composed at the chosen scale and
+// planes, and the side-file texts written over it. The window only places the result.
+#pragma once
+
+#include "Bitmap.h"
+#include "DisplayOptions.h"
+#include "TextCanvas.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tesselo {
+
+struct ImageSet;
+
+// Makes the canvas that writes texts into a cell bitmap (the window's draws with a font;
+// tests record).
+using CanvasFor = std::function<std::unique_ptr<TextCanvas>(Bitmap&)>;
+
+// The finished bitmap of image `index`, or nothing when the cell stays empty: no set, an
+// index past the last image, or an info file that abandons every cell. Throws when the
+// images are too large to draw, before anything is read.
+std::optional<Bitmap> renderCell(ImageSet& set, std::uint32_t index, const DisplayOptions& options,
+                                 const CanvasFor& canvasFor);
+
+}  // namespace tesselo
