@@ -1,7 +1,8 @@
 // Peak memory while paging through a streamed set from its first row to its last:
 // bench_memory COUNT makes a sparse set of COUNT 28 x 28 images in the temporary folder,
 // pages through it and prints the peak resident size in kilobytes.
-#include "FakeBenchDialogs.h"
+#include "FakeDialogs.h"
+#include "Fixtures.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -14,13 +15,11 @@
 
 namespace {
 
+// A set of `count` 28 x 28 images whose data is a hole in the file: it takes no disk space.
 std::string sparseSet(std::uint32_t count) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("tesselo-bench-" + std::to_string(count) + ".idx");
-    std::ofstream out(path, std::ios::binary);
-    for (const std::uint32_t word : {0x803u, count, 28u, 28u})
-        for (int shift = 24; shift >= 0; shift -= 8) out.put(static_cast<char>(word >> shift));
-    out.close();
+    using namespace tesselo::fixtures;
+    const auto path = freshDir("bench_memory") / ("sparse-" + std::to_string(count) + ".idx");
+    writeFile(path, idxBytes(0x803, {count, 28, 28}, {}));
     std::filesystem::resize_file(path, 16 + std::uint64_t{count} * 784);
     return path.string();
 }
@@ -36,7 +35,8 @@ int main(int argc, char** argv) {
     }
     const std::string file =
         sparseSet(static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)));
-    tesselo::TForm1 form({}, tesselo::benchDialogs());
+    tesselo::TForm1 form(
+        {}, tesselo::fixtures::fakeDialogs(std::make_shared<tesselo::fixtures::DialogLog>(), true));
     form.show();
     QApplication::processEvents();  // the window must be exposed before it paints
     form.LoadIdxFile(file);

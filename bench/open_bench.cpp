@@ -15,6 +15,10 @@ const std::string kTestImages = std::string(TESSELO_SAMPLES) + "/t10k-images.idx
 void PlainRead(benchmark::State& state) {
     for (auto _ : state) {
         const int fd = ::open(kTestImages.c_str(), O_RDONLY);
+        if (fd < 0) {
+            state.SkipWithError("the sample set is not unpacked; run scripts/setup.sh");
+            return;
+        }
         struct stat info {};
         ::fstat(fd, &info);
         auto buffer =
@@ -29,7 +33,10 @@ void PlainRead(benchmark::State& state) {
 void OpenHeldSet(benchmark::State& state) {
     for (auto _ : state) {
         tesselo::IdxLoad load = tesselo::readIdxFile(kTestImages);
-        if (!load.accepted() || !load.ImageData) state.SkipWithError("the sample set did not open");
+        if (!load.accepted() || !load.ImageData) {
+            state.SkipWithError("the sample set did not open; run scripts/setup.sh");
+            return;
+        }
         benchmark::DoNotOptimize(load.ImageData->data());
     }
     state.SetBytesProcessed(state.iterations() * 7840016);

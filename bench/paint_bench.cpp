@@ -1,6 +1,7 @@
 // A full repaint of the real grid, 1920 x 1080 at 1x with 28 x 28 images (about 2,600
 // cells), held and streamed, against one fill of the same frame.
-#include "FakeBenchDialogs.h"
+#include "FakeDialogs.h"
+#include "Fixtures.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -16,8 +17,9 @@ namespace {
 const QSize kFrame(1920, 1080);
 
 std::unique_ptr<tesselo::TForm1> gridOn(const std::string& file) {
-    auto form =
-        std::make_unique<tesselo::TForm1>(std::vector<std::string>{}, tesselo::benchDialogs());
+    auto form = std::make_unique<tesselo::TForm1>(
+        std::vector<std::string>{},
+        tesselo::fixtures::fakeDialogs(std::make_shared<tesselo::fixtures::DialogLog>(), true));
     // Window size that gives the grid a viewport of the frame's size.
     form->resize(1920 + 193 + 4, 1080 + 175 + 4);
     form->show();

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the core suites and the window under Qt's offscreen
-# platform (no display needed). First a short run of each fuzz target, then the suites
-# built with the address and undefined-behaviour sanitizers, then the suites as shipped.
+# platform (no display needed). First the format check and a short run of each fuzz
+# target, then the suites built with the address and undefined-behaviour sanitizers, then
+# the suites as shipped.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 
 "$root/scripts/setup.sh"
+
+echo "test: the sources follow .clang-format"
+(cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)
 
 echo "test: short fuzz runs"
 "$root/scripts/fuzz.sh" 10

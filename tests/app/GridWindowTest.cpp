@@ -28,7 +28,9 @@ class GridWindowTest : public QObject {
     void aColumnWidthOfZeroKeepsTheCounts();
     void cellsWiderThanAFifthGiveOneColumn();
     void rgbSetsCombineTheirPlanes();
+    void oldRgbReadsStackedPlanes_data();
     void oldRgbReadsStackedPlanes();
+    void oldRgbIsDisabledForOtherSignatures();
     void sampleSetsShowHeldAndStreamed();
     void keysMoveTheCurrentCellAndScroll();
     void aStreamedFileCutWhileOpenPaintsBlack();
@@ -136,18 +138,33 @@ void GridWindowTest::rgbSetsCombineTheirPlanes() {
     QCOMPARE(w.cellPixel(0, 0, 5, 112 + 5), 86u * 0x010101u);
 }
 
+void GridWindowTest::oldRgbReadsStackedPlanes_data() {
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<std::uint32_t>("channels");
+    QTest::addColumn<std::uint32_t>("sizeY");
+    QTest::newRow("checked: a third of the height, three planes") << 1 << 3u << 84u / 3;
+    QTest::newRow("cleared: the height of the file, one plane") << 2 << 1u << 84u;
+    QTest::newRow("checked again: a third again") << 3 << 3u << 84u / 3;
+}
+
 void GridWindowTest::oldRgbReadsStackedPlanes() {
+    QFETCH(int, clicks);
+    QFETCH(std::uint32_t, channels);
+    QFETCH(std::uint32_t, sizeY);
     const auto dir = freshDir("grid_old_rgb");
     Window w;
     w.load(greySet(dir / "stacked.idx", 2, 28, 84));
     QVERIFY(w.form->CheckBoxOldRGB->isEnabled());
-    const std::pair<std::uint32_t, std::uint32_t> expected[] = {{3, 28}, {1, 84}, {3, 28}};
-    for (const auto& [channels, sizeY] : expected) {
-        w.form->CheckBoxOldRGB->click();
-        QCOMPARE(w.form->imageSet().Channels, channels);
-        QCOMPARE(w.form->imageSet().SizeY, sizeY);
-        QCOMPARE(w.form->DrawGrid1->DefaultRowHeight(), int(sizeY));
-    }
+    for (int i = 0; i < clicks; ++i) w.form->CheckBoxOldRGB->click();
+    QCOMPARE(w.form->imageSet().Channels, channels);
+    QCOMPARE(w.form->imageSet().SizeY, sizeY);
+    QCOMPARE(w.form->DrawGrid1->DefaultRowHeight(), int(sizeY));
+}
+
+void GridWindowTest::oldRgbIsDisabledForOtherSignatures() {
+    const auto dir = freshDir("grid_old_rgb_other");
+    Window w;
+    w.load(greySet(dir / "stacked.idx", 2, 28, 84));
     w.load(writeFile(dir / "rgb.idx", idxBytes(0x804, {1, 3, 2, 2}, Bytes(12, 1))));
     QVERIFY(!w.form->CheckBoxOldRGB->isEnabled());
 }

@@ -23,7 +23,9 @@ std::string smallSet(const std::filesystem::path& dir, std::uint32_t count,
 class WindowTest : public QObject {
     Q_OBJECT
   private slots:
+    void controlsStandWhereTheLayoutPutsThem_data();
     void controlsStandWhereTheLayoutPutsThem();
+    void theScaleAndTheGridStartAsTheLayoutSetsThem();
     void startsEmptyUnlessGivenOneIdxArgument();
     void loadAcceptsIdxNamesInAnyCaseOnly();
     void reportsTheHeaderAndFillsTheFields();
@@ -31,74 +33,85 @@ class WindowTest : public QObject {
     void tooManyDimensionsOnlyReports();
     void zeroImagesReportsTheIndexAndFinishesTheLoad();
     void missingFileIsReported();
+    void hostileHeadersAreRefusedAndTheSetKept_data();
     void hostileHeadersAreRefusedAndTheSetKept();
     void handlerErrorsAreShownAndTheProgramGoesOn();
     void saveWritesTheHeldSetAndIgnoresStreamedOnes();
     void saveFailureIsReported();
 };
 
+void WindowTest::controlsStandWhereTheLayoutPutsThem_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("enabled");
+    const auto row = [](const char* name, const char* parent, QRect geometry, const char* caption,
+                        bool visible, bool enabled) {
+        QTest::newRow(name) << QString(parent) << geometry << QString(caption) << visible
+                            << enabled;
+    };
+    row("Panel1", "Form1", {0, 0, 1120, 175}, "", true, true);
+    row("Image1", "Panel1", {8, 8, 128, 128}, "", true, true);
+    row("Image2", "Panel1", {144, 8, 128, 128}, "", true, true);
+    row("Image3", "Panel1", {280, 8, 48, 48}, "", true, true);
+    row("Load", "Panel1", {431, 96, 75, 25}, "Load", true, true);
+    row("LabeledEdit1", "Panel1", {424, 16, 121, 21}, "Number of images", true, true);
+    row("Save", "Panel1", {512, 96, 75, 25}, "Save", true, true);
+    row("LabeledEditSizex", "Panel1", {552, 16, 121, 21}, "X size", true, true);
+    row("LabeledEditSizey", "Panel1", {552, 56, 121, 21}, "Y size", true, true);
+    row("LabeledEdit2", "Panel1", {512, 148, 121, 21}, "Connected Components", false, true);
+    row("Edit", "Panel1", {416, 144, 75, 25}, "Edit", false, false);
+    row("Refresh", "Panel1", {328, 144, 75, 25}, "Refresh", false, false);
+    row("Paste", "Panel1", {232, 144, 75, 25}, "Paste", false, false);
+    row("Copy", "Panel1", {135, 144, 75, 25}, "Copy", false, true);
+    row("UpDown1", "Panel1", {490, 56, 16, 21}, "", true, true);
+    row("Edit1", "Panel1", {424, 56, 65, 21}, "Edit1", true, true);
+    row("Delete", "Panel1", {38, 145, 75, 25}, "Delete", false, true);
+    row("Statistic", "Panel1", {920, 132, 121, 17}, "Try to load statistic", true, true);
+    row("magnifier", "Panel1", {16, 142, 16, 17}, "", false, true);
+    row("CheckBoxRGBCombine", "Panel1", {920, 86, 97, 17}, "RGB combine", true, true);
+    row("CheckBoxInvertColors", "Panel1", {920, 109, 97, 17}, "Invert colors", true, true);
+    row("RadioGroupScale", "Panel1", {920, 0, 81, 80}, "Scale", true, true);
+    row("CheckBoxLoadInfo", "Panel1", {920, 152, 121, 17}, "Try to load info", true, true);
+    row("CheckBoxOldRGB", "Panel1", {1011, 87, 97, 17}, "Old RGB", true, true);
+    row("Memo2", "Panel1", {696, 16, 209, 110}, "Memo2", true, true);
+    row("Panel2", "Form1", {0, 175, 1120, 540}, "", true, true);
+    row("DrawGrid1", "Panel2", {1, 1, 925, 538}, "", true, true);
+    row("Memo1", "Panel2", {926, 1, 193, 538}, "Memo1", true, true);
+}
+
 void WindowTest::controlsStandWhereTheLayoutPutsThem() {
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(bool, visible);
+    QFETCH(bool, enabled);
     Window w;
-    struct Row {
-        const char* name;
-        const char* parent;
-        QRect geometry;
-        const char* caption;
-        bool visible;
-        bool enabled;
-    };
-    const Row rows[] = {
-        {"Panel1", "Form1", {0, 0, 1120, 175}, "", true, true},
-        {"Image1", "Panel1", {8, 8, 128, 128}, "", true, true},
-        {"Image2", "Panel1", {144, 8, 128, 128}, "", true, true},
-        {"Image3", "Panel1", {280, 8, 48, 48}, "", true, true},
-        {"Load", "Panel1", {431, 96, 75, 25}, "Load", true, true},
-        {"LabeledEdit1", "Panel1", {424, 16, 121, 21}, "Number of images", true, true},
-        {"Save", "Panel1", {512, 96, 75, 25}, "Save", true, true},
-        {"LabeledEditSizex", "Panel1", {552, 16, 121, 21}, "X size", true, true},
-        {"LabeledEditSizey", "Panel1", {552, 56, 121, 21}, "Y size", true, true},
-        {"LabeledEdit2", "Panel1", {512, 148, 121, 21}, "Connected Components", false, true},
-        {"Edit", "Panel1", {416, 144, 75, 25}, "Edit", false, false},
-        {"Refresh", "Panel1", {328, 144, 75, 25}, "Refresh", false, false},
-        {"Paste", "Panel1", {232, 144, 75, 25}, "Paste", false, false},
-        {"Copy", "Panel1", {135, 144, 75, 25}, "Copy", false, true},
-        {"UpDown1", "Panel1", {490, 56, 16, 21}, "", true, true},
-        {"Edit1", "Panel1", {424, 56, 65, 21}, "Edit1", true, true},
-        {"Delete", "Panel1", {38, 145, 75, 25}, "Delete", false, true},
-        {"Statistic", "Panel1", {920, 132, 121, 17}, "Try to load statistic", true, true},
-        {"magnifier", "Panel1", {16, 142, 16, 17}, "", false, true},
-        {"CheckBoxRGBCombine", "Panel1", {920, 86, 97, 17}, "RGB combine", true, true},
-        {"CheckBoxInvertColors", "Panel1", {920, 109, 97, 17}, "Invert colors", true, true},
-        {"RadioGroupScale", "Panel1", {920, 0, 81, 80}, "Scale", true, true},
-        {"CheckBoxLoadInfo", "Panel1", {920, 152, 121, 17}, "Try to load info", true, true},
-        {"CheckBoxOldRGB", "Panel1", {1011, 87, 97, 17}, "Old RGB", true, true},
-        {"Memo2", "Panel1", {696, 16, 209, 110}, "Memo2", true, true},
-        {"Panel2", "Form1", {0, 175, 1120, 540}, "", true, true},
-        {"DrawGrid1", "Panel2", {1, 1, 925, 538}, "", true, true},
-        {"Memo1", "Panel2", {926, 1, 193, 538}, "Memo1", true, true},
-    };
     QCOMPARE(w.form->size(), QSize(1120, 715));
     QCOMPARE(w.form->windowTitle(), QString("Form1"));
-    for (const Row& row : rows) {
-        auto* widget = w.form->findChild<QWidget*>(row.name);
-        QVERIFY2(widget, row.name);
-        QCOMPARE(widget->parentWidget()->objectName(), QString(row.parent));
-        QCOMPARE(widget->geometry(), row.geometry);
-        QCOMPARE(!widget->isHidden(), row.visible);
-        QCOMPARE(widget->isEnabled(), row.enabled);
-        QString caption;
-        if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            caption = button->text();
-        else if (auto* labeled = dynamic_cast<LabeledEdit*>(widget))
-            caption = labeled->EditLabel()->text();
-        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
-            caption = edit->text();
-        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
-            caption = memo->toPlainText();
-        else if (auto* group = qobject_cast<QGroupBox*>(widget))
-            caption = group->title();
-        QCOMPARE(caption, QString(row.caption));
-    }
+    auto* widget = w.form->findChild<QWidget*>(QTest::currentDataTag());
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(!widget->isHidden(), visible);
+    QCOMPARE(widget->isEnabled(), enabled);
+    QString shown;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        shown = button->text();
+    else if (auto* labeled = dynamic_cast<LabeledEdit*>(widget))
+        shown = labeled->EditLabel()->text();
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        shown = edit->text();
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+        shown = memo->toPlainText();
+    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+        shown = group->title();
+    QCOMPARE(shown, caption);
+}
+
+void WindowTest::theScaleAndTheGridStartAsTheLayoutSetsThem() {
+    Window w;
     QCOMPARE(w.form->RadioGroupScale->ItemIndex(), 0);
     for (int i = 0; i < 6; ++i)
         QCOMPARE(w.form->RadioGroupScale->item(i)->text(), QString("%1x").arg(i + 1));
@@ -234,36 +247,39 @@ void WindowTest::missingFileIsReported() {
     QCOMPARE(w.form->windowTitle(), QString("Form1"));
 }
 
+void WindowTest::hostileHeadersAreRefusedAndTheSetKept_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("boxed");  // refused with a message box; else only the report says why
+    const auto row = [](const char* name, const Bytes& bytes, bool boxed) {
+        QTest::newRow(name) << QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                          static_cast<qsizetype>(bytes.size()))
+                            << boxed;
+    };
+    row("empty file", {}, true);
+    row("one byte", {0}, true);
+    row("three bytes", {0, 0, 8}, true);
+    row("header cut in its sizes", idxBytes(0x803, {3, 4}, {}), true);
+    row("255 dimensions", idxBytes(0x8FF, {}, {}), false);
+    row("sizes of 0xFFFFFFFF", idxBytes(0x803, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {}), true);
+    row("image size past 64 bits", idxBytes(0x805, {1, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {}),
+        true);
+    row("count past 32 bits", idxBytes(0x805, {0xFFFFFFFF, 0xFFFFFFFF, 1, 1, 1}, {}), true);
+    row("x size 0", idxBytes(0x803, {3, 4, 0}, {}), true);
+}
+
 void WindowTest::hostileHeadersAreRefusedAndTheSetKept() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, boxed);
     const auto dir = freshDir("window_hostile");
-    struct Case {
-        const char* name;
-        Bytes bytes;
-        bool boxed;  // refused with a message box; otherwise only the report says why
-    };
-    const Case cases[] = {
-        {"empty file", {}, true},
-        {"one byte", {0}, true},
-        {"three bytes", {0, 0, 8}, true},
-        {"header cut in its sizes", idxBytes(0x803, {3, 4}, {}), true},
-        {"255 dimensions", idxBytes(0x8FF, {}, {}), false},
-        {"sizes of 0xFFFFFFFF", idxBytes(0x803, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {}), true},
-        {"image size past 64 bits", idxBytes(0x805, {1, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {}),
-         true},
-        {"count past 32 bits", idxBytes(0x805, {0xFFFFFFFF, 0xFFFFFFFF, 1, 1, 1}, {}), true},
-        {"x size 0", idxBytes(0x803, {3, 4, 0}, {}), true},
-    };
     Window w;
     w.load(smallSet(dir, 3, "good.idx"));
-    for (const Case& c : cases) {
-        w.log->messages.clear();
-        w.load(writeFile(dir / "bad.idx", c.bytes));
-        QVERIFY2(w.log->messages.size() == (c.boxed ? 1u : 0u), c.name);
-        if (c.boxed) QCOMPARE(w.log->messages[0].second, std::string("Error"));
-        QCOMPARE(text(w.form->LabeledEdit1), std::string("3"));
-        QCOMPARE(w.form->imageSet().NumImages, 3u);
-        QVERIFY(w.form->imageSet().ImageData.has_value());
-    }
+    w.log->messages.clear();
+    w.load(writeFile(dir / "bad.idx", Bytes(bytes.begin(), bytes.end())));
+    QCOMPARE(w.log->messages.size(), boxed ? 1u : 0u);
+    if (boxed) QCOMPARE(w.log->messages[0].second, std::string("Error"));
+    QCOMPARE(text(w.form->LabeledEdit1), std::string("3"));
+    QCOMPARE(w.form->imageSet().NumImages, 3u);
+    QVERIFY(w.form->imageSet().ImageData.has_value());
 }
 
 void WindowTest::handlerErrorsAreShownAndTheProgramGoesOn() {

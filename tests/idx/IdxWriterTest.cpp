@@ -28,51 +28,63 @@ std::size_t filesIn(const std::filesystem::path& dir) {
 
 }  // namespace
 
-TEST(IdxWriter, RoundTripKeepsTheByteOrderOfTheFileRead) {
-    const auto dir = freshDir("writer_round_trip");
-    const Bytes data = patternData(4, 6);
-    for (const bool big : {true, false}) {
-        SCOPED_TRACE(big ? "big-endian" : "little-endian");
-        const ImageSet set =
-            openSet(writeFile(dir / "in.idx", idxBytes(0x803, {4, 2, 3}, data, big)));
+TEST(IdxWriter, WritesTheHeldSetAsAThreeDimensionFile) {
+    const auto dir = freshDir("writer_table");
+    struct Case {
+        const char* name;
+        std::uint32_t signature;
+        std::vector<std::uint32_t> dims;
+        bool bigEndian;
+        Bytes data;
+        std::uint32_t keep;                    // images left after deletions
+        std::vector<std::uint32_t> savedDims;  // count, rows, columns
+        std::size_t savedBytes;
+    };
+    const Case cases[] = {
+        {"big-endian round trip", 0x803, {4, 2, 3}, true, patternData(4, 6), 4, {4, 2, 3}, 24},
+        {"little-endian round trip", 0x803, {4, 2, 3}, false, patternData(4, 6), 4, {4, 2, 3}, 24},
+        {"separate grey planes become that many images",
+         0x804,
+         {3, 2, 2, 2},
+         true,
+         patternData(6, 4),
+         6,
+         {6, 2, 2},
+         24},
+        {"three-plane images are written whole, planes stacked",
+         0x804,
+         {2, 3, 4, 5},
+         true,
+         patternData(2, 60),
+         2,
+         {2, 12, 5},
+         120},
+        {"after deletions only the remaining images",
+         0x803,
+         {5, 2, 2},
+         true,
+         patternData(5, 4),
+         2,
+         {2, 2, 2},
+         8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageSet set =
+            openSet(writeFile(dir / "in.idx", idxBytes(c.signature, c.dims, c.data, c.bigEndian)));
+        set.NumImages = c.keep;
         const std::string out = (dir / "out.idx").string();
         ASSERT_TRUE(writeIdxFile(out, set).ok);
+        const Bytes kept(c.data.begin(),
+                         c.data.begin() + static_cast<std::ptrdiff_t>(c.savedBytes));
         const Bytes written = readFile(out);
-        EXPECT_EQ(written, idxBytes(0x803, {4, 2, 3}, data, big));
-        const Bytes start(written.begin(), written.begin() + 4);
-        EXPECT_EQ(start, big ? (Bytes{0, 0, 8, 3}) : (Bytes{3, 8, 0, 0}));
+        EXPECT_EQ(written, idxBytes(0x803, c.savedDims, kept, c.bigEndian));
+        EXPECT_EQ(Bytes(written.begin(), written.begin() + 4),
+                  c.bigEndian ? (Bytes{0, 0, 8, 3}) : (Bytes{3, 8, 0, 0}));
         const ImageSet again = openSet(out);
-        EXPECT_EQ(again.NumImages, 4u);
-        EXPECT_EQ(heldBytes(again), data);
+        EXPECT_EQ(again.NumImages, c.savedDims[0]);
+        EXPECT_EQ(heldBytes(again), kept);
     }
-}
-
-TEST(IdxWriter, SeparateGreyPlanesSaveAsThatManyImages) {
-    const auto dir = freshDir("writer_0x804_planes");
-    const Bytes data = patternData(6, 4);  // 3 items of 2 planes of 2 x 2
-    const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x804, {3, 2, 2, 2}, data)));
-    const std::string out = (dir / "out.idx").string();
-    ASSERT_TRUE(writeIdxFile(out, set).ok);
-    EXPECT_EQ(readFile(out), idxBytes(0x803, {6, 2, 2}, data));
-}
-
-TEST(IdxWriter, ThreePlaneImagesAreWrittenWhole) {
-    const auto dir = freshDir("writer_rgb");
-    const Bytes data = patternData(2, 3 * 4 * 5);
-    const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x804, {2, 3, 4, 5}, data)));
-    const std::string out = (dir / "out.idx").string();
-    ASSERT_TRUE(writeIdxFile(out, set).ok);
-    EXPECT_EQ(readFile(out), idxBytes(0x803, {2, 12, 5}, data));
-}
-
-TEST(IdxWriter, AfterDeletionsOnlyTheRemainingImagesAreWritten) {
-    const auto dir = freshDir("writer_fewer");
-    const Bytes data = patternData(5, 4);
-    ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x803, {5, 2, 2}, data)));
-    set.NumImages = 2;
-    const std::string out = (dir / "out.idx").string();
-    ASSERT_TRUE(writeIdxFile(out, set).ok);
-    EXPECT_EQ(readFile(out), idxBytes(0x803, {2, 2, 2}, Bytes(data.begin(), data.begin() + 8)));
 }
 
 TEST(IdxWriter, FailedRenameLeavesTheTargetAndNoTemporaryFile) {

@@ -1,8 +1,10 @@
-// Answers the window's dialogs and records its message boxes, so tests run without a person.
+// Answers the window's dialogs and records its message boxes, so tests and benchmarks run
+// without a person.
 #pragma once
 
 #include "Dialogs.h"
 
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -21,7 +23,9 @@ struct DialogLog {
     std::vector<std::string> errors;                            // errors that escaped a handler
 };
 
-inline Dialogs fakeDialogs(const std::shared_ptr<DialogLog>& log) {
+// With `echo`, every message is also printed to standard error (for benchmarks, where no
+// test reads the log).
+inline Dialogs fakeDialogs(const std::shared_ptr<DialogLog>& log, bool echo = false) {
     const auto next = [](std::deque<std::optional<std::string>>& answers) {
         if (answers.empty()) return std::optional<std::string>();
         auto answer = answers.front();
@@ -37,10 +41,14 @@ inline Dialogs fakeDialogs(const std::shared_ptr<DialogLog>& log) {
         ++log->saves;
         return next(log->saveAnswers);
     };
-    d.messageBox = [log](const std::string& text, const std::string& caption) {
+    d.messageBox = [log, echo](const std::string& text, const std::string& caption) {
+        if (echo) std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
         log->messages.emplace_back(text, caption);
     };
-    d.showException = [log](const std::string& message) { log->errors.push_back(message); };
+    d.showException = [log, echo](const std::string& message) {
+        if (echo) std::fprintf(stderr, "%s\n", message.c_str());
+        log->errors.push_back(message);
+    };
     return d;
 }
 
