@@ -8,9 +8,11 @@
 namespace tesselo {
 namespace {
 
+// Edits work on the images as the file stored them: ImageSize bytes each, whatever shape
+// "Old RGB" gives the display. The planes it shows lie inside those bytes.
 bool editable(const ImageSet& set, std::uint32_t k) {
-    return set.ImageData && k < set.NumImages &&
-           std::uint64_t{set.NumImages} * set.imageBytes() <= set.ImageData->size();
+    return set.ImageData && k < set.NumImages && set.imageBytes() <= set.ImageSize &&
+           std::uint64_t{set.NumImages} * set.ImageSize <= set.ImageData->size();
 }
 
 std::uint8_t pastedSample(std::uint32_t colour) {
@@ -22,7 +24,7 @@ std::uint8_t pastedSample(std::uint32_t colour) {
 
 bool deleteImage(ImageSet& set, std::uint32_t k) {
     if (!editable(set, k)) return false;
-    const std::size_t image = set.imageBytes();
+    const std::size_t image = set.ImageSize;
     std::uint8_t* data = set.ImageData->data();
     const std::size_t behind = std::size_t{set.NumImages - k - 1} * image;
     // The ranges overlap when more than one image follows: memmove handles that.
@@ -34,7 +36,7 @@ bool deleteImage(ImageSet& set, std::uint32_t k) {
 bool pasteImage(ImageSet& set, std::uint32_t k, const PictureColour& colourAt) {
     if (!editable(set, k)) return false;
     const std::size_t plane = std::size_t{set.SizeX} * set.SizeY;
-    std::uint8_t* image = set.ImageData->data() + k * set.imageBytes();
+    std::uint8_t* image = set.ImageData->data() + std::size_t{k} * set.ImageSize;
     for (std::uint32_t y = 0; y < set.SizeY; ++y) {
         for (std::uint32_t x = 0; x < set.SizeX; ++x) {
             const std::uint8_t v = pastedSample(colourAt(static_cast<int>(x), static_cast<int>(y)));

@@ -10,7 +10,8 @@ namespace tesselo {
 struct ImageSet;
 
 // Removes image k; the images behind it move down one place and the count drops by one.
-// All planes of the image go. Returns false, changing nothing, when no set is held in
+// The whole image as the file stored it goes (ImageSize bytes, all its planes), whatever
+// shape "Old RGB" gives the display. Returns false, changing nothing, when no set is held in
 // memory or k is vacant.
 bool deleteImage(ImageSet& set, std::uint32_t k);
 
@@ -19,7 +20,7 @@ bool deleteImage(ImageSet& set, std::uint32_t k);
 using PictureColour = std::function<std::uint32_t(int x, int y)>;
 
 // Stores 255 - (r + g + b) / 3 of each picture pixel into every plane of image k, so a dark
-// drawing on white becomes high values on 0. Returns false, changing nothing, when no set
+// drawing on white becomes high values on 0. Image k starts at k x ImageSize. Returns false, changing nothing, when no set
 // is held in memory or k is vacant.
 bool pasteImage(ImageSet& set, std::uint32_t k, const PictureColour& colourAt);
 

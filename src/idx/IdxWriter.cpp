@@ -84,15 +84,17 @@ class TempFile {
 
 SaveResult writeIdxFile(const std::string& path, const ImageSet& set) {
     if (!set.ImageData) return {false, failure(path, "no set is held in memory")};
-    const std::uint64_t rows = std::uint64_t{set.Channels ? set.Channels : 1} * set.SizeY;
-    const std::uint64_t size = std::uint64_t{set.NumImages} * rows * set.SizeX;
-    if (rows > UINT32_MAX || size > set.ImageData->size())
+    // The images as the file stored them (ImageSize bytes), whatever shape "Old RGB" gives
+    // the display: their planes are written stacked, so the rows are ImageSize / SizeX.
+    const std::uint64_t size = std::uint64_t{set.NumImages} * set.ImageSize;
+    if (set.SizeX == 0 || set.ImageSize % set.SizeX != 0 || size > set.ImageData->size())
         return {false, failure(path, "the set in memory is inconsistent")};
+    const std::uint32_t rows = set.ImageSize / set.SizeX;
 
     TempFile temp(path);
     if (temp.fd() < 0) return {false, failure(path, std::strerror(errno))};
     ::fchmod(temp.fd(), newFileMode(path));
-    const auto header = headerBytes(set, static_cast<std::uint32_t>(rows));
+    const auto header = headerBytes(set, rows);
     if (!writeAll(temp.fd(), header.data(), header.size()) ||
         !writeAll(temp.fd(), set.ImageData->data(), static_cast<std::size_t>(size)) ||
         ::fsync(temp.fd()) != 0 || !temp.closeFile())

@@ -32,6 +32,7 @@ class EditingWindowTest : public QObject {
     void deleteDoesNothingWithoutAHeldImage();
     void annotationsStayWithTheCellNumbers();
     void savingAfterDeletionsWritesTheRest();
+    void oldRgbChangesOnlyTheDrawingNotTheStoredImages();
     void startupShowsTheClipboardPicture();
     void pasteStoresTheInvertedGreyOfThePicture();
     void refreshAndCopyExchangeWithTheClipboard();
@@ -103,6 +104,27 @@ void EditingWindowTest::savingAfterDeletionsWritesTheRest() {
     Bytes rest;
     for (const std::uint8_t v : {10, 30, 40}) rest.insert(rest.end(), 4, v);
     QCOMPARE(readFile(dir / "out.idx"), idxBytes(0x803, {3, 2, 2}, rest));
+}
+
+void EditingWindowTest::oldRgbChangesOnlyTheDrawingNotTheStoredImages() {
+    // 28 rows is not a multiple of 3: "Old RGB" shows 3 planes of 9 rows, 756 of 784 bytes.
+    const auto dir = freshDir("edit_old_rgb");
+    const Bytes data = patternData(3, 28 * 28);
+    const std::string in = writeFile(dir / "set.idx", idxBytes(0x803, {3, 28, 28}, data));
+    Window w;
+    w.load(in);
+    w.form->CheckBoxOldRGB->click();
+    QCOMPARE(w.form->imageSet().SizeY, 9u);
+    w.log->saveAnswers.push_back((dir / "whole.idx").string());
+    w.form->Save->click();
+    QCOMPARE(readFile(dir / "whole.idx"), readFile(in));
+
+    w.form->DrawGrid1->selectCell(0, 0);
+    pressDelete(w);
+    w.log->saveAnswers.push_back((dir / "deleted.idx").string());
+    w.form->Save->click();
+    QCOMPARE(readFile(dir / "deleted.idx"),
+             idxBytes(0x803, {2, 28, 28}, Bytes(data.begin() + 784, data.end())));
 }
 
 void EditingWindowTest::startupShowsTheClipboardPicture() {

@@ -107,3 +107,23 @@ TEST(ImageEdits, PasteReadsThePictureFromItsTopLeftIntoEveryPlane) {
         pasteImage(set, 0, [](int x, int y) { return x == 0 && y == 0 ? 0u : 0xFFFFFFFFu; }));
     EXPECT_EQ(image(set, 0), (Bytes{255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0}));
 }
+
+// A stored image of 2 x 4 shown by "Old RGB" as three planes of 2 x 1: 6 of its 8 bytes.
+TEST(ImageEdits, OldRgbShapeStillEditsTheImagesAsStored) {
+    ImageSet set = heldSet(3);
+    set.SizeY = 4;
+    set.ImageSize = 8;
+    set.ImageData.emplace(24);
+    for (std::size_t i = 0; i < 24; ++i) set.ImageData->data()[i] = static_cast<std::uint8_t>(i);
+    set.Channels = 3;
+    set.SizeY = 1;
+
+    ASSERT_TRUE(pasteImage(set, 1, [](int, int) { return 0xFFFFFFu; }));  // white stores 0
+    const Bytes pasted(set.ImageData->data(), set.ImageData->data() + 24);
+    EXPECT_EQ(pasted, (Bytes{0, 1, 2,  3,  4,  5,  6,  7,  0,  0,  0,  0,
+                             0, 0, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}));
+
+    ASSERT_TRUE(deleteImage(set, 0));
+    EXPECT_EQ(set.NumImages, 2u);
+    EXPECT_EQ(image(set, 1), (Bytes{16, 17, 18, 19, 20, 21, 22, 23}));
+}

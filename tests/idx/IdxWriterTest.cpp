@@ -87,6 +87,18 @@ TEST(IdxWriter, WritesTheHeldSetAsAThreeDimensionFile) {
     }
 }
 
+TEST(IdxWriter, OldRgbShapeStillSavesTheImagesAsStored) {
+    const auto dir = freshDir("writer_old_rgb");
+    const Bytes data = patternData(2, 4 * 5);
+    const std::string in = writeFile(dir / "in.idx", idxBytes(0x803, {2, 5, 4}, data));
+    ImageSet set = openSet(in);
+    set.Channels = 3;  // what "Old RGB" makes of 5 rows: three planes of 1 row
+    set.SizeY = 1;
+    const std::string out = (dir / "out.idx").string();
+    ASSERT_TRUE(writeIdxFile(out, set).ok);
+    EXPECT_EQ(readFile(out), readFile(in));
+}
+
 TEST(IdxWriter, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
     const auto dir = freshDir("writer_rename_fails");
     const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x803, {1, 1, 1}, {9})));
