@@ -48,6 +48,21 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+// The file a save to `path` should replace: the end of its chain of symbolic links, so that
+// the link stays and its target gets the new contents. A chain too long is left as it is
+// (the rename then replaces the link).
+std::string linkTarget(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path p(path);
+    std::error_code error;
+    for (int hops = 0; hops < 40 && fs::is_symlink(p, error); ++hops) {
+        const fs::path next = fs::read_symlink(p, error);
+        if (error) break;
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return p.string();
+}
+
 class TempFile {
   public:
     explicit TempFile(const std::string& target) {
@@ -80,6 +95,22 @@ class TempFile {
     bool kept_ = false;
 };
 
+// Writes the header and `size` image bytes to a temporary file beside `target` and renames
+// it over `target`; messages name the file as the user gave it.
+SaveResult writeBeside(const std::string& shown, const std::string& target, const ImageSet& set,
+                       std::uint32_t rows, std::uint64_t size) {
+    TempFile temp(target);
+    if (temp.fd() < 0) return {false, failure(shown, std::strerror(errno))};
+    ::fchmod(temp.fd(), newFileMode(target));
+    const auto header = headerBytes(set, rows);
+    if (!writeAll(temp.fd(), header.data(), header.size()) ||
+        !writeAll(temp.fd(), set.ImageData->data(), static_cast<std::size_t>(size)) ||
+        ::fsync(temp.fd()) != 0 || !temp.closeFile())
+        return {false, failure(shown, std::strerror(errno))};
+    if (!temp.renameTo(target)) return {false, failure(shown, std::strerror(errno))};
+    return {true, {}};
+}
+
 }  // namespace
 
 SaveResult writeIdxFile(const std::string& path, const ImageSet& set) {
@@ -89,18 +120,7 @@ SaveResult writeIdxFile(const std::string& path, const ImageSet& set) {
     const std::uint64_t size = std::uint64_t{set.NumImages} * set.ImageSize;
     if (set.SizeX == 0 || set.ImageSize % set.SizeX != 0 || size > set.ImageData->size())
         return {false, failure(path, "the set in memory is inconsistent")};
-    const std::uint32_t rows = set.ImageSize / set.SizeX;
-
-    TempFile temp(path);
-    if (temp.fd() < 0) return {false, failure(path, std::strerror(errno))};
-    ::fchmod(temp.fd(), newFileMode(path));
-    const auto header = headerBytes(set, rows);
-    if (!writeAll(temp.fd(), header.data(), header.size()) ||
-        !writeAll(temp.fd(), set.ImageData->data(), static_cast<std::size_t>(size)) ||
-        ::fsync(temp.fd()) != 0 || !temp.closeFile())
-        return {false, failure(path, std::strerror(errno))};
-    if (!temp.renameTo(path)) return {false, failure(path, std::strerror(errno))};
-    return {true, {}};
+    return writeBeside(path, linkTarget(path), set, set.ImageSize / set.SizeX, size);
 }
 
 }  // namespace tesselo

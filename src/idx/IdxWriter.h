@@ -16,7 +16,8 @@ struct SaveResult {
 // file read, then the image bytes. A set of several planes keeps all its bytes: its planes
 // are written stacked, as one image Channels x SizeY rows high. The file is written beside
 // the target and renamed over it only when every write succeeded, so a failed save leaves
-// an existing file untouched.
+// an existing file untouched. A save to a symbolic link writes the file it points to and
+// keeps the link; a file with other hard links gets a new inode, which they do not share.
 SaveResult writeIdxFile(const std::string& path, const ImageSet& set);
 
 }  // namespace tesselo

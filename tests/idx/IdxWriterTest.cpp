@@ -99,6 +99,37 @@ TEST(IdxWriter, OldRgbShapeStillSavesTheImagesAsStored) {
     EXPECT_EQ(readFile(out), readFile(in));
 }
 
+TEST(IdxWriter, ASaveToASymbolicLinkWritesItsTargetAndKeepsTheLink) {
+    const auto dir = freshDir("writer_link");
+    std::filesystem::create_directory(dir / "real");
+    const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x803, {1, 1, 2}, {4, 5})));
+    const Bytes saved = idxBytes(0x803, {1, 1, 2}, {4, 5});
+    struct Case {
+        const char* name;
+        std::filesystem::path linkTo;  // as stored in the link
+        std::filesystem::path target;  // the file that must receive the save
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"relative link", "real/a.idx", dir / "real" / "a.idx", true},
+        {"absolute link", dir / "real" / "b.idx", dir / "real" / "b.idx", true},
+        {"dangling link", "real/new.idx", dir / "real" / "new.idx", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.targetExists) writeFile(c.target, {9, 9, 9});
+        const auto link = dir / "link.idx";
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(c.linkTo, link);
+        ASSERT_TRUE(writeIdxFile(link.string(), set).ok);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::read_symlink(link), c.linkTo);
+        EXPECT_EQ(readFile(c.target), saved);
+    }
+    // Nothing is left beside the targets but the targets.
+    EXPECT_EQ(filesIn(dir / "real"), 3u);
+}
+
 TEST(IdxWriter, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
     const auto dir = freshDir("writer_rename_fails");
     const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x803, {1, 1, 1}, {9})));
