@@ -235,6 +235,7 @@ int TForm1::LoadIdxFile(const std::string& fileName) {
     if (header.checkRgbCombine) CheckBoxRGBCombine->setChecked(true);
     adoptStorage(Set, load);
     lastPaintError_.clear();
+    sideFileRefused_ = false;
     showSetFields();
     Memo1->Clear();
     if (Statistic->isChecked()) LoadStatisticFile();
@@ -326,7 +327,7 @@ QRect TForm1::DrawGrid1DrawCell(int ACol, int ARow, const QRect& Rect, QPainter&
 
 void TForm1::LoadStatisticFile() {
     Set.StatLines.clear();
-    ReadTextLines(SideFileName(OpenDialog1.FileName), Set.StatLines);
+    readSideFile(Set.StatLines);
     const std::vector<std::string> values = statisticValueLines(Set.StatLines);
     Set.StatCount = static_cast<std::int32_t>(values.size());
     for (const std::string& line : values) Memo1->Add(line);
@@ -334,7 +335,18 @@ void TForm1::LoadStatisticFile() {
 
 void TForm1::LoadInfoFile() {
     Set.InfoLines.clear();
-    ReadTextLines(SideFileName(OpenDialog1.FileName), Set.InfoLines);
+    readSideFile(Set.InfoLines);
+}
+
+void TForm1::readSideFile(std::vector<std::string>& lines) {
+    const std::string name = SideFileName(OpenDialog1.FileName);
+    if (ReadTextLines(name, lines) != TextRead::TooLarge || sideFileRefused_) return;
+    // Read as statistic and as info file, it is refused once.
+    sideFileRefused_ = true;
+    dialogs_.messageBox("The side file \"" + name + "\" is larger than " +
+                            std::to_string(kMaxSideFileBytes >> 20) +
+                            " MB and was not read; the images are shown without it.",
+                        "Error");
 }
 
 void TForm1::DrawGrid1SelectCell(int ACol, int ARow) {

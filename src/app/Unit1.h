@@ -101,6 +101,7 @@ class TForm1 : public QWidget {
     void wireHandlers();
     Handler on(void (TForm1::*handler)());
     void reportFromPaint(const std::string& message);
+    void readSideFile(std::vector<std::string>& lines);
 
     DisplayOptions displayOptions() const;
     void showHeaderReport(const IdxHeader& header);
@@ -111,6 +112,7 @@ class TForm1 : public QWidget {
     Dialogs dialogs_;
     ImageSet Set;
     std::string lastPaintError_;
+    bool sideFileRefused_ = false;  // the side file of this load was too large
 };
 
 }  // namespace tesselo

@@ -24,17 +24,22 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 
 InputFile InputFile::open(const std::string& path, std::string* error) {
     InputFile file;
-    file.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, possibly for ever.
+    file.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file.fd_ < 0) {
         if (error) *error = std::strerror(errno);
         return file;
     }
+    // Only a regular file has a size and an end: a folder, a pipe or a device (a link to
+    // /dev/zero, say) is refused here rather than read without end.
     struct stat info {};
-    // A folder opens like a file here; reading it would fail later with no clear reason.
-    if (::fstat(file.fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstat(file.fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool folder = S_ISDIR(info.st_mode);
         file.close();
-        if (error) *error = std::strerror(EISDIR);
+        if (error) *error = folder ? std::strerror(EISDIR) : "it is not a regular file";
+        return file;
     }
+    ::fcntl(file.fd_, F_SETFL, ::fcntl(file.fd_, F_GETFL) & ~O_NONBLOCK);
     return file;
 }
 

@@ -17,7 +17,8 @@ class InputFile {
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // Opens the file; on failure the object is closed and `error` holds the system's reason.
+    // Opens a regular file; on failure (also for a folder, a pipe or a device) the object is
+    // closed and `error` holds the reason. Never waits.
     static InputFile open(const std::string& path, std::string* error = nullptr);
 
     explicit operator bool() const { return fd_ >= 0; }

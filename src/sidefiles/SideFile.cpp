@@ -1,8 +1,10 @@
 // The side file's name and its lines, split as the statistic and info readers expect.
 #include "SideFile.h"
 
-#include <fstream>
-#include <iterator>
+#include "InputFile.h"
+
+#include <algorithm>
+#include <span>
 
 namespace tesselo {
 namespace {
@@ -42,11 +44,23 @@ std::vector<std::string> splitTextLines(std::string_view raw) {
     return lines;
 }
 
-void ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return;
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+TextRead ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+    InputFile file = InputFile::open(path);
+    if (!file) return TextRead::NotRead;
+    if (file.size() > kMaxSideFileBytes) return TextRead::TooLarge;
+    // One byte more than the limit tells a file that grew since its size was taken.
+    std::string text(static_cast<std::size_t>(file.size()) + 1, '\0');
+    std::size_t got =
+        file.read(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+    while (got == text.size() && text.size() <= kMaxSideFileBytes) {
+        text.resize(std::min<std::uint64_t>(2 * text.size(), kMaxSideFileBytes + 1));
+        got += file.read(
+            std::span(reinterpret_cast<std::uint8_t*>(text.data()) + got, text.size() - got));
+    }
+    if (got > kMaxSideFileBytes) return TextRead::TooLarge;
+    text.resize(got);
     for (std::string& line : splitTextLines(text)) lines.push_back(std::move(line));
+    return TextRead::Read;
 }
 
 }  // namespace tesselo

@@ -1,6 +1,7 @@
 // The text file beside a data set, and reading it line by line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,17 @@ std::string SideFileName(std::string_view dataFileName);
 // its own; an empty line gives an empty entry; a last line without a line feed is kept.
 std::vector<std::string> splitTextLines(std::string_view text);
 
-// Appends the file's lines to `lines`; a file that cannot be read adds nothing.
-void ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+// Side files larger than this are not read: they would take the memory of the whole machine
+// and no one has a use for so many records.
+inline constexpr std::uint64_t kMaxSideFileBytes = 256ull << 20;
+
+enum class TextRead {
+    Read,
+    NotRead,   // missing, unreadable, or not a regular file (a folder, pipe or device)
+    TooLarge,  // over kMaxSideFileBytes
+};
+
+// Appends the file's lines to `lines`; a file that is not read adds nothing.
+TextRead ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 
 }  // namespace tesselo

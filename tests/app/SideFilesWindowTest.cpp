@@ -1,6 +1,10 @@
 // Side files in the real window: statistic texts and listings, info words, missing files.
 #include "WindowHarness.h"
 
+#include "SideFile.h"
+
+#include <sys/stat.h>
+
 using namespace tesselo;
 using namespace tesselo::fixtures;
 
@@ -35,6 +39,8 @@ class SideFilesWindowTest : public QObject {
     void infoFileWritesWordsAtTheirPositions();
     void infoCountOutsideTheRangeLeavesCellsEmpty();
     void aMissingSideFileChangesNothing();
+    void sideFilesThatAreNotPlainFilesAreSkipped();
+    void aSideFileTooLargeIsRefusedOnceAndTheSetLoads();
 };
 
 void SideFilesWindowTest::statisticFileLabelsTheCellsAndListsRecords() {
@@ -102,6 +108,41 @@ void SideFilesWindowTest::aMissingSideFileChangesNothing() {
     QCOMPARE(w.form->imageSet().StatCount, 0);
     QCOMPARE(w.cellPixel(0, 0, 5, 5), 10u * 0x010101u);
     QCOMPARE(w.cellPixel(0, 0, 34, 2), 0xFFFFFFu);  // the margin stays white
+}
+
+void SideFilesWindowTest::sideFilesThatAreNotPlainFilesAreSkipped() {
+    const auto dir = freshDir("side_kinds");
+    const std::string pipeSet = greySet(dir / "pipe.idx", 2, 28, 28);
+    ::mkfifo((dir / "pipe.txt").c_str(), 0600);  // opening it for reading would wait for ever
+    const std::string zeroSet = greySet(dir / "zero.idx", 2, 28, 28);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
+    Window w;
+    w.form->Statistic->click();
+    w.form->CheckBoxLoadInfo->click();
+    for (const std::string& set : {pipeSet, zeroSet}) {
+        w.load(set);
+        QVERIFY(w.log->messages.empty());
+        QVERIFY(w.log->errors.empty());
+        QCOMPARE(text(w.form->LabeledEdit1), std::string("2"));
+        QVERIFY(w.form->imageSet().StatLines.empty());
+    }
+}
+
+void SideFilesWindowTest::aSideFileTooLargeIsRefusedOnceAndTheSetLoads() {
+    const auto dir = freshDir("side_huge");
+    const std::string set = greySet(dir / "set.idx", 2, 28, 28);
+    writeText(dir / "set.txt", "");
+    std::filesystem::resize_file(dir / "set.txt", kMaxSideFileBytes + 1);  // sparse
+    Window w;
+    w.form->Statistic->click();
+    w.form->CheckBoxLoadInfo->click();
+    w.load(set);
+    QCOMPARE(w.log->messages.size(), std::size_t{1});  // read as both files, refused once
+    QVERIFY(w.log->messages[0].first.find("larger than 256 MB") != std::string::npos);
+    QCOMPARE(text(w.form->LabeledEdit1), std::string("2"));
+    QCOMPARE(w.cellPixel(0, 0, 5, 5), 10u * 0x010101u);
+    w.load(set);
+    QCOMPARE(w.log->messages.size(), std::size_t{2});  // once per load
 }
 
 QTEST_MAIN(SideFilesWindowTest)

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace tesselo;
 using namespace tesselo::fixtures;
 
@@ -33,6 +35,7 @@ class WindowTest : public QObject {
     void tooManyDimensionsOnlyReports();
     void zeroImagesReportsTheIndexAndFinishesTheLoad();
     void missingFileIsReported();
+    void onlyRegularFilesAreOpened();
     void hostileHeadersAreRefusedAndTheSetKept_data();
     void hostileHeadersAreRefusedAndTheSetKept();
     void handlerErrorsAreShownAndTheProgramGoesOn();
@@ -245,6 +248,23 @@ void WindowTest::missingFileIsReported() {
     QVERIFY(w.log->messages[0].first.find(absent) != std::string::npos);
     QCOMPARE(w.log->messages[0].second, std::string("Error"));
     QCOMPARE(w.form->windowTitle(), QString("Form1"));
+}
+
+void WindowTest::onlyRegularFilesAreOpened() {
+    const auto dir = freshDir("window_file_kinds");
+    ::mkfifo((dir / "pipe.idx").c_str(), 0600);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.idx");
+    std::filesystem::create_directory(dir / "folder.idx");
+    Window w;
+    w.load(smallSet(dir, 3));
+    for (const char* name : {"pipe.idx", "zero.idx", "folder.idx"}) {
+        w.log->messages.clear();
+        w.load((dir / name).string());
+        QCOMPARE(w.log->messages.size(), std::size_t{1});
+        QCOMPARE(w.log->messages[0].second, std::string("Error"));
+        QVERIFY2(w.log->messages[0].first.find(name) != std::string::npos, name);
+        QCOMPARE(w.form->imageSet().NumImages, 3u);
+    }
 }
 
 void WindowTest::hostileHeadersAreRefusedAndTheSetKept_data() {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tesselo;
 using Lines = std::vector<std::string>;
 
@@ -45,10 +47,38 @@ TEST(SideFile, LineRules) {
 TEST(SideFile, ReadTextLinesAppendsAndIgnoresMissingFiles) {
     const auto dir = fixtures::freshDir("sidefile_read");
     Lines lines{"kept"};
-    ReadTextLines((dir / "absent.txt").string(), lines);
+    EXPECT_EQ(ReadTextLines((dir / "absent.txt").string(), lines), TextRead::NotRead);
     EXPECT_EQ(lines, Lines{"kept"});
-    ReadTextLines(fixtures::writeText(dir / "set.txt", "x\r\ny"), lines);
+    EXPECT_EQ(ReadTextLines(fixtures::writeText(dir / "set.txt", "x\r\ny"), lines), TextRead::Read);
     EXPECT_EQ(lines, (Lines{"kept", "x", "y"}));
+}
+
+TEST(SideFile, OnlyRegularFilesUpToTheLimitAreRead) {
+    const auto dir = fixtures::freshDir("sidefile_kinds");
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
+    std::filesystem::create_directory(dir / "folder.txt");
+    fixtures::writeText(dir / "huge.txt", "");
+    std::filesystem::resize_file(dir / "huge.txt", kMaxSideFileBytes + 1);  // sparse
+    fixtures::writeText(dir / "limit.txt", "");
+    std::filesystem::resize_file(dir / "limit.txt", kMaxSideFileBytes);
+    struct Case {
+        const char* name;
+        TextRead result;
+    };
+    const Case cases[] = {
+        {"pipe.txt", TextRead::NotRead},   {"zero.txt", TextRead::NotRead},
+        {"folder.txt", TextRead::NotRead}, {"absent.txt", TextRead::NotRead},
+        {"huge.txt", TextRead::TooLarge},
+    };
+    for (const Case& c : cases) {
+        Lines lines{"kept"};
+        EXPECT_EQ(ReadTextLines((dir / c.name).string(), lines), c.result) << c.name;
+        EXPECT_EQ(lines, Lines{"kept"}) << c.name;
+    }
+    Lines lines;
+    EXPECT_EQ(ReadTextLines((dir / "limit.txt").string(), lines), TextRead::Read);
+    EXPECT_EQ(lines.size(), (kMaxSideFileBytes + 997) / 998);  // NUL bytes in 998-byte pieces
 }
 
 TEST(SideFile, HostileFilesComeThroughInPieces) {
