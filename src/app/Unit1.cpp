@@ -186,8 +186,9 @@ void TForm1::wireHandlers() {
 }
 
 void TForm1::reportFromPaint(const std::string& message) {
-    if (message == lastPaintError_) return;
-    lastPaintError_ = message;
+    // Every cell of a set fails alike, and each scale or plane switch would say it anew.
+    if (paintErrorShown_) return;
+    paintErrorShown_ = true;
     QTimer::singleShot(0, this, [this, message] { dialogs_.showException(message); });
 }
 
@@ -234,7 +235,7 @@ int TForm1::LoadIdxFile(const std::string& fileName) {
     applyGeometry(Set, header.geometry);
     if (header.checkRgbCombine) CheckBoxRGBCombine->setChecked(true);
     adoptStorage(Set, load);
-    lastPaintError_.clear();
+    paintErrorShown_ = false;
     sideFileRefused_ = false;
     showSetFields();
     Memo1->Clear();
@@ -242,6 +243,8 @@ int TForm1::LoadIdxFile(const std::string& fileName) {
     if (CheckBoxLoadInfo->isChecked()) LoadInfoFile();
     setWindowTitle(QString::fromStdString("Tesselo - " + fileName));
     SetUpGrid();
+    // Said after the load, so the box's own event loop sees a complete set.
+    if (!load.dataProblem.empty()) dialogs_.messageBox(load.dataProblem, "Error");
     return 0;
 }
 

@@ -111,7 +111,7 @@ class TForm1 : public QWidget {
 
     Dialogs dialogs_;
     ImageSet Set;
-    std::string lastPaintError_;
+    bool paintErrorShown_ = false;  // an error of painting was shown since the load
     bool sideFileRefused_ = false;  // the side file of this load was too large
 };
 

@@ -35,7 +35,11 @@ void readStorage(IdxLoad& load, InputFile&& file) {
         held = std::min<std::uint32_t>(held, static_cast<std::uint32_t>(got / g.ImageSize));
     }
     g.NumImages = held;
-    if (held < announced) load.header.report.push_back(dataNote(announced, held));
+    if (held >= announced) return;
+    load.header.report.push_back(dataNote(announced, held));
+    load.dataProblem = "This file ends before the images its header announces: it holds " +
+                       std::to_string(held) + " whole images of " + std::to_string(announced) +
+                       ". Only those are shown.";
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ struct IdxLoad {
     std::optional<ImageBuffer> ImageData;
     InputFile StreamFile;
     bool Streaming = false;
+    // When the file ends before the images its header announces: what the user is told.
+    std::string dataProblem;
 
     bool accepted() const { return opened && header.verdict == HeaderVerdict::Accepted; }
 };

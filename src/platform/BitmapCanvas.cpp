@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QString>
 
+#include <cstdint>
+
 namespace tesselo {
 namespace {
 
@@ -28,7 +30,14 @@ void BitmapCanvas::TextOut(int x, int y, std::string_view text) {
     const QString string = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     QImage image = wrapAsQImage(bitmap_);
     const QFontMetrics metrics(textFont(), &image);
-    const QRect box(x, y, metrics.horizontalAdvance(string), metrics.height());
+    const int width = metrics.horizontalAdvance(string);
+    const int height = metrics.height();
+    // A text that misses the bitmap draws nothing; one that touches it has a box whose
+    // corners fit an int, so the rectangle arithmetic below cannot overflow.
+    if (x >= bitmap_.Width() || y >= bitmap_.Height() || std::int64_t{x} + width <= 0 ||
+        std::int64_t{y} + height <= 0)
+        return;
+    const QRect box(x, y, width, height);
     {
         QPainter painter(&image);
         painter.setFont(textFont());

@@ -4,6 +4,8 @@
 
 #include <QScrollBar>
 
+#include <climits>
+
 using namespace tesselo;
 using namespace tesselo::fixtures;
 
@@ -35,6 +37,7 @@ class GridWindowTest : public QObject {
     void keysMoveTheCurrentCellAndScroll();
     void aStreamedFileCutWhileOpenPaintsBlack();
     void imagesTooLargeToShowAreReportedOnce();
+    void aCellAsTallAsAnIntStillPaints();
 };
 
 void GridWindowTest::paintsEachImageInItsCellAndLeavesVacantCellsWhite() {
@@ -243,8 +246,34 @@ void GridWindowTest::imagesTooLargeToShowAreReportedOnce() {
     QTRY_COMPARE(w.log->errors.size(), std::size_t{1});
     QVERIFY(w.log->errors[0].find("too large to show") != std::string::npos);
     w.form->DrawGrid1->Repaint();
+    // Nor after the switches that change the cell size: once per load is enough.
+    w.form->RadioGroupScale->item(2)->click();
+    w.form->CheckBoxRGBCombine->click();
+    w.form->CheckBoxOldRGB->click();
+    w.form->CheckBoxOldRGB->click();
+    w.form->RadioGroupScale->item(0)->click();
     QTest::qWait(20);
     QCOMPARE(w.log->errors.size(), std::size_t{1});
+    w.load(path.string());  // a new load may say it again
+    QTRY_COMPARE(w.log->errors.size(), std::size_t{2});
+}
+
+void GridWindowTest::aCellAsTallAsAnIntStillPaints() {
+    // Accepted: one image of 1 x 4294967295. The row height is clamped to INT_MAX, and no sum
+    // of it and the grid line may overflow.
+    const auto dir = freshDir("grid_tall");
+    const auto path = dir / "tall.idx";
+    writeFile(path, idxBytes(0x803, {1, 0xFFFFFFFF, 1}, {}));
+    std::filesystem::resize_file(path, 16 + 0xFFFFFFFFull);
+    Window w;
+    w.load(path.string());
+    QCOMPARE(w.form->DrawGrid1->DefaultRowHeight(), INT_MAX);
+    w.form->DrawGrid1->Repaint();
+    QTest::keyClick(w.form->DrawGrid1, Qt::Key_PageDown);
+    QTest::keyClick(w.form->DrawGrid1, Qt::Key_End, Qt::ControlModifier);
+    w.form->DrawGrid1->Repaint();
+    QTRY_COMPARE(w.log->errors.size(), std::size_t{1});  // too large to show, said once
+    QCOMPARE(w.form->DrawGrid1->cellAt(QPoint(3, 3)).y(), 0);
 }
 
 QTEST_MAIN(GridWindowTest)

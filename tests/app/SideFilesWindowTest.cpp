@@ -37,6 +37,8 @@ class SideFilesWindowTest : public QObject {
   private slots:
     void statisticFileLabelsTheCellsAndListsRecords();
     void infoFileWritesWordsAtTheirPositions();
+    void infoWordsFarOutsideTheCellDrawNothing_data();
+    void infoWordsFarOutsideTheCellDrawNothing();
     void infoCountOutsideTheRangeLeavesCellsEmpty();
     void aMissingSideFileChangesNothing();
     void sideFilesThatAreNotPlainFilesAreSkipped();
@@ -82,6 +84,33 @@ void SideFilesWindowTest::infoFileWritesWordsAtTheirPositions() {
     const QPoint cell = w.cellCorner(0, 0);
     QVERIFY(holdsText(pixels, QRect(cell + QPoint(2, 14), QSize(14, 10))));
     QCOMPARE(pixels.pixel(cell + QPoint(1, 1)) & 0xFFFFFF, 0x808080u);  // the image around it
+}
+
+void SideFilesWindowTest::infoWordsFarOutsideTheCellDrawNothing_data() {
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<int>("scaleItem");
+    QTest::newRow("x at INT_MAX") << "2147483647,0" << 0;
+    QTest::newRow("y at INT_MAX") << "0,2147483647" << 0;
+    QTest::newRow("x past INT_MAX at scale 2") << "1073741820,0" << 1;
+    QTest::newRow("x at INT_MIN") << "-2147483648,0" << 5;
+}
+
+void SideFilesWindowTest::infoWordsFarOutsideTheCellDrawNothing() {
+    QFETCH(QString, position);
+    QFETCH(int, scaleItem);
+    const auto dir = freshDir("side_info_far");
+    Bytes grey(2 * 28 * 28, 128);
+    const std::string set = writeFile(dir / "set.idx", idxBytes(0x803, {2, 28, 28}, grey));
+    writeText(dir / "set.txt", "Parameters=1\n" + position.toStdString() + "\n\nWWW\nMMM\n");
+    Window w;
+    w.form->CheckBoxLoadInfo->click();
+    w.load(set);
+    w.form->RadioGroupScale->item(scaleItem)->click();
+    const QImage pixels = w.gridPixels();
+    const int side = 28 * (scaleItem + 1);
+    for (const QPoint at : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1)})
+        QCOMPARE(pixels.pixel(w.cellCorner(0, 0) + at) & 0xFFFFFF, 0x808080u);
+    QVERIFY(w.log->errors.empty());
 }
 
 void SideFilesWindowTest::infoCountOutsideTheRangeLeavesCellsEmpty() {

@@ -34,6 +34,7 @@ class WindowTest : public QObject {
     void unknownSignatureKeepsThePreviousSet();
     void tooManyDimensionsOnlyReports();
     void zeroImagesReportsTheIndexAndFinishesTheLoad();
+    void aFileCutBeforeItsImagesSaysHowManyItHolds();
     void missingFileIsReported();
     void onlyRegularFilesAreOpened();
     void hostileHeadersAreRefusedAndTheSetKept_data();
@@ -237,6 +238,35 @@ void WindowTest::zeroImagesReportsTheIndexAndFinishesTheLoad() {
     QCOMPARE(w.form->windowTitle().toStdString(), "Tesselo - " + empty);
     QCOMPARE(w.form->DrawGrid1->DefaultColWidth(), 28);
     QCOMPARE(w.form->DrawGrid1->RowCount(), 1);
+}
+
+void WindowTest::aFileCutBeforeItsImagesSaysHowManyItHolds() {
+    const auto dir = freshDir("window_cut");
+    struct Case {
+        const char* name;
+        std::uint32_t announced;
+        std::size_t bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"held, cut in image 3", 5, 2 * 12 + 5, "it holds 2 whole images of 5"},
+        {"streamed, cut after image 900000", 1000000, 900000 * 12,
+         "900000 whole images of 1000000"},
+        {"no whole image", 5, 7, "it holds 0 whole images of 5"},
+    };
+    Window w;
+    for (const Case& c : cases) {
+        w.log->messages.clear();
+        w.log->errors.clear();
+        const std::string cut =
+            writeFile(dir / "cut.idx", idxBytes(0x803, {c.announced, 3, 4}, Bytes(c.bytes, 1)));
+        w.load(cut);
+        QVERIFY2(w.log->messages.size() == 1, c.name);
+        QVERIFY2(w.log->messages[0].first.find(c.says) != std::string::npos, c.name);
+        QCOMPARE(w.form->windowTitle().toStdString(), "Tesselo - " + cut);  // the load went on
+    }
+    // The field rule still holds for 0 images: its own message comes too.
+    QCOMPARE(w.log->errors, std::vector<std::string>{"'4294967295' is not a valid integer value"});
 }
 
 void WindowTest::missingFileIsReported() {

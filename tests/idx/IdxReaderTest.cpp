@@ -71,6 +71,9 @@ TEST(IdxReader, TruncatedDataKeepsTheWholeImagesAndSaysSo) {
     EXPECT_EQ(held.ImageData->size(), 18u);
     EXPECT_EQ(held.header.report.back(),
               "The header announces 5 images; the file holds 3 whole images.");
+    EXPECT_EQ(held.dataProblem,
+              "This file ends before the images its header announces: it holds 3 whole images "
+              "of 5. Only those are shown.");
 
     const Bytes bigCut = patternData(100, 100000);  // announces 200 images of 100,000 bytes
     IdxLoad streamed =
@@ -80,6 +83,10 @@ TEST(IdxReader, TruncatedDataKeepsTheWholeImagesAndSaysSo) {
     EXPECT_EQ(streamed.header.geometry.NumImages, 100u);
     EXPECT_EQ(streamed.header.report.back(),
               "The header announces 200 images; the file holds 100 whole images.");
+    EXPECT_NE(streamed.dataProblem.find("holds 100 whole images of 200"), std::string::npos);
+
+    IdxLoad whole = readIdxFile(writeFile(dir / "whole.idx", idxBytes(0x803, {5, 2, 3}, data)));
+    EXPECT_TRUE(whole.dataProblem.empty());
 }
 
 TEST(IdxReader, AFileThatDoesNotOpenSaysWhichAndWhy) {
