@@ -18,6 +18,12 @@ bool hasIdxExtension(std::string_view fileName) {
     return lowerExtension(fileName) == ".idx";
 }
 
+std::vector<std::string> argumentsAsGiven(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return arguments;
+}
+
 std::optional<std::string> startupFile(const std::vector<std::string>& arguments) {
     if (arguments.size() != 1 || !hasIdxExtension(arguments.front())) return std::nullopt;
     return arguments.front();

@@ -15,6 +15,11 @@ std::string lowerExtension(std::string_view fileName);
 // True when the name's extension is ".idx" in any letter case.
 bool hasIdxExtension(std::string_view fileName);
 
+// The arguments after the program name, exactly as the system passed them. Taken before
+// the application object exists: Qt removes its own options (-style, -widgetcount, ...)
+// from argv, and the start-up rule counts every argument the user gave.
+std::vector<std::string> argumentsAsGiven(int argc, char** argv);
+
 // The file named by exactly one argument with the ".idx" extension, as it was given;
 // nothing for no argument, two or more, or another extension.
 std::optional<std::string> startupFile(const std::vector<std::string>& arguments);

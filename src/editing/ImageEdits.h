@@ -20,8 +20,8 @@ bool deleteImage(ImageSet& set, std::uint32_t k);
 using PictureColour = std::function<std::uint32_t(int x, int y)>;
 
 // Stores 255 - (r + g + b) / 3 of each picture pixel into every plane of image k, so a dark
-// drawing on white becomes high values on 0. Image k starts at k x ImageSize. Returns false, changing nothing, when no set
-// is held in memory or k is vacant.
+// drawing on white becomes high values on 0. Image k starts at k x ImageSize. Returns false,
+// changing nothing, when no set is held in memory or k is vacant.
 bool pasteImage(ImageSet& set, std::uint32_t k, const PictureColour& colourAt);
 
 }  // namespace tesselo

@@ -5,7 +5,9 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QString>
 
 #include <cstdint>
@@ -42,7 +44,7 @@ void BitmapCanvas::TextOut(int x, int y, std::string_view text) {
         QPainter painter(&image);
         painter.setFont(textFont());
         painter.fillRect(box, Qt::white);
-        painter.setPen(Qt::black);
+        painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
         painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, string);
     }
     // Painting sets the unused top byte; the bitmap keeps it 0.

@@ -98,6 +98,18 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
 
 Memo::Memo(const QString& firstLine, QWidget* parent) : QPlainTextEdit(firstLine, parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabStops();
+}
+
+// Tab stops every 8 average characters, as a text field's are; Qt's 80 pixels would push
+// the value of a numbered line out of a narrow memo.
+void Memo::setTabStops() {
+    setTabStopDistance(8 * fontMetrics().averageCharWidth());
+}
+
+void Memo::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) setTabStops();
 }
 
 void Memo::Clear() {

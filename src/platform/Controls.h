@@ -97,7 +97,11 @@ class Memo : public QPlainTextEdit {
     void Add(const std::string& line);
     std::vector<std::string> Lines() const;
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    void setTabStops();
     bool empty_ = false;  // no line at all, as against one empty line
 };
 

@@ -14,22 +14,40 @@ std::optional<std::string> chosen(const QString& name) {
     return name.toStdString();
 }
 
+// Runs a configured dialog; the chosen name, or nothing when cancelled.
+std::optional<std::string> run(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return chosen(dialog.selectedFiles().front());
+}
+
 }  // namespace
+
+void configureOpenDialog(QFileDialog& dialog, const QString& filter) {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix("idx");
+}
+
+void configureSaveDialog(QFileDialog& dialog) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QString());
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+}
 
 Dialogs systemDialogs(QWidget* parent, const std::string& openFilter) {
     QPointer<QWidget> owner(parent);
     Dialogs d;
     d.openFile = [owner, filter = QString::fromStdString(openFilter)] {
-        return chosen(QFileDialog::getOpenFileName(owner, QString(), QString(), filter));
+        QFileDialog dialog(owner);
+        configureOpenDialog(dialog, filter);
+        return run(dialog);
     };
     d.saveFile = [owner] {
         QFileDialog dialog(owner);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        // The name is used as typed and a file of that name is replaced without a question.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::optional<std::string>();
-        return chosen(dialog.selectedFiles().front());
+        configureSaveDialog(dialog);
+        return run(dialog);
     };
     d.messageBox = [owner](const std::string& text, const std::string& caption) {
         QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+class QFileDialog;
+class QString;
 class QWidget;
 
 namespace tesselo {
@@ -22,6 +24,12 @@ struct Dialogs {
 // Qt's file dialogs and message boxes, parented to the window. The open dialog lists only
 // files matching `openFilter` ("IDX files (*.idx)"); the save dialog has no filter.
 Dialogs systemDialogs(QWidget* parent, const std::string& openFilter);
+
+// The open dialog: files matching `filter`, ".idx" added to a typed name without an
+// extension, and a name that does not exist is accepted (the load reports it).
+void configureOpenDialog(QFileDialog& dialog, const QString& filter);
+// The save dialog: no filter, the name used as typed, a file replaced without a question.
+void configureSaveDialog(QFileDialog& dialog);
 
 // Runs a handler; an error that escapes it goes to `show` (its message, or "" for an error
 // that carries none) and the program goes on.

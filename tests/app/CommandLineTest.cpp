@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 using namespace tesselo;
 
 TEST(CommandLine, ExactlyOneIdxArgumentIsOpenedAsGiven) {
@@ -33,4 +35,17 @@ TEST(CommandLine, ExtensionIsTakenAfterTheLastFolderSeparator) {
     EXPECT_EQ(lowerExtension("c:x.IDX"), ".idx");
     EXPECT_EQ(lowerExtension("archive.Tar.GZ"), ".gz");
     EXPECT_EQ(lowerExtension("noext"), "");
+}
+
+TEST(CommandLine, ArgumentsAreCountedAsGivenBeforeQtTakesItsOwn) {
+    char program[] = "tesselo", set[] = "set.idx", option[] = "-widgetcount";
+    char* argv[] = {program, set, option, nullptr};
+    int argc = 3;
+    const std::vector<std::string> given = argumentsAsGiven(argc, argv);
+    EXPECT_EQ(given, (std::vector<std::string>{"set.idx", "-widgetcount"}));
+    EXPECT_EQ(startupFile(given), std::nullopt);  // two arguments: nothing is opened
+
+    // What the application object leaves would have counted one argument.
+    const QApplication application(argc, argv);
+    EXPECT_EQ(QCoreApplication::arguments(), (QStringList{"tesselo", "set.idx"}));
 }

@@ -36,6 +36,7 @@ class SideFilesWindowTest : public QObject {
     Q_OBJECT
   private slots:
     void statisticFileLabelsTheCellsAndListsRecords();
+    void recordsAreReadableInTheMemoAndTextsTakeThePaletteColour();
     void infoFileWritesWordsAtTheirPositions();
     void infoWordsFarOutsideTheCellDrawNothing_data();
     void infoWordsFarOutsideTheCellDrawNothing();
@@ -68,6 +69,34 @@ void SideFilesWindowTest::statisticFileLabelsTheCellsAndListsRecords() {
     w.form->DrawGrid1->selectCell(4, 0);  // past the last image: the index still shows
     QCOMPARE(text(w.form->Edit1), std::string("4"));
     QVERIFY(lines(w.form->Memo1).empty());
+}
+
+void SideFilesWindowTest::recordsAreReadableInTheMemoAndTextsTakeThePaletteColour() {
+    const auto dir = freshDir("side_looks");
+    const std::string set = greySet(dir / "set.idx", 3, 28, 28);
+    writeText(dir / "set.txt", kStatistic);
+    const QPalette original = QApplication::palette();
+    QPalette red = original;
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    QApplication::setPalette(red);
+    Window w;
+    w.form->Statistic->click();
+    w.load(set);
+    const int eight = 8 * w.form->Memo1->fontMetrics().averageCharWidth();
+    QCOMPARE(w.form->Memo1->tabStopDistance(), qreal(eight));
+    // "0<TAB>5" puts its value at the first tab stop, inside the 193-pixel memo.
+    QVERIFY(eight < w.form->Memo1->viewport()->width() / 2);
+
+    const QImage pixels = w.gridPixels();
+    const QRect label(w.cellCorner(0, 0) + QPoint(30, 0), QSize(9, 12));
+    bool reddish = false;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x) {
+            const QColor c = pixels.pixelColor(x, y);
+            reddish |= c.red() > 200 && c.green() < 100 && c.blue() < 100;
+        }
+    QApplication::setPalette(original);
+    QVERIFY(reddish);
 }
 
 void SideFilesWindowTest::infoFileWritesWordsAtTheirPositions() {

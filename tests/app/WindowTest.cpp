@@ -3,6 +3,7 @@
 #include "WindowHarness.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -37,6 +38,7 @@ class WindowTest : public QObject {
     void aFileCutBeforeItsImagesSaysHowManyItHolds();
     void missingFileIsReported();
     void onlyRegularFilesAreOpened();
+    void theFileDialogsFollowTheirRules();
     void hostileHeadersAreRefusedAndTheSetKept_data();
     void hostileHeadersAreRefusedAndTheSetKept();
     void handlerErrorsAreShownAndTheProgramGoesOn();
@@ -295,6 +297,37 @@ void WindowTest::onlyRegularFilesAreOpened() {
         QVERIFY2(w.log->messages[0].first.find(name) != std::string::npos, name);
         QCOMPARE(w.form->imageSet().NumImages, 3u);
     }
+}
+
+void WindowTest::theFileDialogsFollowTheirRules() {
+    const auto dir = freshDir("window_dialogs");
+    QFileDialog open;
+    open.setOption(QFileDialog::DontUseNativeDialog);
+    configureOpenDialog(open, "IDX files (*.idx)");
+    QCOMPARE(open.nameFilters(), QStringList{"IDX files (*.idx)"});
+    QCOMPARE(open.defaultSuffix(), QString("idx"));
+    QCOMPARE(open.acceptMode(), QFileDialog::AcceptOpen);
+    // A typed name that does not exist is taken, with ".idx" added.
+    open.setDirectory(QString::fromStdString(dir.string()));
+    open.selectFile("t10k");
+    static_cast<QDialog&>(open).accept();  // as the Open button does
+    QCOMPARE(open.result(), int(QDialog::Accepted));
+    QCOMPARE(open.selectedFiles(),
+             QStringList{QString::fromStdString((dir / "t10k.idx").string())});
+
+    QFileDialog save;
+    save.setOption(QFileDialog::DontUseNativeDialog);
+    configureSaveDialog(save);
+    QCOMPARE(save.acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(save.nameFilters(), QStringList{"All Files (*)"});
+    QVERIFY(save.defaultSuffix().isEmpty());
+    QVERIFY(save.testOption(QFileDialog::DontConfirmOverwrite));
+    writeFile(dir / "taken", {1});
+    save.setDirectory(QString::fromStdString(dir.string()));
+    save.selectFile("taken");
+    static_cast<QDialog&>(save).accept();  // no question before replacing, no extension added
+    QCOMPARE(save.result(), int(QDialog::Accepted));
+    QCOMPARE(save.selectedFiles(), QStringList{QString::fromStdString((dir / "taken").string())});
 }
 
 void WindowTest::hostileHeadersAreRefusedAndTheSetKept_data() {
