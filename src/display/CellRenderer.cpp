@@ -122,6 +122,10 @@ WideSize wideBitmapSize(const ImageShape& shape, const DisplayOptions& o) {
 
 }  // namespace
 
+std::uint64_t bytesShown(const ImageShape& shape, const DisplayOptions& o) {
+    return shape.planeBytes() * (o.rgbCombine ? 3 : shape.Channels);
+}
+
 void requireDrawable(const ImageShape& shape, const DisplayOptions& o) {
     const WideSize size = wideBitmapSize(shape, o);
     if (size.width <= kMaxSide && size.height <= kMaxSide && size.width * size.height <= kMaxPixels)
@@ -150,7 +154,7 @@ Bitmap composeCell(std::span<const std::uint8_t> image, const ImageShape& shape,
     bitmap.fill(imageWidth, 0, size.width, size.height, kWhite);
     bitmap.fill(0, imageHeight, size.width, size.height, kWhite);
 
-    const std::uint64_t needed = shape.planeBytes() * (o.rgbCombine ? 3 : shape.Channels);
+    const std::uint64_t needed = bytesShown(shape, o);
     std::vector<std::uint8_t> padded;
     if (image.size() < needed) {  // never read past the bytes we were given
         padded.assign(needed, 0);

@@ -16,6 +16,9 @@ namespace tesselo {
 // Size of the cell bitmap: s*X + m wide, k*s*Y + m high, m = 12 when a side file is shown.
 CellSize cellBitmapSize(const ImageShape& shape, const DisplayOptions& options);
 
+// Bytes of an image that its cell shows: every plane, or the three that RGB combine uses.
+std::uint64_t bytesShown(const ImageShape& shape, const DisplayOptions& options);
+
 // Throws when the cell bitmap would be too large to make (a hostile or absurd header),
 // so that no cell tries to allocate gigabytes.
 void requireDrawable(const ImageShape& shape, const DisplayOptions& options);

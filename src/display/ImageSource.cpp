@@ -3,6 +3,8 @@
 
 #include "ImageSet.h"
 
+#include <algorithm>
+
 namespace tesselo {
 
 SeekPlan planSeek(std::uint64_t offset) {
@@ -20,7 +22,8 @@ std::uint64_t streamOffset(std::uint32_t numDims, std::uint32_t index, std::uint
 }
 
 std::span<const std::uint8_t> fetchImage(ImageSet& set, std::uint32_t index,
-                                         std::vector<std::uint8_t>& buffer) {
+                                         std::vector<std::uint8_t>& buffer,
+                                         std::uint64_t shownBytes) {
     const std::uint64_t imageBytes = set.imageBytes();
     if (!set.Streaming) {
         if (!set.ImageData) return {};
@@ -28,7 +31,7 @@ std::span<const std::uint8_t> fetchImage(ImageSet& set, std::uint32_t index,
         const std::uint64_t start = std::uint64_t{index} * imageBytes;
         return start < all.size() ? all.subspan(static_cast<std::size_t>(start)) : all.last(0);
     }
-    buffer.assign(static_cast<std::size_t>(imageBytes), 0);
+    buffer.assign(static_cast<std::size_t>(std::min(imageBytes, shownBytes)), 0);
     const SeekPlan plan = planSeek(streamOffset(set.NumDims, index, imageBytes));
     bool placed = set.StreamFile.seekStart();
     for (std::uint64_t i = 0; placed && i < plan.steps; ++i)

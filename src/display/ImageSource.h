@@ -26,8 +26,11 @@ SeekPlan planSeek(std::uint64_t offset);
 std::uint64_t streamOffset(std::uint32_t numDims, std::uint32_t index, std::uint64_t imageBytes);
 
 // The bytes available from the first byte of image `index` on. For a streamed set they are
-// read into `buffer` (one image); bytes the file no longer holds read as 0.
+// read into `buffer`: the image's first `shownBytes` bytes at most (the planes a cell
+// shows, so that a header of millions of planes never asks for gigabytes); bytes the file
+// no longer holds read as 0.
 std::span<const std::uint8_t> fetchImage(ImageSet& set, std::uint32_t index,
-                                         std::vector<std::uint8_t>& buffer);
+                                         std::vector<std::uint8_t>& buffer,
+                                         std::uint64_t shownBytes = UINT64_MAX);
 
 }  // namespace tesselo

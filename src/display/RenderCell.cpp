@@ -23,7 +23,8 @@ std::optional<Bitmap> renderCell(ImageSet& set, std::uint32_t index, const Displ
     if (info.abandon) return std::nullopt;
 
     std::vector<std::uint8_t> streamed;
-    Bitmap cell = composeCell(fetchImage(set, index, streamed), set.shape(), options, size);
+    Bitmap cell = composeCell(fetchImage(set, index, streamed, bytesShown(set.shape(), options)),
+                              set.shape(), options, size);
     if (!options.statistic && !info.record) return cell;
     const std::unique_ptr<TextCanvas> texts = canvasFor(cell);
     if (options.statistic)

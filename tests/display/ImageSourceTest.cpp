@@ -1,6 +1,7 @@
 // Where image bytes come from: seek plans, stream offsets and the bytes themselves.
 #include "ImageSource.h"
 
+#include "CellRenderer.h"
 #include "Fixtures.h"
 #include "IdxReader.h"
 #include "OpenSet.h"
@@ -100,4 +101,22 @@ TEST(ImageSource, HeldImagesAreViewsFromTheirFirstByte) {
     EXPECT_EQ(second.size(), 8u);  // image 1 and what follows it
     EXPECT_EQ(second[0], data[4]);
     EXPECT_TRUE(unused.empty());
+}
+
+TEST(ImageSource, AStreamedImageIsReadOnlyAsFarAsItsCellShows) {
+    // One image of 2 x 2 with 4,000,000 planes (16 MB, streamed): combined, a cell shows 3.
+    const auto dir = freshDir("source_planes");
+    Bytes data(64, 0);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i + 1);
+    const std::string path =
+        writeFile(dir / "planes.idx", idxBytes(0x805, {1, 1, 4000000, 2, 2}, data));
+    ImageSet set = openSet(path);
+    set.NumImages = 1;  // the file holds no whole image; show the first as far as it goes
+    ASSERT_TRUE(set.Streaming);
+    std::vector<std::uint8_t> buffer;
+    const DisplayOptions combined{.rgbCombine = true};
+    const auto bytes = fetchImage(set, 0, buffer, bytesShown(set.shape(), combined));
+    EXPECT_EQ(bytes.size(), 12u);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[11], 12);
 }
