@@ -1,0 +1,98 @@
+// Temporary file beside the target, every write checked, fsync, then rename (or link, when
+// an existing target must not be replaced, so that no race can overwrite it).
+#include "AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace tesselo {
+namespace {
+
+// Mode of the new file: that of the file it replaces, or what the user's umask allows.
+mode_t newFileMode(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string linkTarget(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path p(path);
+    std::error_code error;
+    // A chain too long is left as it is: the rename then replaces the link.
+    for (int hops = 0; hops < 40 && fs::is_symlink(p, error); ++hops) {
+        const fs::path next = fs::read_symlink(p, error);
+        if (error) break;
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return p.string();
+}
+
+AtomicFile::AtomicFile(const std::string& target, bool replace)
+    : target_(linkTarget(target)), replace_(replace) {
+    const std::filesystem::path p(target_);
+    const auto dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+    temp_ = (dir / ("." + p.filename().string() + ".XXXXXX")).string();
+    fd_ = ::mkstemp(temp_.data());
+    if (fd_ < 0) {
+        temp_.clear();
+        fail(std::strerror(errno));
+        return;
+    }
+    ::fchmod(fd_, newFileMode(target_));
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool AtomicFile::fail(const std::string& reason) {
+    if (error_.empty()) error_ = reason;
+    return false;
+}
+
+bool AtomicFile::write(std::span<const std::uint8_t> bytes) {
+    if (!ok()) return false;
+    const std::uint8_t* data = bytes.data();
+    std::size_t size = bytes.size();
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(std::strerror(n < 0 ? errno : ENOSPC));
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::write(std::string_view text) {
+    return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool AtomicFile::commit() {
+    if (!ok()) return false;
+    if (::fsync(fd_) != 0) return fail(std::strerror(errno));
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail(std::strerror(errno));
+    if (replace_) {
+        if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(std::strerror(errno));
+    } else {
+        // link() fails when the target exists, where rename() would replace it.
+        if (::link(temp_.c_str(), target_.c_str()) != 0) return fail(std::strerror(errno));
+        ::unlink(temp_.c_str());
+    }
+    committed_ = true;
+    return true;
+}
+
+}  // namespace tesselo
