@@ -11,6 +11,9 @@ export QT_QPA_PLATFORM=offscreen
 "$bin/bench_cells"
 "$bin/bench_paint" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null
 
+# tesselo-cli: unpack against gzip -dc, info on a 5 GiB sparse set.
+"$bin/bench_cli" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
 # Peak memory while paging through sparse streamed sets of 50 MB and 5 GiB.
 small=$("$bin/bench_memory" 63776 2>/dev/null)
 large=$("$bin/bench_memory" 6848000 2>/dev/null)

@@ -1,6 +1,7 @@
 // Side files in the real window: statistic texts and listings, info words, missing files.
 #include "WindowHarness.h"
 
+#include "LabelsFile.h"
 #include "SideFile.h"
 
 #include <sys/stat.h>
@@ -44,6 +45,7 @@ class SideFilesWindowTest : public QObject {
     void aMissingSideFileChangesNothing();
     void sideFilesThatAreNotPlainFilesAreSkipped();
     void aSideFileTooLargeIsRefusedOnceAndTheSetLoads();
+    void theLabelsCommandsSideFileLabelsEveryCell();
 };
 
 void SideFilesWindowTest::statisticFileLabelsTheCellsAndListsRecords() {
@@ -201,6 +203,39 @@ void SideFilesWindowTest::aSideFileTooLargeIsRefusedOnceAndTheSetLoads() {
     QCOMPARE(w.cellPixel(0, 0, 5, 5), 10u * 0x010101u);
     w.load(set);
     QCOMPARE(w.log->messages.size(), std::size_t{2});  // once per load
+}
+
+void SideFilesWindowTest::theLabelsCommandsSideFileLabelsEveryCell() {
+    const auto sample = std::filesystem::path(TESSELO_SAMPLES) / "t10k-images.idx";
+    const auto labels =
+        std::filesystem::path("/usr/share/datasets/fashion-mnist") / "t10k-labels-idx1-ubyte.gz";
+    if (!std::filesystem::exists(sample) || !std::filesystem::exists(labels))
+        QSKIP("the Fashion-MNIST test set is not there; run scripts/setup.sh");
+    const auto dir = freshDir("side_labels_command");
+    std::filesystem::copy_file(sample, dir / "t10k.idx");
+    LabelsJob job;
+    job.images = (dir / "t10k.idx").string();
+    job.labels = labels.string();
+    std::string sideFile;
+    QCOMPARE(int(writeLabelsSideFile(job, sideFile).outcome), int(Outcome::Done));
+    std::vector<std::uint8_t> expected;
+    QCOMPARE(int(readLabels(labels.string(), expected).outcome), int(Outcome::Done));
+
+    Window w;
+    w.form->Statistic->click();
+    w.load(job.images);
+    QCOMPARE(w.form->imageSet().StatCount, 0);
+    QVERIFY(lines(w.form->Memo1).empty());
+    for (const int col : {0, 7, 19}) {
+        w.form->DrawGrid1->selectCell(col, 2);
+        const int i = 2 * w.form->DrawGrid1->ColCount() + col;
+        QCOMPARE(lines(w.form->Memo1),
+                 (std::vector<std::string>{
+                     "", "index=" + std::to_string(i) + "\tlabel=" + std::to_string(expected[i])}));
+        // The label stands at the top of the cell's right margin.
+        const QRect label(w.cellCorner(col, 2) + QPoint(30, 0), QSize(9, 10));
+        QVERIFY(holdsText(w.gridPixels(), label));
+    }
 }
 
 QTEST_MAIN(SideFilesWindowTest)

@@ -1,0 +1,70 @@
+// tesselo-cli check IMAGES [--labels LABELS]: exit 0 when sound, 1 with every problem.
+#include "Cli.h"
+#include "Inspect.h"
+
+namespace tesselo::cli {
+namespace {
+
+// The facts of a file, or the exit code when it cannot be read.
+std::optional<FileFacts> inspected(const std::string& file, int& exit) {
+    std::string error;
+    try {
+        if (auto facts = inspectFile(file, error)) return facts;
+        printError("tesselo-cli: cannot read \"" + file + "\": " + error);
+    } catch (const CorruptStream& corrupt) {
+        printError("tesselo-cli: cannot read \"" + file + "\": " + corrupt.what());
+    }
+    exit = kUnreadable;
+    return std::nullopt;
+}
+
+std::vector<std::string> labelProblems(const FileFacts& images, const FileFacts& labels) {
+    std::vector<std::string> problems;
+    if (!labels.isLabels()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "0x%X", labels.signature);
+        problems.push_back("this is not a label file: its signature is " + std::string(text) +
+                           ", not 0x801");
+    } else if (images.itemBytes > 0 && labels.announcedItems != images.announcedItems) {
+        problems.push_back("it announces " + std::to_string(labels.announcedItems) +
+                           " labels for " + std::to_string(images.announcedItems) + " images");
+    }
+    return problems;
+}
+
+}  // namespace
+
+int runCheck(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument("IMAGES", "The image set: IDX, plain, .gz or .xz.");
+    const QCommandLineOption labelsOption("labels", "Its 0x801 label file.", "LABELS");
+    parser.addOption(labelsOption);
+    if (const auto done = parseCommand(parser, "check",
+                                       "Checks a set, and its labels: exit 0 when sound, 1 listing "
+                                       "every problem.",
+                                       arguments, 1, 1))
+        return *done;
+    int exit = kDone;
+    const auto images = inspected(path(parser.positionalArguments().front()), exit);
+    std::optional<FileFacts> labels;
+    if (parser.isSet(labelsOption)) labels = inspected(path(parser.value(labelsOption)), exit);
+    if (exit != kDone) return exit;
+
+    std::vector<std::string> lines;
+    for (const std::string& problem : images->problems)
+        lines.push_back(images->file + ": " + problem);
+    if (labels) {
+        for (const std::string& problem : labels->problems)
+            lines.push_back(labels->file + ": " + problem);
+        for (const std::string& problem : labelProblems(*images, *labels))
+            lines.push_back(labels->file + ": " + problem);
+    }
+    if (lines.empty()) {
+        printOut(images->file + ": sound" + (labels ? ", with " + labels->file : ""));
+        return kDone;
+    }
+    for (const std::string& line : lines) printOut(line);
+    return kProblems;
+}
+
+}  // namespace tesselo::cli

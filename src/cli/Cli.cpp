@@ -1,0 +1,84 @@
+// The shared parts of the commands: exit codes, parsing, printing.
+#include "Cli.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+namespace tesselo::cli {
+
+int exitCode(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Done:
+            return kDone;
+        case Outcome::Problems:
+            return kProblems;
+        case Outcome::Unreadable:
+            return kUnreadable;
+        default:
+            return kUnwritable;
+    }
+}
+
+QString exitCodeHelp() {
+    return "Exit codes:\n"
+           "  0  done, or the input is sound\n"
+           "  1  problems found (check), or inputs that do not match\n"
+           "  2  usage error\n"
+           "  3  an input cannot be read (missing, unreadable, corrupt compressed stream)\n"
+           "  4  the output cannot be written (an existing file is never left half-written)";
+}
+
+std::optional<int> parseCommand(QCommandLineParser& parser, const QString& command,
+                                const QString& description, const QStringList& arguments,
+                                int minPositional, int maxPositional) {
+    parser.setApplicationDescription(description + "\n\n" + exitCodeHelp());
+    const QCommandLineOption help({"h", "help"}, "Shows this help.");
+    parser.addOption(help);
+    if (!parser.parse(QStringList{"tesselo-cli"} + arguments)) {
+        printError("tesselo-cli " + command.toStdString() + ": " +
+                   parser.errorText().toStdString() + "\nSee: tesselo-cli " +
+                   command.toStdString() + " --help");
+        return kUsage;
+    }
+    if (parser.isSet(help)) {
+        QString text = parser.helpText();
+        text.replace("tesselo-cli [options]", "tesselo-cli " + command + " [options]");
+        printOut(text.toStdString());
+        return kDone;
+    }
+    const auto count = parser.positionalArguments().size();
+    if (count < minPositional || (maxPositional >= 0 && count > maxPositional)) {
+        printError("tesselo-cli " + command.toStdString() + ": " +
+                   (count < minPositional ? "too few arguments" : "too many arguments") +
+                   "\nSee: tesselo-cli " + command.toStdString() + " --help");
+        return kUsage;
+    }
+    return std::nullopt;
+}
+
+int report(const Result& result) {
+    if (!result.message.empty()) {
+        if (result.outcome == Outcome::Done)
+            printOut(result.message);
+        else
+            printError("tesselo-cli: " + result.message);
+    }
+    return exitCode(result.outcome);
+}
+
+void printOut(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!text.ends_with('\n')) std::fputc('\n', stdout);
+}
+
+void printError(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    if (!text.ends_with('\n')) std::fputc('\n', stderr);
+}
+
+std::string path(const QString& argument) {
+    return QFile::encodeName(argument).toStdString();
+}
+
+}  // namespace tesselo::cli

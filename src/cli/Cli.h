@@ -1,0 +1,49 @@
+// What every command of tesselo-cli shares: the exit codes, the argument parser set up the
+// same way for each, and printing a result.
+#pragma once
+
+#include "Outcome.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+namespace tesselo::cli {
+
+enum Exit : int {
+    kDone = 0,        // done, or sound
+    kProblems = 1,    // problems found, or inputs that do not match
+    kUsage = 2,       // the command line is wrong
+    kUnreadable = 3,  // an input cannot be read
+    kUnwritable = 4,  // the output cannot be written
+};
+
+int exitCode(Outcome outcome);
+
+// The exit-code table, as every --help shows it.
+QString exitCodeHelp();
+
+// Parses a command's arguments (after the command's name). Nothing when the command should
+// go on; otherwise the exit code: 0 after --help, 2 after a usage error, which is printed.
+std::optional<int> parseCommand(QCommandLineParser& parser, const QString& command,
+                                const QString& description, const QStringList& arguments,
+                                int minPositional, int maxPositional);
+
+// Prints a result's message (to standard error unless it is Done) and gives its exit code.
+int report(const Result& result);
+
+void printOut(const std::string& text);
+void printError(const std::string& text);
+
+// A path as the system gives it to a program: the bytes of the argument.
+std::string path(const QString& argument);
+
+// The commands, each from its own file.
+int runInfo(const QStringList& arguments);
+int runCheck(const QStringList& arguments);
+int runUnpack(const QStringList& arguments);
+int runLabels(const QStringList& arguments);
+
+}  // namespace tesselo::cli

@@ -1,0 +1,139 @@
+// tesselo-cli info FILE... [--json]: one block (or one JSON object) per file.
+#include "Cli.h"
+#include "Inspect.h"
+
+#include <cstdio>
+
+namespace tesselo::cli {
+namespace {
+
+std::string hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+template <class T, class Show>
+std::string jsonList(const T& items, Show show) {
+    std::string out = "[";
+    for (const auto& item : items) out += (out.size() > 1 ? "," : "") + show(item);
+    return out + "]";
+}
+
+std::string viewerWord(const FileFacts& f) {
+    if (!f.viewerStreams) return "";
+    return *f.viewerStreams ? "streamed" : "held";
+}
+
+std::string asJson(const FileFacts& f) {
+    const auto number = [](std::uint64_t n) { return std::to_string(n); };
+    std::string out =
+        "{\"file\":" + jsonString(f.file) +
+        ",\"compression\":" + jsonString(std::string(compressionName(f.compression))) +
+        ",\"byteOrder\":" + jsonString(f.bigEndian ? "big" : "little") +
+        ",\"signature\":" + number(f.signature) +
+        ",\"dimensions\":" + jsonList(f.dimensions, number) +
+        ",\"headerBytes\":" + number(f.headerBytes) + ",\"dataBytes\":" + number(f.dataBytes) +
+        ",\"expectedDataBytes\":" + (f.expectedDataBytes ? number(*f.expectedDataBytes) : "null") +
+        ",\"wholeImages\":" + number(f.wholeItems);
+    if (f.viewerStreams) out += ",\"viewer\":" + jsonString(viewerWord(f));
+    if (f.classCounts) {
+        std::string counts;
+        for (std::size_t c = 0; c < f.classCounts->size(); ++c)
+            if ((*f.classCounts)[c] > 0)
+                counts += (counts.empty() ? "\"" : ",\"") + std::to_string(c) +
+                          "\":" + number((*f.classCounts)[c]);
+        out += ",\"classCounts\":{" + counts + "}";
+    }
+    return out + ",\"problems\":" + jsonList(f.problems, jsonString) + "}";
+}
+
+std::string asText(const FileFacts& f) {
+    std::string dims;
+    for (const std::uint32_t d : f.dimensions)
+        dims += (dims.empty() ? "" : " x ") + std::to_string(d);
+    const char* items = f.isLabels() ? "labels" : "images";
+    std::string out = f.file + "\n";
+    const auto line = [&out](const std::string& key, const std::string& value) {
+        out += "  " + key + ": " + value + "\n";
+    };
+    line("compression", std::string(compressionName(f.compression)));
+    line("byte order", f.bigEndian ? "big-endian" : "little-endian");
+    line("signature", std::to_string(f.signature) + " (" + hex(f.signature) + ")");
+    line("dimensions", dims.empty() ? "none read" : dims);
+    line("header bytes", std::to_string(f.headerBytes));
+    line("data bytes", std::to_string(f.dataBytes) + " present, " +
+                           (f.expectedDataBytes ? std::to_string(*f.expectedDataBytes)
+                                                : std::string("too many to count")) +
+                           " announced");
+    if (f.itemBytes > 0)
+        line(std::string("whole ") + items,
+             std::to_string(f.wholeItems) + " of " + std::to_string(f.announcedItems));
+    if (f.expectedDataBytes && f.dataBytes < *f.expectedDataBytes)
+        line("missing bytes", std::to_string(*f.expectedDataBytes - f.dataBytes));
+    if (f.expectedDataBytes && f.dataBytes > *f.expectedDataBytes)
+        line("trailing bytes", std::to_string(f.dataBytes - *f.expectedDataBytes));
+    if (f.viewerStreams)
+        line("in the viewer", *f.viewerStreams ? "streamed from the file (over 10,000,000 bytes)"
+                                               : "held in memory");
+    if (f.classCounts) {
+        std::string counts;
+        for (std::size_t c = 0; c < f.classCounts->size(); ++c)
+            if ((*f.classCounts)[c] > 0)
+                counts += (counts.empty() ? "" : ", ") + std::to_string(c) + ": " +
+                          std::to_string((*f.classCounts)[c]);
+        line("classes", counts.empty() ? "none" : counts);
+    }
+    line("problems", f.problems.empty() ? "none" : std::to_string(f.problems.size()));
+    for (const std::string& problem : f.problems) out += "    - " + problem + "\n";
+    return out;
+}
+
+}  // namespace
+
+int runInfo(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument("FILE", "IDX files, plain, .gz or .xz.", "FILE...");
+    const QCommandLineOption json("json", "One JSON object per file, one a line.");
+    parser.addOption(json);
+    if (const auto done =
+            parseCommand(parser, "info", "Tells what each file holds.", arguments, 1, -1))
+        return *done;
+    int exit = kDone;
+    for (const QString& argument : parser.positionalArguments()) {
+        const std::string file = path(argument);
+        std::string error;
+        try {
+            const auto facts = inspectFile(file, error);
+            if (!facts) {
+                printError("tesselo-cli: cannot read \"" + file + "\": " + error);
+                exit = kUnreadable;
+                continue;
+            }
+            printOut(parser.isSet(json) ? asJson(*facts) : asText(*facts));
+        } catch (const CorruptStream& corrupt) {
+            printError("tesselo-cli: cannot read \"" + file + "\": " + corrupt.what());
+            exit = kUnreadable;
+        }
+    }
+    return exit;
+}
+
+}  // namespace tesselo::cli

@@ -1,0 +1,38 @@
+// tesselo-cli labels IMAGES LABELS [--values CSV] [--force]: the statistic side file with
+// which the viewer shows every image's label in its cell.
+#include "Cli.h"
+#include "LabelsFile.h"
+
+namespace tesselo::cli {
+
+int runLabels(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument("IMAGES", "The image set whose side file is written.");
+    parser.addPositionalArgument("LABELS", "Its 0x801 label file, plain, .gz or .xz.");
+    const QCommandLineOption values("values",
+                                    "A CSV of one row per image, up to 20 numeric columns (an "
+                                    "optional header row): each column becomes a value line.",
+                                    "CSV");
+    const QCommandLineOption force("force", "Replaces an existing side file.");
+    parser.addOption(values);
+    parser.addOption(force);
+    if (const auto done = parseCommand(parser, "labels",
+                                       "Writes the statistic side file of IMAGES (its name with "
+                                       "the last three characters replaced by \"txt\"): with "
+                                       "\"Try to load statistic\" checked, the viewer shows each "
+                                       "image's label in its cell.",
+                                       arguments, 2, 2))
+        return *done;
+    const QStringList positional = parser.positionalArguments();
+    LabelsJob job;
+    job.images = path(positional[0]);
+    job.labels = path(positional[1]);
+    if (parser.isSet(values)) job.valuesCsv = path(parser.value(values));
+    job.force = parser.isSet(force);
+    std::string sideFile;
+    const Result result = writeLabelsSideFile(job, sideFile);
+    if (result.outcome == Outcome::Done) printOut("wrote " + sideFile);
+    return report(result);
+}
+
+}  // namespace tesselo::cli

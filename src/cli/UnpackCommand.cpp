@@ -1,0 +1,29 @@
+// tesselo-cli unpack IN [-o OUT] [--force]: a .gz, .xz or plain file into an .idx file.
+#include "Cli.h"
+#include "Unpack.h"
+
+namespace tesselo::cli {
+
+int runUnpack(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument("IN", "A .gz, .xz or plain IDX file, under any name.");
+    const QCommandLineOption output({"o", "output"},
+                                    "The file to write; IN without .gz or .xz, with .idx "
+                                    "appended unless it ends so, beside IN.",
+                                    "OUT");
+    const QCommandLineOption force("force", "Replaces an existing OUT.");
+    parser.addOption(output);
+    parser.addOption(force);
+    if (const auto done =
+            parseCommand(parser, "unpack",
+                         "Unpacks a file into an IDX file, streamed, written whole or not at all.",
+                         arguments, 1, 1))
+        return *done;
+    const std::string in = path(parser.positionalArguments().front());
+    const std::string out = parser.isSet(output) ? path(parser.value(output)) : unpackedName(in);
+    const Result result = unpack(in, out, parser.isSet(force));
+    if (result.outcome == Outcome::Done) printOut(in + " -> " + out);
+    return report(result);
+}
+
+}  // namespace tesselo::cli

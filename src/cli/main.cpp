@@ -1,0 +1,70 @@
+// tesselo-cli: the command-line companion of the viewer, for the files people actually
+// have. `tesselo-cli COMMAND [OPTIONS] ARGS`; `--help` on each command.
+#include "Cli.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+using namespace tesselo::cli;
+
+struct Command {
+    const char* summary;
+    std::function<int(const QStringList&)> run;
+};
+
+const std::map<QString, Command>& commands() {
+    static const std::map<QString, Command> table{
+        {"info", {"what a file holds: compression, byte order, header, data, classes", runInfo}},
+        {"check", {"whether a set (and its labels) is sound; every problem, one a line", runCheck}},
+        {"unpack", {"a .gz, .xz or plain file into an .idx file", runUnpack}},
+        {"labels", {"the side file that shows a label file's labels in the viewer", runLabels}},
+    };
+    return table;
+}
+
+void printUsage(std::FILE* to) {
+    std::string text =
+        "Usage: tesselo-cli COMMAND [OPTIONS] ARGS\n"
+        "       tesselo-cli COMMAND --help\n\nCommands:\n";
+    for (const auto& [name, command] : commands())
+        text +=
+            "  " + name.toStdString() + std::string(8 - name.size(), ' ') + command.summary + "\n";
+    text +=
+        "\nOptions:\n  -h, --help     Shows this help.\n  -v, --version  Shows the version.\n\n" +
+        exitCodeHelp().toStdString() + "\n";
+    std::fputs(text.c_str(), to);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName("tesselo-cli");
+    QCoreApplication::setApplicationVersion(TESSELO_VERSION);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        printUsage(stderr);
+        return kUsage;
+    }
+    const QString first = arguments.front();
+    if (first == "-h" || first == "--help") {
+        printUsage(stdout);
+        return kDone;
+    }
+    if (first == "-v" || first == "--version") {
+        printOut("tesselo-cli " TESSELO_VERSION);
+        return kDone;
+    }
+    const auto command = commands().find(first);
+    if (command == commands().end()) {
+        printError("tesselo-cli: unknown command \"" + first.toStdString() +
+                   "\"\nSee: tesselo-cli --help");
+        return kUsage;
+    }
+    return command->second.run(arguments.mid(1));
+}

@@ -1,0 +1,44 @@
+// Inflating gzip with zlib's automatic header detection; a file of several members (as
+// `cat a.gz b.gz` makes) reads as their contents one after the other.
+#include "GzipSource.h"
+
+namespace tesselo {
+
+GzipSource::GzipSource(InputFile file) : file_(std::move(file)), input_(std::size_t{1} << 16) {
+    if (inflateInit2(&stream_, 15 + 32) != Z_OK) throw CorruptStream("zlib cannot start");
+}
+
+GzipSource::~GzipSource() {
+    inflateEnd(&stream_);
+}
+
+bool GzipSource::refill() {
+    const std::size_t got = file_.read(input_);
+    stream_.next_in = input_.data();
+    stream_.avail_in = static_cast<uInt>(got);
+    return got > 0;
+}
+
+std::size_t GzipSource::read(std::span<std::uint8_t> bytes) {
+    stream_.next_out = bytes.data();
+    stream_.avail_out = static_cast<uInt>(bytes.size());
+    while (!ended_ && stream_.avail_out > 0) {
+        if (stream_.avail_in == 0 && !refill()) {
+            if (inMember_) throw CorruptStream("the gzip stream is cut short");
+            ended_ = true;
+            break;
+        }
+        inMember_ = true;
+        const int result = inflate(&stream_, Z_NO_FLUSH);
+        if (result == Z_STREAM_END) {
+            inMember_ = false;
+            inflateReset(&stream_);
+        } else if (result != Z_OK && result != Z_BUF_ERROR) {
+            throw CorruptStream(std::string("the gzip stream is damaged (") +
+                                (stream_.msg ? stream_.msg : "unknown error") + ")");
+        }
+    }
+    return bytes.size() - stream_.avail_out;
+}
+
+}  // namespace tesselo

@@ -1,0 +1,155 @@
+// The real tesselo-cli, run as a process: the exit-code table, help and version, JSON, and
+// the Fashion-MNIST downloads unpacked and labelled.
+#include "Compress.h"
+#include "SideFile.h"
+#include "Statistic.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdio>
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+
+namespace {
+
+struct Ran {
+    int exit = -1;
+    std::string out;  // standard output and standard error together
+};
+
+std::string quoted(const std::string& argument) {
+    std::string out = "'";
+    for (const char c : argument) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+Ran cli(const std::vector<std::string>& arguments) {
+    std::string command = quoted(TESSELO_CLI);
+    for (const std::string& a : arguments) command += " " + quoted(a);
+    Ran run;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+const Bytes kSet = idxBytes(0x803, {3, 2, 4}, patternData(3, 8));
+const Bytes kLabels = idxBytes(0x801, {3}, {4, 0, 9});
+
+}  // namespace
+
+TEST(Cli, ExitCodes) {
+    const auto dir = freshDir("cli_exit_codes");
+    const std::string set = writeFile(dir / "set.idx", kSet);
+    const std::string labels = writeFile(dir / "labels.idx.gz", gzipBytes(kLabels));
+    const std::string fourLabels = writeFile(dir / "four.idx", idxBytes(0x801, {4}, {1, 2, 3, 4}));
+    const std::string shortSet = writeFile(dir / "short.idx", Bytes(kSet.begin(), kSet.end() - 1));
+    const std::string longSet = writeFile(dir / "long.idx", [] {
+        Bytes b = kSet;
+        b.push_back(0);
+        return b;
+    }());
+    const std::string disguised = writeFile(dir / "packed.idx", gzipBytes(kSet));
+    Bytes crc = gzipBytes(kSet);
+    crc[crc.size() - 6] ^= 0xFF;
+    const std::string damaged = writeFile(dir / "damaged.gz", crc);
+    const std::string overflow = writeFile(
+        dir / "overflow.idx", idxBytes(0x805, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 2, 1}, {}));
+    writeText(dir / "taken.idx", "x");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exit;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"sound", {"check", set}, 0, "sound"},
+        {"sound with labels", {"check", set, "--labels", labels}, 0, "sound"},
+        {"1 byte short", {"check", shortSet}, 1, "1 bytes and 1 whole images are missing"},
+        {"1 extra byte", {"check", longSet}, 1, "1 trailing bytes"},
+        {"gzip under .idx", {"check", disguised}, 1, "gzip-compressed but the name"},
+        {"overflowing sizes", {"check", overflow}, 1, "multiply past 64 bits"},
+        {"label count", {"check", set, "--labels", fourLabels}, 1, "announces 4 labels for 3"},
+        {"not a label file", {"check", set, "--labels", set}, 1, "not a label file"},
+        {"damaged crc", {"check", damaged}, 3, "damaged"},
+        {"missing", {"info", (dir / "absent.idx").string()}, 3, "No such file"},
+        {"no command", {}, 2, "Usage"},
+        {"unknown command", {"fold", set}, 2, "unknown command"},
+        {"unknown option", {"info", "--colour", set}, 2, "colour"},
+        {"too few", {"labels", set}, 2, "too few"},
+        {"existing output", {"unpack", labels, "-o", (dir / "taken.idx").string()}, 4, "exists"},
+        {"labels mismatch", {"labels", set, fourLabels}, 1, "4 labels, the image file 3"},
+        {"help", {"unpack", "--help"}, 0, "tesselo-cli unpack [options] IN"},
+        {"version", {"--version"}, 0, "tesselo-cli 0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran run = cli(c.args);
+        EXPECT_EQ(run.exit, c.exit) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "set.txt"));  // the mismatch wrote nothing
+}
+
+TEST(Cli, HelpListsTheExitCodes) {
+    for (const char* command : {"info", "check", "unpack", "labels"}) {
+        const Ran run = cli({command, "--help"});
+        EXPECT_EQ(run.exit, 0) << command;
+        EXPECT_NE(run.out.find("4  the output cannot be written"), std::string::npos) << command;
+    }
+}
+
+TEST(Cli, InfoAsJson) {
+    const auto dir = freshDir("cli_json");
+    const std::string labels = writeFile(dir / "labels.xz", xzBytes(kLabels));
+    const Ran run = cli({"info", "--json", labels});
+    ASSERT_EQ(run.exit, 0) << run.out;
+    const std::string expected = "{\"file\":\"" + labels +
+                                 "\",\"compression\":\"xz\",\"byteOrder\":\"big\","
+                                 "\"signature\":2049,\"dimensions\":[3],\"headerBytes\":8,"
+                                 "\"dataBytes\":3,\"expectedDataBytes\":3,\"wholeImages\":3,"
+                                 "\"classCounts\":{\"0\":1,\"4\":1,\"9\":1},\"problems\":[]}\n";
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(Cli, FashionMnistDownloadsUnpackAndLabel) {
+    const std::filesystem::path downloads = "/usr/share/datasets/fashion-mnist";
+    if (!std::filesystem::exists(downloads / "t10k-labels-idx1-ubyte.gz"))
+        GTEST_SKIP() << "Debian's dataset-fashion-mnist is not installed";
+    const auto dir = freshDir("cli_fashion");
+    for (const char* name : {"t10k-images-idx3-ubyte.gz", "t10k-labels-idx1-ubyte.gz"})
+        std::filesystem::copy_file(downloads / name, dir / name);
+    const Ran unpacked = cli({"unpack", (dir / "t10k-images-idx3-ubyte.gz").string()});
+    ASSERT_EQ(unpacked.exit, 0) << unpacked.out;
+    const auto images = dir / "t10k-images-idx3-ubyte.idx";
+    const auto sample = std::filesystem::path(TESSELO_SAMPLES) / "t10k-images.idx";
+    if (std::filesystem::exists(sample)) {
+        EXPECT_EQ(readFile(images), readFile(sample));
+    }
+    EXPECT_EQ(
+        cli({"check", images.string(), "--labels", (dir / "t10k-labels-idx1-ubyte.gz").string()})
+            .exit,
+        0);
+    const Ran labelled =
+        cli({"labels", images.string(), (dir / "t10k-labels-idx1-ubyte.gz").string()});
+    ASSERT_EQ(labelled.exit, 0) << labelled.out;
+
+    std::vector<std::string> lines;
+    ASSERT_EQ(ReadTextLines(SideFileName(images.string()), lines), TextRead::Read);
+    ASSERT_EQ(statisticValueLines(lines).size(), 0u);
+    int counts[10] = {};
+    for (std::uint32_t i = 0; i < 10000; ++i) {
+        const auto record = ReadStatisticRecord(lines, 0, i);
+        ASSERT_TRUE(record && record->label) << i;
+        ASSERT_GE(*record->label, 0);
+        ASSERT_LT(*record->label, 10);
+        ++counts[*record->label];
+    }
+    for (const int count : counts) EXPECT_EQ(count, 1000);  // the test set's classes
+}

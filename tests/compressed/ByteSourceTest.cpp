@@ -1,0 +1,85 @@
+// Plain, gzip and xz files read as one stream: told by content, several members, damaged
+// and cut streams.
+#include "ByteSource.h"
+
+#include "Compress.h"
+
+#include <gtest/gtest.h>
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+
+namespace {
+
+// The whole content, read in pieces of `piece` bytes.
+Bytes readAll(const std::string& path, std::size_t piece = 1000) {
+    OpenedSource opened = openSource(path);
+    if (!opened.source) throw std::runtime_error(opened.error);
+    Bytes all, chunk(piece);
+    for (std::size_t n; (n = readFully(*opened.source, chunk)) > 0;)
+        all.insert(all.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+    return all;
+}
+
+}  // namespace
+
+TEST(ByteSource, EachCompressionIsToldByItsContentAndReadWhole) {
+    const auto dir = freshDir("source_kinds");
+    const Bytes data = patternData(300, 1001);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        Compression compression;
+    };
+    const Case cases[] = {
+        {"plain.gz", data, Compression::None},  // the name does not decide
+        {"packed.idx", gzipBytes(data), Compression::Gzip},
+        {"packed.bin", xzBytes(data), Compression::Xz},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeFile(dir / c.name, c.bytes);
+        EXPECT_EQ(openSource(path).compression, c.compression);
+        EXPECT_EQ(readAll(path), data);
+        EXPECT_EQ(readAll(path, 7), data);
+    }
+}
+
+TEST(ByteSource, MembersAndStreamsFollowOneAnother) {
+    const auto dir = freshDir("source_members");
+    const Bytes a = patternData(3, 100), b = patternData(5, 77);
+    Bytes both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    Bytes gz = gzipBytes(a), gzB = gzipBytes(b), xz = xzBytes(a), xzB = xzBytes(b);
+    gz.insert(gz.end(), gzB.begin(), gzB.end());
+    xz.insert(xz.end(), xzB.begin(), xzB.end());
+    EXPECT_EQ(readAll(writeFile(dir / "two.gz", gz)), both);
+    EXPECT_EQ(readAll(writeFile(dir / "two.xz", xz)), both);
+}
+
+TEST(ByteSource, DamagedAndCutStreamsAreRefused) {
+    const auto dir = freshDir("source_damaged");
+    const Bytes data = patternData(100, 100);
+    Bytes badCrc = gzipBytes(data);
+    badCrc[badCrc.size() - 6] ^= 0xFF;  // the CRC-32 in the gzip trailer
+    Bytes badXz = xzBytes(data);
+    badXz[badXz.size() / 2] ^= 0xFF;
+    const Bytes gz = gzipBytes(data), xz = xzBytes(data);
+    const std::pair<const char*, Bytes> cases[] = {
+        {"crc.gz", badCrc},
+        {"middle.xz", badXz},
+        {"cut.gz", Bytes(gz.begin(), gz.begin() + static_cast<std::ptrdiff_t>(gz.size() / 2))},
+        {"cut.xz", Bytes(xz.begin(), xz.end() - 10)},
+        {"header-only.gz", Bytes{0x1F, 0x8B}},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(readAll(writeFile(dir / name, bytes)), CorruptStream);
+    }
+}
+
+TEST(ByteSource, AMissingFileSaysWhy) {
+    const OpenedSource opened = openSource(freshDir("source_missing") / "absent.gz");
+    EXPECT_FALSE(opened.source);
+    EXPECT_EQ(opened.error, "No such file or directory");
+}
