@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   fonts-dejavu-core fonts-liberation2
+  desktop-file-utils appstream shared-mime-info librsvg2-bin man-db file
   dataset-fashion-mnist
   gzip
 )

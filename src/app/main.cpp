@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <string>
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> params = tesselo::argumentsAsGiven(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tesselo");
+    // Ties the window to its launcher and metadata, which carry the same id.
+    QGuiApplication::setDesktopFileName(TESSELO_ID);
+    QApplication::setWindowIcon(QIcon::fromTheme(TESSELO_ID, QIcon(":/icon.png")));
     try {
         tesselo::TForm1 Form1(params);
         Form1.FormCreate();
