@@ -1,8 +1,11 @@
-// tesselo-cli against the tools people use: unpacking the Fashion-MNIST training images
-// against `gzip -dc` to /dev/null, and `info` on a 5 GiB sparse set, which must not read
-// its data. Whole processes, timed on the wall clock, in the same run.
+// tesselo-cli against the floor of each job: unpacking the Fashion-MNIST training images
+// against `gzip -dc` to /dev/null, `info` on a 5 GiB sparse set (which must not read its
+// data), a montage against Qt encoding a prepared page, and `export --npy` against a plain
+// copy of the data bytes. Whole processes, timed on the wall clock, in the same run.
 #include "Fixtures.h"
 #include "Inspect.h"
+
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -78,10 +81,62 @@ void InspectInProcess(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(tesselo::inspectFile(file, error));
 }
 
+const std::string kTestImages = std::string(TESSELO_SAMPLES) + "/t10k-images.idx";
+const std::string kTrainImages = std::string(TESSELO_SAMPLES) + "/train-images.idx";
+
+// The floor of a montage: the same 2,584-image page (76 columns, 34 rows of 28 x 28 cells
+// with their lines) drawn into a QImage by a plain loop and encoded by Qt alone.
+void PngOfAPreparedPage(benchmark::State& state) {
+    needs(state, kTestImages);
+    const auto dir = freshDir("bench_png");
+    const std::string sheet = (dir / "sheet.png").string();
+    if (runQuietly({TESSELO_CLI, "montage", kTestImages, "--count", "2584", "--cols", "76", "-o",
+                    sheet}) != 0)
+        state.SkipWithError("montage failed");
+    const QImage page(QString::fromStdString(sheet));  // the very page, prepared
+    const QString out = QString::fromStdString((dir / "page.png").string());
+    for (auto _ : state) page.save(out, "png");
+}
+
+void Montage(benchmark::State& state) {
+    needs(state, kTestImages);
+    const std::string out = (freshDir("bench_montage") / "sheet.png").string();
+    for (auto _ : state)
+        if (runQuietly({TESSELO_CLI, "montage", "--force", kTestImages, "--count", "2584", "--cols",
+                        "76", "-o", out}) != 0)
+            state.SkipWithError("montage failed");
+}
+
+void CopyDataBytes(benchmark::State& state) {
+    needs(state, kTrainImages);
+    const std::string out = (freshDir("bench_copy") / "train.bin").string();
+    for (auto _ : state)
+        if (runQuietly({"dd", "if=" + kTrainImages, "of=" + out, "bs=1M", "skip=16",
+                        "iflag=skip_bytes", "status=none"}) != 0)
+            state.SkipWithError("dd failed");
+}
+
+void ExportNpy(benchmark::State& state) {
+    needs(state, kTrainImages);
+    const std::string out = (freshDir("bench_npy") / "train.npy").string();
+    for (auto _ : state)
+        if (runQuietly({TESSELO_CLI, "export", "--force", kTrainImages, "--npy", out}) != 0)
+            state.SkipWithError("export failed");
+}
+
 }  // namespace
 
+BENCHMARK(PngOfAPreparedPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Montage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CopyDataBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportNpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GzipToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Unpack)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(InfoProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(InspectInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

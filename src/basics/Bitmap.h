@@ -42,5 +42,7 @@ inline void Bitmap::fill(int x0, int y0, int x1, int y1, std::uint32_t colour) {
 }
 
 inline constexpr std::uint32_t kWhite = 0x00FFFFFF;
+// The 1-pixel lines between the cells of the image grid.
+inline constexpr std::uint32_t kGridLine = 0x00C0C0C0;
 
 }  // namespace tesselo

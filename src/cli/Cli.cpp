@@ -57,6 +57,12 @@ std::optional<int> parseCommand(QCommandLineParser& parser, const QString& comma
     return std::nullopt;
 }
 
+int usageError(const char* command, const std::string& what) {
+    printError(std::string("tesselo-cli ") + command + ": " + what + "\nSee: tesselo-cli " +
+               command + " --help");
+    return kUsage;
+}
+
 int report(const Result& result) {
     if (!result.message.empty()) {
         if (result.outcome == Outcome::Done)

@@ -31,6 +31,9 @@ std::optional<int> parseCommand(QCommandLineParser& parser, const QString& comma
                                 const QString& description, const QStringList& arguments,
                                 int minPositional, int maxPositional);
 
+// Prints a usage error with the pointer to --help; gives 2.
+int usageError(const char* command, const std::string& what);
+
 // Prints a result's message (to standard error unless it is Done) and gives its exit code.
 int report(const Result& result);
 
@@ -45,5 +48,9 @@ int runInfo(const QStringList& arguments);
 int runCheck(const QStringList& arguments);
 int runUnpack(const QStringList& arguments);
 int runLabels(const QStringList& arguments);
+int runMontage(const QStringList& arguments);
+int runExport(const QStringList& arguments);
+int runImport(const QStringList& arguments);
+int runSubset(const QStringList& arguments);
 
 }  // namespace tesselo::cli

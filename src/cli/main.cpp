@@ -3,10 +3,13 @@
 #include "Cli.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string_view>
 
 namespace {
 
@@ -23,6 +26,10 @@ const std::map<QString, Command>& commands() {
         {"check", {"whether a set (and its labels) is sound; every problem, one a line", runCheck}},
         {"unpack", {"a .gz, .xz or plain file into an .idx file", runUnpack}},
         {"labels", {"the side file that shows a label file's labels in the viewer", runLabels}},
+        {"montage", {"a contact sheet PNG, each cell as the viewer's grid draws it", runMontage}},
+        {"export", {"a folder of PNG pictures or a NumPy .npy array", runExport}},
+        {"import", {"a set (and labels) from pictures or an exported folder", runImport}},
+        {"subset", {"the chosen images (and labels) as a new set", runSubset}},
     };
     return table;
 }
@@ -33,17 +40,27 @@ void printUsage(std::FILE* to) {
         "       tesselo-cli COMMAND --help\n\nCommands:\n";
     for (const auto& [name, command] : commands())
         text +=
-            "  " + name.toStdString() + std::string(8 - name.size(), ' ') + command.summary + "\n";
+            "  " + name.toStdString() + std::string(9 - name.size(), ' ') + command.summary + "\n";
     text +=
         "\nOptions:\n  -h, --help     Shows this help.\n  -v, --version  Shows the version.\n\n" +
         exitCodeHelp().toStdString() + "\n";
     std::fputs(text.c_str(), to);
 }
 
+// Texts in a contact sheet need fonts, which need a GUI application; with no display it
+// runs on Qt's offscreen platform.
+std::unique_ptr<QCoreApplication> application(int& argc, char** argv) {
+    const bool drawing = argc > 1 && std::string_view(argv[1]) == "montage";
+    if (!drawing) return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    const auto app = application(argc, argv);
     QCoreApplication::setApplicationName("tesselo-cli");
     QCoreApplication::setApplicationVersion(TESSELO_VERSION);
     const QStringList arguments = QCoreApplication::arguments().mid(1);

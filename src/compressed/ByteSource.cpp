@@ -15,6 +15,16 @@ class PlainSource : public ByteSource {
   public:
     explicit PlainSource(InputFile file) : file_(std::move(file)) {}
     std::size_t read(std::span<std::uint8_t> bytes) override { return file_.read(bytes); }
+    std::uint64_t skip(std::uint64_t count) override {
+        const std::uint64_t size = file_.size(), at = file_.position();
+        const std::uint64_t moved = std::min(count, size > at ? size - at : 0);
+        for (std::uint64_t left = moved; left > 0;) {
+            const auto step = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, 1u << 30));
+            file_.seekForward(step);
+            left -= step;
+        }
+        return moved;
+    }
 
   private:
     InputFile file_;
@@ -75,7 +85,8 @@ std::size_t readFully(ByteSource& source, std::span<std::uint8_t> bytes) {
     return done;
 }
 
-std::uint64_t skip(ByteSource& source, std::uint64_t count) {
+std::uint64_t ByteSource::skip(std::uint64_t count) {
+    ByteSource& source = *this;
     std::vector<std::uint8_t> scratch(std::size_t{1} << 16);
     std::uint64_t done = 0;
     while (done < count) {

@@ -29,6 +29,9 @@ class ByteSource {
     // Fills as much of `bytes` as the content still has; fewer only at its end. Throws
     // CorruptStream when the compressed data is damaged.
     virtual std::size_t read(std::span<std::uint8_t> bytes) = 0;
+    // Passes over up to `count` bytes; how many there were. A compressed source reads
+    // through them, a plain file only moves its position.
+    virtual std::uint64_t skip(std::uint64_t count);
 };
 
 struct OpenedSource {
@@ -42,7 +45,5 @@ OpenedSource openSource(const std::string& path);
 
 // Reads until `bytes` is full or the content ends.
 std::size_t readFully(ByteSource& source, std::span<std::uint8_t> bytes);
-// Reads and drops up to `count` bytes; how many there were.
-std::uint64_t skip(ByteSource& source, std::uint64_t count);
 
 }  // namespace tesselo

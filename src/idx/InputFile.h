@@ -29,6 +29,7 @@ class InputFile {
     std::size_t read(std::span<std::uint8_t> bytes);
     bool seekStart();
     bool seekForward(std::uint32_t offset);
+    std::uint64_t position() const { return position_; }
     // The file's size in bytes, or 0 when it cannot be told.
     std::uint64_t size() const;
 

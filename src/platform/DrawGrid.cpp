@@ -2,6 +2,8 @@
 // GridMetrics'.
 #include "DrawGrid.h"
 
+#include "Bitmap.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,7 +15,7 @@
 namespace tesselo {
 namespace {
 
-const QColor kLineColour(0xC0, 0xC0, 0xC0);
+const QColor kLineColour = QColor::fromRgb(kGridLine);
 const QColor kCurrentColour(0x00, 0x78, 0xD7);
 
 }  // namespace

@@ -141,7 +141,7 @@ void measureData(ByteSource& source, const OpenedSource& opened, FileFacts& f) {
         f.dataBytes = opened.fileSize > f.headerBytes ? opened.fileSize - f.headerBytes : 0;
         return;
     }
-    f.dataBytes = skip(source, UINT64_MAX);
+    f.dataBytes = source.skip(UINT64_MAX);
 }
 
 void judgeData(FileFacts& f) {

@@ -33,7 +33,7 @@ Result readText(const std::string& path, std::string& text) {
 
 }  // namespace
 
-Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels) {
+Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bool* bigEndian) {
     std::string error;
     try {
         const auto facts = inspectFile(path, error);
@@ -42,9 +42,10 @@ Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels) {
             return {Outcome::Problems, "\"" + path + "\" is not a label file (0x801)"};
         if (facts->wholeItems < facts->announcedItems)
             return {Outcome::Problems, "\"" + path + "\": " + facts->problems.front()};
+        if (bigEndian) *bigEndian = facts->bigEndian;
         OpenedSource opened = openSource(path);
         if (!opened.source) return unreadable(path, opened.error);
-        skip(*opened.source, facts->headerBytes);
+        opened.source->skip(facts->headerBytes);
         labels.resize(static_cast<std::size_t>(facts->announcedItems));
         if (readFully(*opened.source, labels) < labels.size())
             return unreadable(path, "it changed while it was read");
@@ -52,6 +53,15 @@ Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels) {
         return unreadable(path, corrupt.what());
     }
     return {};
+}
+
+std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool bigEndian) {
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint32_t word : {kLabelSignature, static_cast<std::uint32_t>(labels.size())})
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(word >> (bigEndian ? 24 - 8 * i : 8 * i)));
+    bytes.insert(bytes.end(), labels.begin(), labels.end());
+    return bytes;
 }
 
 Result countImages(const std::string& path, std::uint64_t& count) {

@@ -12,15 +12,20 @@
 namespace tesselo {
 
 // The labels of a 0x801 file, plain or compressed: all that its header announces.
-Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels);
+// `bigEndian`, when given, gets the file's byte order.
+Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels,
+                  bool* bigEndian = nullptr);
+
+// The bytes of a 0x801 label file holding `labels`, in the given byte order.
+std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool bigEndian);
 
 // How many images the viewer shows of a set: its whole images.
 Result countImages(const std::string& path, std::uint64_t& count);
 
 struct LabelsJob {
-    std::string images;
-    std::string labels;
-    std::optional<std::string> valuesCsv;
+    std::string images{};
+    std::string labels{};
+    std::optional<std::string> valuesCsv{};
     bool force = false;
 };
 

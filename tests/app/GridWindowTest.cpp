@@ -2,6 +2,10 @@
 // geometry after loading, resizing and the display switches, and moving through the grid.
 #include "WindowHarness.h"
 
+#include "BitmapCanvas.h"
+#include "LabelsFile.h"
+#include "Montage.h"
+
 #include <QScrollBar>
 
 #include <climits>
@@ -38,6 +42,8 @@ class GridWindowTest : public QObject {
     void aStreamedFileCutWhileOpenPaintsBlack();
     void imagesTooLargeToShowAreReportedOnce();
     void aCellAsTallAsAnIntStillPaints();
+    void aMontageCellIsTheCellTheGridPaints_data();
+    void aMontageCellIsTheCellTheGridPaints();
 };
 
 void GridWindowTest::paintsEachImageInItsCellAndLeavesVacantCellsWhite() {
@@ -274,6 +280,59 @@ void GridWindowTest::aCellAsTallAsAnIntStillPaints() {
     w.form->DrawGrid1->Repaint();
     QTRY_COMPARE(w.log->errors.size(), std::size_t{1});  // too large to show, said once
     QCOMPARE(w.form->DrawGrid1->cellAt(QPoint(3, 3)).y(), 0);
+}
+
+void GridWindowTest::aMontageCellIsTheCellTheGridPaints_data() {
+    QTest::addColumn<int>("scaleItem");
+    QTest::addColumn<bool>("invert");
+    QTest::addColumn<bool>("labels");
+    QTest::newRow("1x grey") << 0 << false << false;
+    QTest::newRow("3x inverted") << 2 << true << false;
+    QTest::newRow("2x with labels") << 1 << false << true;
+}
+
+void GridWindowTest::aMontageCellIsTheCellTheGridPaints() {
+    QFETCH(int, scaleItem);
+    QFETCH(bool, invert);
+    QFETCH(bool, labels);
+    const auto dir = freshDir("grid_montage");
+    const std::string set =
+        writeFile(dir / "set.idx", idxBytes(0x803, {7, 5, 6}, patternData(7, 30)));
+    const std::string labelFile =
+        writeFile(dir / "labels.idx", idxBytes(0x801, {7}, {9, 1, 0, 5, 3, 8, 2}));
+    Window w;
+    if (labels) {
+        LabelsJob job;
+        job.images = set;
+        job.labels = labelFile;
+        std::string sideFile;
+        QCOMPARE(int(writeLabelsSideFile(job, sideFile).outcome), int(Outcome::Done));
+        w.form->Statistic->click();
+    }
+    if (invert) w.form->CheckBoxInvertColors->click();
+    w.load(set);
+    w.form->RadioGroupScale->item(scaleItem)->click();
+
+    MontageJob job;
+    job.images = set;
+    if (labels) job.labels = labelFile;
+    job.columns = w.form->DrawGrid1->ColCount();
+    job.options = {.scale = scaleItem + 1, .invert = invert};
+    Montage montage;
+    QCOMPARE(int(composeMontage(job, bitmapCanvas, montage).outcome), int(Outcome::Done));
+    QCOMPARE(montage.drawn, 7u);
+    const QImage grid = w.gridPixels();
+    const int cols = w.form->DrawGrid1->ColCount();
+    for (int i = 0; i < 7; ++i) {
+        const QRect cell = w.form->DrawGrid1->cellRect(i % cols, i / cols);
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x) {
+                const std::uint32_t sheet = montage.sheet.pixel(
+                    (i % cols) * (cell.width() + 1) + x, (i / cols) * (cell.height() + 1) + y);
+                if ((grid.pixel(cell.topLeft() + QPoint(x, y)) & 0xFFFFFF) != sheet)
+                    QFAIL(qPrintable(QString("image %1 differs at %2,%3").arg(i).arg(x).arg(y)));
+            }
+    }
 }
 
 QTEST_MAIN(GridWindowTest)

@@ -153,3 +153,67 @@ TEST(Cli, FashionMnistDownloadsUnpackAndLabel) {
     }
     for (const int count : counts) EXPECT_EQ(count, 1000);  // the test set's classes
 }
+
+TEST(Cli, PicturesAndSubsetsKeepTheExitCodes) {
+    const auto dir = freshDir("cli_part_two");
+    const std::string set = writeFile(dir / "set.idx", kSet);
+    const std::string labels = writeFile(dir / "labels.idx", kLabels);
+    std::filesystem::create_directories(dir / "taken");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exit;
+        const char* says;
+        const char* leaves;  // the output that must (exit 0) or must not exist
+    };
+    const Case cases[] = {
+        {"montage",
+         {"montage", set, "-o", (dir / "sheet.png").string(), "--labels", labels},
+         0,
+         "3 images drawn",
+         "sheet.png"},
+        {"montage past the end",
+         {"montage", set, "-o", (dir / "no.png").string(), "--first", "3"},
+         1,
+         "past the last image",
+         "no.png"},
+        {"montage without -o", {"montage", set}, 2, "-o OUT.png is required", "no.png"},
+        {"npy", {"export", set, "--npy", (dir / "set.npy").string()}, 0, "3 images", "set.npy"},
+        {"both outputs", {"export", set, "--npy", "a", "--png-dir", "b"}, 2, "exactly one", "a"},
+        {"png folder exists",
+         {"export", set, "--png-dir", (dir / "taken").string()},
+         4,
+         "exists",
+         "taken/manifest.csv"},
+        {"pngs",
+         {"export", set, "--png-dir", (dir / "pngs").string(), "--labels", labels},
+         0,
+         "3 pictures",
+         "pngs/manifest.csv"},
+        {"import",
+         {"import", (dir / "pngs").string(), "-o", (dir / "back.idx").string()},
+         0,
+         "3 pictures",
+         "back.idx"},
+        {"subset past the end",
+         {"subset", set, "-o", (dir / "part.idx").string(), "--range", "1:4"},
+         1,
+         "goes past the last image",
+         "part.idx"},
+        {"subset by class",
+         {"subset", set, "-o", (dir / "part.idx").string(), "--labels", labels, "--labels-out",
+          (dir / "part-labels.idx").string(), "--class", "4,9"},
+         0,
+         "2 images",
+         "part-labels.idx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran run = cli(c.args);
+        EXPECT_EQ(run.exit, c.exit) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_EQ(std::filesystem::exists(dir / c.leaves), c.exit == 0) << c.leaves;
+    }
+    EXPECT_EQ(readFile(dir / "back.idx"), kSet);
+    EXPECT_EQ(readFile(dir / "part-labels.idx"), idxBytes(0x801, {2}, {4, 9}));
+}

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     QString expected = argv[2];
     const bool negated = expected.startsWith('!');
     if (negated) expected.remove(0, 1);
-    const QString found = QMimeDatabase().mimeTypeForFile(argv[1], QMimeDatabase::MatchExtension).name();
+    const QString found =
+        QMimeDatabase().mimeTypeForFile(argv[1], QMimeDatabase::MatchExtension).name();
     if ((found == expected) != negated) return 0;
     std::fprintf(stderr, "mime_type_check: %s is %s\n", argv[1], qPrintable(found));
     return 1;

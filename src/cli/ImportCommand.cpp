@@ -1,0 +1,39 @@
+// tesselo-cli import SOURCE... -o OUT.idx [--labels-out LABELS.idx] [--byte-order big|little].
+#include "Cli.h"
+#include "Import.h"
+
+namespace tesselo::cli {
+
+int runImport(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument("SOURCE", "Pictures (PNG or any format Qt reads) or folders.",
+                                 "SOURCE...");
+    const QCommandLineOption out({"o", "output"}, "The set to write.", "OUT.idx");
+    const QCommandLineOption labelsOut("labels-out",
+                                       "A 0x801 label file: each picture's label is its folder's "
+                                       "name (0-255), or the manifest's.",
+                                       "LABELS.idx");
+    const QCommandLineOption order("byte-order", "big (the default, as MNIST) or little.", "ORDER",
+                                   "big");
+    const QCommandLineOption force("force", "Replaces existing outputs.");
+    for (const auto* o : {&out, &labelsOut, &order, &force}) parser.addOption(*o);
+    if (const auto done = parseCommand(parser, "import",
+                                       "Builds a set from pictures: grey pictures give 0x803, "
+                                       "colour pictures 0x804 with 3 planes. A folder written by "
+                                       "export is read in its manifest's order.",
+                                       arguments, 1, -1))
+        return *done;
+    if (!parser.isSet(out)) return usageError("import", "-o OUT.idx is required");
+    const QString byteOrder = parser.value(order);
+    if (byteOrder != "big" && byteOrder != "little")
+        return usageError("import", "--byte-order is big or little");
+    ImportJob job;
+    for (const QString& source : parser.positionalArguments()) job.sources.push_back(path(source));
+    job.out = path(parser.value(out));
+    if (parser.isSet(labelsOut)) job.labelsOut = path(parser.value(labelsOut));
+    job.bigEndian = byteOrder == "big";
+    job.force = parser.isSet(force);
+    return report(importPictures(job));
+}
+
+}  // namespace tesselo::cli

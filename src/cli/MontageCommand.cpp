@@ -1,0 +1,75 @@
+// tesselo-cli montage IMAGES -o OUT.png [--cols N] [--scale S] [--first K] [--count N]
+// [--invert] [--rgb] [--labels LABELS]: a contact sheet drawn by the viewer's renderer.
+#include "BitmapCanvas.h"
+#include "Cli.h"
+#include "Montage.h"
+#include "Pictures.h"
+
+namespace tesselo::cli {
+namespace {
+
+std::optional<int> number(const QCommandLineParser& parser, const QCommandLineOption& option,
+                          int low, int high) {
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+int runMontage(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument("IMAGES", "The image set, plain, .gz or .xz.");
+    const QCommandLineOption out({"o", "output"}, "The PNG to write.", "OUT.png");
+    const QCommandLineOption cols("cols", "Columns (default 30).", "N", "30");
+    const QCommandLineOption scale("scale", "Scale 1 to 6 (default 1).", "S", "1");
+    const QCommandLineOption first("first", "The first image (default 0).", "K", "0");
+    const QCommandLineOption count("count",
+                                   "How many images (default: all that fit in 8192 x 8192).", "N");
+    const QCommandLineOption invert("invert", "Inverted, as \"Invert colors\".");
+    const QCommandLineOption rgb("rgb", "Three planes combined, as \"RGB combine\".");
+    const QCommandLineOption labels("labels", "Draws each image's label, as the grid does.",
+                                    "LABELS");
+    const QCommandLineOption force("force", "Replaces an existing OUT.png.");
+    for (const auto* o : {&out, &cols, &scale, &first, &count, &invert, &rgb, &labels, &force})
+        parser.addOption(*o);
+    if (const auto done = parseCommand(parser, "montage",
+                                       "Draws a contact sheet: each cell as the viewer's grid "
+                                       "shows it, with the grid's lines between the cells.",
+                                       arguments, 1, 1))
+        return *done;
+    if (!parser.isSet(out)) return usageError("montage", "-o OUT.png is required");
+    const auto columns = number(parser, cols, 1, 8192);
+    const auto s = number(parser, scale, 1, 6);
+    const auto from = number(parser, first, 0, INT_MAX);
+    const auto how =
+        parser.isSet(count) ? number(parser, count, 1, INT_MAX) : std::optional<int>(0);
+    if (!columns || !s || !from || !how)
+        return usageError("montage",
+                          "--cols, --scale (1-6), --first and --count take whole numbers");
+    MontageJob job;
+    job.images = path(parser.positionalArguments().front());
+    if (parser.isSet(labels)) job.labels = path(parser.value(labels));
+    job.first = static_cast<std::uint32_t>(*from);
+    if (parser.isSet(count)) job.count = static_cast<std::uint32_t>(*how);
+    job.columns = *columns;
+    job.options = {.scale = *s, .rgbCombine = parser.isSet(rgb), .invert = parser.isSet(invert)};
+    Montage montage;
+    if (Result r = composeMontage(job, bitmapCanvas, montage); r.outcome != Outcome::Done)
+        return report(r);
+    const std::string png = path(parser.value(out));
+    if (Result r = savePng(pictureOf(montage.sheet), png, parser.isSet(force));
+        r.outcome != Outcome::Done)
+        return report(r.message.find("File exists") != std::string::npos
+                          ? Result{r.outcome, "\"" + png + "\" exists; --force replaces it"}
+                          : r);
+    std::string said = std::to_string(montage.drawn) + " images drawn into " + png;
+    if (montage.leftOut > 0)
+        said += "; " + std::to_string(montage.leftOut) +
+                " more were left out to stay within 8192 x 8192 pixels";
+    printOut(said);
+    return kDone;
+}
+
+}  // namespace tesselo::cli

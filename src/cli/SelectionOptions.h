@@ -1,0 +1,27 @@
+// The options that choose images (--range, --class, --indices, --drop), shared by the
+// commands that take them.
+#pragma once
+
+#include "Selection.h"
+
+#include <QCommandLineParser>
+
+namespace tesselo::cli {
+
+struct SelectionOptions {
+    QCommandLineOption range{"range", "Images A up to, not including, B (either may be left out).",
+                             "A:B"};
+    QCommandLineOption classes{"class", "Only images of these labels (needs --labels).", "K,..."};
+    QCommandLineOption indices{"indices", "Only the image numbers in FILE, one a line.", "FILE"};
+    QCommandLineOption drop{"drop", "Not the image numbers in FILE, one a line.", "FILE"};
+
+    // Export takes a range and classes; subset also image numbers.
+    explicit SelectionOptions(bool withIndices) : withIndices_(withIndices) {}
+    void addTo(QCommandLineParser& parser) const;
+    Selection read(const QCommandLineParser& parser) const;
+
+  private:
+    bool withIndices_;
+};
+
+}  // namespace tesselo::cli

@@ -1,0 +1,33 @@
+// tesselo-cli subset IMAGES -o OUT.idx [--labels L --labels-out OL] [selection]: the chosen
+// images, in the input's byte order and signature, and their labels in step.
+#include "Cli.h"
+#include "SelectionOptions.h"
+#include "Subset.h"
+
+namespace tesselo::cli {
+
+int runSubset(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument("IMAGES", "The image set, plain, .gz or .xz.");
+    const QCommandLineOption out({"o", "output"}, "The set to write.", "OUT.idx");
+    const QCommandLineOption labels("labels", "The set's 0x801 label file.", "LABELS");
+    const QCommandLineOption labelsOut("labels-out", "Where the chosen labels go.", "OUT_LABELS");
+    const QCommandLineOption force("force", "Replaces existing outputs.");
+    const SelectionOptions selection(true);
+    for (const auto* o : {&out, &labels, &labelsOut, &force}) parser.addOption(*o);
+    selection.addTo(parser);
+    if (const auto done = parseCommand(parser, "subset", "Writes the chosen images as a new set.",
+                                       arguments, 1, 1))
+        return *done;
+    if (!parser.isSet(out)) return usageError("subset", "-o OUT.idx is required");
+    SubsetJob job;
+    job.images = path(parser.positionalArguments().front());
+    job.out = path(parser.value(out));
+    if (parser.isSet(labels)) job.labels = path(parser.value(labels));
+    if (parser.isSet(labelsOut)) job.labelsOut = path(parser.value(labelsOut));
+    job.selection = selection.read(parser);
+    job.force = parser.isSet(force);
+    return report(writeSubset(job));
+}
+
+}  // namespace tesselo::cli

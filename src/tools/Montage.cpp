@@ -1,0 +1,132 @@
+// The images a sheet shows are read into a set held in memory (only those), then each cell
+// is rendered and copied into its place, cut to the cell as the grid cuts it.
+#include "Montage.h"
+
+#include "GridGeometry.h"
+#include "ImageSet.h"
+#include "ImageStream.h"
+#include "LabelsFile.h"
+#include "SideFile.h"
+#include "StatisticWriter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tesselo {
+namespace {
+
+// The images [first, first + n) of the stream as a set held in memory.
+Result holdImages(ImageStream& stream, std::uint32_t first, std::uint32_t n, ImageSet& set) {
+    const Geometry& g = stream.header().geometry;
+    set.Signature = stream.header().signature;
+    set.SizeX = g.SizeX;
+    set.SizeY = g.SizeY;
+    set.Channels = g.Channels;
+    set.ImageSize = g.ImageSize;
+    set.NumImages = n;
+    set.NumDims = static_cast<std::uint32_t>(stream.header().dims.size());
+    std::copy(stream.header().dims.begin(), stream.header().dims.end(), set.Dims.begin());
+    set.ImageData.emplace(std::size_t{n} * g.ImageSize);
+    stream.skipImages(first);
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (!stream.next(set.ImageData->bytes().subspan(std::size_t{i} * g.ImageSize, g.ImageSize)))
+            return {Outcome::Unreadable, "the set changed while it was read"};
+    return {};
+}
+
+// Statistic lines whose record i carries the label of image first + i.
+void labelRecords(const std::vector<std::uint8_t>& labels, std::uint32_t first, std::uint32_t n,
+                  ImageSet& set) {
+    std::string text;
+    for (std::uint32_t i = 0; i < n; ++i)
+        text += statisticRecord(i, labels[first + i], {}, "labels");
+    set.StatLines = splitTextLines(text);
+    set.StatCount = 0;
+}
+
+void drawLines(Bitmap& sheet, CellSize cell, int columns, int rows) {
+    for (int c = 1; c < columns; ++c) {
+        const int x = c * (cell.width + 1) - 1;
+        sheet.fill(x, 0, x + 1, sheet.Height(), kGridLine);
+    }
+    for (int r = 1; r < rows; ++r) {
+        const int y = r * (cell.height + 1) - 1;
+        sheet.fill(0, y, sheet.Width(), y + 1, kGridLine);
+    }
+}
+
+void place(Bitmap& sheet, const Bitmap& cell, int x, int y, CellSize size) {
+    const int w = std::min(cell.Width(), size.width), h = std::min(cell.Height(), size.height);
+    for (int row = 0; row < h; ++row)
+        std::memcpy(sheet.ScanLine(y + row) + x, cell.ScanLine(row), sizeof(std::uint32_t) * w);
+}
+
+}  // namespace
+
+Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage& montage) {
+    if (job.columns < 1) return {Outcome::Problems, "--cols must be at least 1"};
+    std::unique_ptr<ImageStream> stream;
+    if (Result r = ImageStream::open(job.images, stream); r.outcome != Outcome::Done) return r;
+    std::vector<std::uint8_t> labels;
+    if (job.labels) {
+        if (Result r = readLabels(*job.labels, labels); r.outcome != Outcome::Done) return r;
+        if (labels.size() != stream->count())
+            return {Outcome::Problems, "the label file holds " + std::to_string(labels.size()) +
+                                           " labels, the image file " +
+                                           std::to_string(stream->count()) + " images"};
+    }
+    const std::uint32_t there = stream->count();
+    if (job.first >= there)
+        return {Outcome::Problems, "--first " + std::to_string(job.first) +
+                                       " is past the last image: the set has " +
+                                       std::to_string(there) + " images"};
+    std::uint32_t wanted = there - job.first;
+    if (job.count) {
+        if (*job.count > wanted)
+            return {Outcome::Problems, "--count " + std::to_string(*job.count) + " from image " +
+                                           std::to_string(job.first) +
+                                           " goes past the last image (" + std::to_string(there) +
+                                           " images)"};
+        wanted = *job.count;
+    }
+
+    DisplayOptions options = job.options;
+    options.statistic = job.labels.has_value();
+    ImageSet shapeOnly;
+    static_cast<ImageShape&>(shapeOnly) = {stream->header().geometry.SizeX,
+                                           stream->header().geometry.SizeY,
+                                           stream->header().geometry.Channels};
+    const CellSize cell = loadedCellSize(shapeOnly, options);
+    if (cell.width < 1 || cell.height < 1 || cell.width > kMaxSheetSide ||
+        cell.height > kMaxSheetSide)
+        return {Outcome::Problems, "one cell would be " + std::to_string(cell.width) + " x " +
+                                       std::to_string(cell.height) + " pixels, past 8192"};
+    const int columns = std::min({job.columns, (kMaxSheetSide + 1) / (cell.width + 1),
+                                  static_cast<int>(std::max<std::uint32_t>(wanted, 1))});
+    const std::uint64_t fit = std::uint64_t{static_cast<std::uint32_t>(columns)} *
+                              static_cast<std::uint32_t>((kMaxSheetSide + 1) / (cell.height + 1));
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(wanted, fit));
+    montage.drawn = n;
+    montage.leftOut = wanted - n;
+
+    ImageSet set;
+    try {
+        if (Result r = holdImages(*stream, job.first, n, set); r.outcome != Outcome::Done) return r;
+    } catch (const CorruptStream& corrupt) {
+        return {Outcome::Unreadable, "cannot read \"" + job.images + "\": " + corrupt.what()};
+    }
+    if (job.labels) labelRecords(labels, job.first, n, set);
+
+    const int rows = static_cast<int>((n + columns - 1) / columns);
+    montage.sheet =
+        Bitmap(columns * (cell.width + 1) - 1, std::max(rows, 1) * (cell.height + 1) - 1);
+    montage.sheet.fill(0, 0, montage.sheet.Width(), montage.sheet.Height(), kWhite);
+    drawLines(montage.sheet, cell, columns, rows);
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (const auto bitmap = renderCell(set, i, options, canvasFor))
+            place(montage.sheet, *bitmap, static_cast<int>(i % columns) * (cell.width + 1),
+                  static_cast<int>(i / columns) * (cell.height + 1), cell);
+    return {};
+}
+
+}  // namespace tesselo
