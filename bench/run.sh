@@ -9,7 +9,11 @@ export QT_QPA_PLATFORM=offscreen
 
 "$bin/bench_open" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 "$bin/bench_cells"
-"$bin/bench_paint" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null
+# The repaint against the fill and the yardstick; the streamed page's read calls.
+"$bin/bench_paint" --benchmark_repetitions=7 --benchmark_report_aggregates_only=true 2>/dev/null
+
+# Start-up to the first painted grid against a bare Qt window.
+"$bin/bench_startup" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null
 
 # tesselo-cli: unpack against gzip -dc, info on a 5 GiB sparse set.
 "$bin/bench_cli" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

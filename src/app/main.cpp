@@ -1,5 +1,6 @@
 // Program entry: the application, the main window and the event loop.
 #include "CommandLine.h"
+#include "FirstPaint.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
         tesselo::TForm1 Form1(params);
         Form1.FormCreate();
         Form1.show();
+        // Set by the start-up benchmark: the program ends once the grid has painted.
+        if (!qEnvironmentVariableIsEmpty("TESSELO_EXIT_AFTER_FIRST_PAINT"))
+            tesselo::quitAfterFirstPaint(Form1.DrawGrid1->viewport());
         QApplication::exec();
     } catch (const std::exception& error) {
         showStartupError(error.what());

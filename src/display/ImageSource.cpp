@@ -22,7 +22,7 @@ std::uint64_t streamOffset(std::uint32_t numDims, std::uint32_t index, std::uint
 }
 
 std::span<const std::uint8_t> fetchImage(ImageSet& set, std::uint32_t index,
-                                         std::vector<std::uint8_t>& buffer,
+                                         std::optional<ImageBuffer>& buffer,
                                          std::uint64_t shownBytes) {
     const std::uint64_t imageBytes = set.imageBytes();
     if (!set.Streaming) {
@@ -31,13 +31,16 @@ std::span<const std::uint8_t> fetchImage(ImageSet& set, std::uint32_t index,
         const std::uint64_t start = std::uint64_t{index} * imageBytes;
         return start < all.size() ? all.subspan(static_cast<std::size_t>(start)) : all.last(0);
     }
-    buffer.assign(static_cast<std::size_t>(std::min(imageBytes, shownBytes)), 0);
+    // Not zero-filled first: the read fills it, and only what it leaves is cleared.
+    buffer.emplace(static_cast<std::size_t>(std::min(imageBytes, shownBytes)));
+    std::size_t got = 0;
     const SeekPlan plan = planSeek(streamOffset(set.NumDims, index, imageBytes));
     bool placed = set.StreamFile.seekStart();
     for (std::uint64_t i = 0; placed && i < plan.steps; ++i)
         placed = set.StreamFile.seekForward(kMaxSeek);
-    if (placed && set.StreamFile.seekForward(plan.last)) set.StreamFile.read(buffer);
-    return buffer;
+    if (placed && set.StreamFile.seekForward(plan.last)) got = set.StreamFile.read(buffer->bytes());
+    std::fill(buffer->data() + got, buffer->data() + buffer->size(), 0);
+    return buffer->bytes();
 }
 
 }  // namespace tesselo

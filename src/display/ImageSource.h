@@ -2,13 +2,13 @@
 // from the file of a streamed set.
 #pragma once
 
+#include "ImageSet.h"
+
 #include <cstdint>
+#include <optional>
 #include <span>
-#include <vector>
 
 namespace tesselo {
-
-struct ImageSet;
 
 // Seeks move by at most this many bytes, so every seek offset fits a signed 32-bit value.
 inline constexpr std::uint32_t kMaxSeek = 0x40000000;
@@ -26,11 +26,11 @@ SeekPlan planSeek(std::uint64_t offset);
 std::uint64_t streamOffset(std::uint32_t numDims, std::uint32_t index, std::uint64_t imageBytes);
 
 // The bytes available from the first byte of image `index` on. For a streamed set they are
-// read into `buffer`: the image's first `shownBytes` bytes at most (the planes a cell
-// shows, so that a header of millions of planes never asks for gigabytes); bytes the file
-// no longer holds read as 0.
+// read into `buffer`, made for this image: its first `shownBytes` bytes at most (the
+// planes a cell shows, so that a header of millions of planes never asks for gigabytes);
+// bytes the file no longer holds read as 0.
 std::span<const std::uint8_t> fetchImage(ImageSet& set, std::uint32_t index,
-                                         std::vector<std::uint8_t>& buffer,
+                                         std::optional<ImageBuffer>& buffer,
                                          std::uint64_t shownBytes = UINT64_MAX);
 
 }  // namespace tesselo

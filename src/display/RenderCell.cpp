@@ -22,7 +22,7 @@ std::optional<Bitmap> renderCell(ImageSet& set, std::uint32_t index, const Displ
     if (options.info) info = ReadInfoRecord(set.InfoLines, index);
     if (info.abandon) return std::nullopt;
 
-    std::vector<std::uint8_t> streamed;
+    std::optional<ImageBuffer> streamed;
     Bitmap cell = composeCell(fetchImage(set, index, streamed, bytesShown(set.shape(), options)),
                               set.shape(), options, size);
     if (!options.statistic && !info.record) return cell;

@@ -44,7 +44,7 @@ TEST(ImageSource, StreamedImagesComeFromTheirPlaceForEachSignature) {
         const Bytes data = patternData(c.images, c.imageBytes);
         ImageSet set = openSet(writeFile(dir / "set.idx", idxBytes(c.signature, c.dims, data)));
         ASSERT_TRUE(set.Streaming);
-        std::vector<std::uint8_t> buffer;
+        std::optional<ImageBuffer> buffer;
         for (const std::uint32_t i : {0u, 1u, static_cast<std::uint32_t>(c.images - 1)}) {
             const auto bytes = fetchImage(set, i, buffer);
             ASSERT_EQ(bytes.size(), c.imageBytes);
@@ -70,7 +70,7 @@ TEST(ImageSource, AnImagePastFourGibibytesIsReadFromASparseFile) {
 
     ImageSet set = openSet(path);
     ASSERT_EQ(set.NumImages, images);
-    std::vector<std::uint8_t> buffer;
+    std::optional<ImageBuffer> buffer;
     const auto bytes = fetchImage(set, last, buffer);
     EXPECT_EQ(bytes.front(), 0xAB);
     EXPECT_EQ(bytes.back(), 0xCD);
@@ -84,7 +84,7 @@ TEST(ImageSource, AFileCutWhileOpenReadsZerosPastItsEnd) {
     ImageSet set = openSet(path);
     ASSERT_TRUE(set.Streaming);
     std::filesystem::resize_file(path, 16 + 5 * 1000000 + 10);
-    std::vector<std::uint8_t> buffer;
+    std::optional<ImageBuffer> buffer;
     const auto partial = fetchImage(set, 5, buffer);
     EXPECT_EQ(partial[9], 0x55);
     EXPECT_EQ(partial[10], 0);
@@ -96,11 +96,11 @@ TEST(ImageSource, HeldImagesAreViewsFromTheirFirstByte) {
     const auto dir = freshDir("source_held");
     const Bytes data = patternData(3, 4);
     ImageSet set = openSet(writeFile(dir / "set.idx", idxBytes(0x803, {3, 2, 2}, data)));
-    std::vector<std::uint8_t> unused;
+    std::optional<ImageBuffer> unused;
     const auto second = fetchImage(set, 1, unused);
     EXPECT_EQ(second.size(), 8u);  // image 1 and what follows it
     EXPECT_EQ(second[0], data[4]);
-    EXPECT_TRUE(unused.empty());
+    EXPECT_FALSE(unused);
 }
 
 TEST(ImageSource, AStreamedImageIsReadOnlyAsFarAsItsCellShows) {
@@ -113,7 +113,7 @@ TEST(ImageSource, AStreamedImageIsReadOnlyAsFarAsItsCellShows) {
     ImageSet set = openSet(path);
     set.NumImages = 1;  // the file holds no whole image; show the first as far as it goes
     ASSERT_TRUE(set.Streaming);
-    std::vector<std::uint8_t> buffer;
+    std::optional<ImageBuffer> buffer;
     const DisplayOptions combined{.rgbCombine = true};
     const auto bytes = fetchImage(set, 0, buffer, bytesShown(set.shape(), combined));
     EXPECT_EQ(bytes.size(), 12u);
