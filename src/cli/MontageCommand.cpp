@@ -55,15 +55,15 @@ int runMontage(const QStringList& arguments) {
     if (parser.isSet(count)) job.count = static_cast<std::uint32_t>(*how);
     job.columns = *columns;
     job.options = {.scale = *s, .rgbCombine = parser.isSet(rgb), .invert = parser.isSet(invert)};
+    const std::string png = path(parser.value(out));
+    if (Result r = refuseExisting(png, parser.isSet(force)); r.outcome != Outcome::Done)
+        return report(r);
     Montage montage;
     if (Result r = composeMontage(job, bitmapCanvas, montage); r.outcome != Outcome::Done)
         return report(r);
-    const std::string png = path(parser.value(out));
     if (Result r = savePng(pictureOf(montage.sheet), png, parser.isSet(force));
         r.outcome != Outcome::Done)
-        return report(r.message.find("File exists") != std::string::npos
-                          ? Result{r.outcome, "\"" + png + "\" exists; --force replaces it"}
-                          : r);
+        return report(r);
     std::string said = std::to_string(montage.drawn) + " images drawn into " + png;
     if (montage.leftOut > 0)
         said += "; " + std::to_string(montage.leftOut) +

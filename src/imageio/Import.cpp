@@ -119,11 +119,6 @@ std::vector<std::uint8_t> header(std::size_t count, QSize size, bool colour, boo
     return bytes;
 }
 
-bool exists(const std::string& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
-}
-
 }  // namespace
 
 bool naturalLess(const std::string& a, const std::string& b) {
@@ -163,8 +158,8 @@ Result importPictures(const ImportJob& job) {
     bool colour = false;
     if (Result r = survey(pictures, size, colour); r.outcome != Outcome::Done) return r;
     for (const auto& out : {std::optional<std::string>(job.out), job.labelsOut})
-        if (out && !job.force && exists(*out))
-            return {Outcome::Unwritable, "\"" + *out + "\" exists; --force replaces it"};
+        if (out)
+            if (Result r = refuseExisting(*out, job.force); r.outcome != Outcome::Done) return r;
 
     AtomicFile images(job.out, job.force);
     images.write(header(pictures.size(), size, colour, job.bigEndian));

@@ -2,8 +2,7 @@
 #include "PngExport.h"
 
 #include "AtomicFile.h"
-#include "ImageStream.h"
-#include "LabelsFile.h"
+#include "ChosenImages.h"
 #include "Pictures.h"
 
 #include <cerrno>
@@ -59,36 +58,27 @@ Result moveIntoPlace(TemporaryFolder& temp, const fs::path& dir, bool force) {
 }  // namespace
 
 Result exportPngFolder(const PngExportJob& job) {
-    std::unique_ptr<ImageStream> stream;
-    if (Result r = ImageStream::open(job.images, stream); r.outcome != Outcome::Done) return r;
-    std::vector<std::uint8_t> labels;
-    if (job.labels) {
-        if (Result r = readLabels(*job.labels, labels); r.outcome != Outcome::Done) return r;
-        if (labels.size() != stream->count())
-            return {Outcome::Problems, "the label file holds " + std::to_string(labels.size()) +
-                                           " labels, the image file " +
-                                           std::to_string(stream->count()) + " images"};
-    }
-    std::vector<std::uint32_t> chosen;
-    if (Result r = chooseImages(job.selection, stream->count(), labels, chosen);
+    ChosenImages set;
+    if (Result r = openChosen(job.images, job.labels, job.selection, set);
         r.outcome != Outcome::Done)
         return r;
+    if (Result r = refuseExisting(job.dir, job.force); r.outcome != Outcome::Done) return r;
+    ImageStream& stream = *set.stream;
+    const std::vector<std::uint8_t>& labels = set.labels;
     std::error_code error;
     const fs::path dir = fs::absolute(job.dir, error);
-    if (!job.force && fs::exists(fs::symlink_status(dir, error)))
-        return {Outcome::Unwritable, "\"" + job.dir + "\" exists; --force replaces it"};
     TemporaryFolder temp(dir);
     if (temp.path().empty())
         return {Outcome::Unwritable,
                 "cannot write beside \"" + job.dir + "\": " + std::strerror(errno)};
 
     std::string manifest = "index,label,file\n";
-    std::vector<std::uint8_t> image(stream->imageBytes());
-    const ImageShape& shape = stream->header().geometry;
+    std::vector<std::uint8_t> image(stream.imageBytes());
+    const ImageShape& shape = stream.header().geometry;
     try {
-        for (const std::uint32_t i : chosen) {
-            stream->skipImages(i - stream->position());
-            if (!stream->next(image))
+        for (const std::uint32_t i : set.chosen) {
+            stream.skipImages(i - stream.position());
+            if (!stream.next(image))
                 return {Outcome::Unreadable, "\"" + job.images + "\" changed while it was read"};
             const std::string label = job.labels ? std::to_string(labels[i]) : "";
             const fs::path file = job.labels ? fs::path(label) / (std::to_string(i) + ".png")
@@ -106,7 +96,7 @@ Result exportPngFolder(const PngExportJob& job) {
     list.write(manifest);
     if (!list.commit()) return {Outcome::Unwritable, "cannot write the manifest: " + list.error()};
     if (Result r = moveIntoPlace(temp, dir, job.force); r.outcome != Outcome::Done) return r;
-    return {Outcome::Done, std::to_string(chosen.size()) + " pictures written to " + job.dir};
+    return {Outcome::Done, std::to_string(set.chosen.size()) + " pictures written to " + job.dir};
 }
 
 }  // namespace tesselo

@@ -104,9 +104,7 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
                                            " images; nothing was written"};
     }
     sideFile = SideFileName(job.images);
-    std::error_code error;
-    if (!job.force && std::filesystem::exists(std::filesystem::symlink_status(sideFile, error)))
-        return {Outcome::Unwritable, "\"" + sideFile + "\" exists; --force replaces it"};
+    if (Result r = refuseExisting(sideFile, job.force); r.outcome != Outcome::Done) return r;
     AtomicFile file(sideFile, job.force);
     const std::string title = "labels from " + baseName(job.labels);
     for (std::size_t i = 0; i < labels.size() && file.ok(); ++i) {

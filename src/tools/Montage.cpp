@@ -2,10 +2,9 @@
 // is rendered and copied into its place, cut to the cell as the grid cuts it.
 #include "Montage.h"
 
+#include "ChosenImages.h"
 #include "GridGeometry.h"
 #include "ImageSet.h"
-#include "ImageStream.h"
-#include "LabelsFile.h"
 #include "SideFile.h"
 #include "StatisticWriter.h"
 
@@ -65,16 +64,11 @@ void place(Bitmap& sheet, const Bitmap& cell, int x, int y, CellSize size) {
 
 Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage& montage) {
     if (job.columns < 1) return {Outcome::Problems, "--cols must be at least 1"};
-    std::unique_ptr<ImageStream> stream;
-    if (Result r = ImageStream::open(job.images, stream); r.outcome != Outcome::Done) return r;
-    std::vector<std::uint8_t> labels;
-    if (job.labels) {
-        if (Result r = readLabels(*job.labels, labels); r.outcome != Outcome::Done) return r;
-        if (labels.size() != stream->count())
-            return {Outcome::Problems, "the label file holds " + std::to_string(labels.size()) +
-                                           " labels, the image file " +
-                                           std::to_string(stream->count()) + " images"};
-    }
+    ChosenImages set;  // all images: --first and --count choose below
+    if (Result r = openChosen(job.images, job.labels, {}, set); r.outcome != Outcome::Done)
+        return r;
+    ImageStream* stream = set.stream.get();
+    const std::vector<std::uint8_t>& labels = set.labels;
     const std::uint32_t there = stream->count();
     if (job.first >= there)
         return {Outcome::Problems, "--first " + std::to_string(job.first) +
@@ -109,13 +103,14 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
     montage.drawn = n;
     montage.leftOut = wanted - n;
 
-    ImageSet set;
+    ImageSet held;
     try {
-        if (Result r = holdImages(*stream, job.first, n, set); r.outcome != Outcome::Done) return r;
+        if (Result r = holdImages(*stream, job.first, n, held); r.outcome != Outcome::Done)
+            return r;
     } catch (const CorruptStream& corrupt) {
         return {Outcome::Unreadable, "cannot read \"" + job.images + "\": " + corrupt.what()};
     }
-    if (job.labels) labelRecords(labels, job.first, n, set);
+    if (job.labels) labelRecords(labels, job.first, n, held);
 
     const int rows = static_cast<int>((n + columns - 1) / columns);
     montage.sheet =
@@ -123,7 +118,7 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
     montage.sheet.fill(0, 0, montage.sheet.Width(), montage.sheet.Height(), kWhite);
     drawLines(montage.sheet, cell, columns, rows);
     for (std::uint32_t i = 0; i < n; ++i)
-        if (const auto bitmap = renderCell(set, i, options, canvasFor))
+        if (const auto bitmap = renderCell(held, i, options, canvasFor))
             place(montage.sheet, *bitmap, static_cast<int>(i % columns) * (cell.width + 1),
                   static_cast<int>(i / columns) * (cell.height + 1), cell);
     return {};

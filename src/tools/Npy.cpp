@@ -3,10 +3,7 @@
 #include "Npy.h"
 
 #include "AtomicFile.h"
-#include "ImageStream.h"
-#include "LabelsFile.h"
-
-#include <filesystem>
+#include "ChosenImages.h"
 
 namespace tesselo {
 
@@ -28,42 +25,23 @@ std::string npyHeader(const std::vector<std::uint64_t>& shape) {
 }
 
 Result exportNpy(const NpyJob& job) {
-    std::unique_ptr<ImageStream> stream;
-    if (Result r = ImageStream::open(job.images, stream); r.outcome != Outcome::Done) return r;
-    std::vector<std::uint8_t> labels;
-    if (job.labels)
-        if (Result r = readLabels(*job.labels, labels); r.outcome != Outcome::Done) return r;
-    if (job.labels && labels.size() != stream->count())
-        return {Outcome::Problems, "the label file holds " + std::to_string(labels.size()) +
-                                       " labels, the image file " +
-                                       std::to_string(stream->count()) + " images"};
-    std::vector<std::uint32_t> chosen;
-    if (Result r = chooseImages(job.selection, stream->count(), labels, chosen);
+    ChosenImages set;
+    if (Result r = openChosen(job.images, job.labels, job.selection, set);
         r.outcome != Outcome::Done)
         return r;
-    std::error_code error;
-    if (!job.force && std::filesystem::exists(std::filesystem::symlink_status(job.out, error)))
-        return {Outcome::Unwritable, "\"" + job.out + "\" exists; --force replaces it"};
-
-    const Geometry& g = stream->header().geometry;
-    std::vector<std::uint64_t> shape{chosen.size()};
+    if (Result r = refuseExisting(job.out, job.force); r.outcome != Outcome::Done) return r;
+    const Geometry& g = set.stream->header().geometry;
+    std::vector<std::uint64_t> shape{set.chosen.size()};
     if (g.Channels != 1) shape.push_back(g.Channels);
     shape.push_back(g.SizeY);
     shape.push_back(g.SizeX);
     AtomicFile file(job.out, job.force);
     file.write(npyHeader(shape));
-    try {
-        const auto write = [&file](std::span<const std::uint8_t> bytes) {
-            return file.write(bytes);
-        };
-        if (!stream->copyImages(chosen, write) && file.ok())
-            return {Outcome::Unreadable, "\"" + job.images + "\" changed while it was read"};
-    } catch (const CorruptStream& corrupt) {
-        return {Outcome::Unreadable, "cannot read \"" + job.images + "\": " + corrupt.what()};
-    }
+    const auto write = [&file](std::span<const std::uint8_t> bytes) { return file.write(bytes); };
+    if (Result r = copyChosen(set, job.images, write); r.outcome != Outcome::Done) return r;
     if (!file.commit())
         return {Outcome::Unwritable, "cannot write \"" + job.out + "\": " + file.error()};
-    return {Outcome::Done, std::to_string(chosen.size()) + " images written to " + job.out};
+    return {Outcome::Done, std::to_string(set.chosen.size()) + " images written to " + job.out};
 }
 
 }  // namespace tesselo

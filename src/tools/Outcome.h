@@ -1,6 +1,7 @@
 // How a command's work ended, which the command-line program turns into its exit code.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace tesselo {
@@ -16,5 +17,13 @@ struct Result {
     Outcome outcome = Outcome::Done;
     std::string message;  // for the user; empty when there is nothing to say
 };
+
+// Every command refuses to replace an output that exists, unless told to with --force.
+inline Result refuseExisting(const std::string& path, bool force) {
+    std::error_code error;
+    if (!force && std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        return {Outcome::Unwritable, "\"" + path + "\" exists; --force replaces it"};
+    return {};
+}
 
 }  // namespace tesselo

@@ -34,8 +34,7 @@ Result unpack(const std::string& in, const std::string& out, bool force) {
     std::error_code error;
     if (std::filesystem::equivalent(in, out, error))
         return {Outcome::Unwritable, "\"" + out + "\" is the input itself; name another with -o"};
-    if (!force && std::filesystem::exists(std::filesystem::symlink_status(out, error)))
-        return {Outcome::Unwritable, "\"" + out + "\" exists; --force replaces it"};
+    if (Result r = refuseExisting(out, force); r.outcome != Outcome::Done) return r;
     AtomicFile file(out, force);
     std::vector<std::uint8_t> chunk(std::size_t{1} << 18);
     try {
