@@ -3,7 +3,6 @@
 
 #include "LabelsFile.h"
 
-
 namespace tesselo {
 
 Result openChosen(const std::string& images, const std::optional<std::string>& labels,
