@@ -8,7 +8,6 @@
 #include "Info.h"
 #include "Statistic.h"
 
-#include <vector>
 
 namespace tesselo {
 
