@@ -59,7 +59,15 @@ std::unique_ptr<QCoreApplication> application(int& argc, char** argv) {
 
 }  // namespace
 
+// The program speaks for itself on standard error; Qt's own notes about its environment
+// (no XDG_RUNTIME_DIR in a container, say) would only puzzle a reader of the output.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "tesselo-cli: %s\n", qPrintable(message));
+}
+
 int main(int argc, char** argv) {
+    qInstallMessageHandler(quietQt);
     const auto app = application(argc, argv);
     QCoreApplication::setApplicationName("tesselo-cli");
     QCoreApplication::setApplicationVersion(TESSELO_VERSION);
