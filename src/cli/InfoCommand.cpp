@@ -1,6 +1,6 @@
 // tesselo-cli info FILE... [--json]: one block (or one JSON object) per file.
 #include "Cli.h"
-#include "Inspect.h"
+#include "FileFacts.h"
 
 #include <cstdio>
 

@@ -8,7 +8,6 @@
 #include "Info.h"
 #include "Statistic.h"
 
-
 namespace tesselo {
 
 std::optional<Bitmap> renderCell(ImageSet& set, std::uint32_t index, const DisplayOptions& options,

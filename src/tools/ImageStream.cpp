@@ -3,7 +3,7 @@
 #include "ImageStream.h"
 
 #include "ByteOrder.h"
-#include "Inspect.h"
+#include "FileFacts.h"
 
 #include <cstring>
 

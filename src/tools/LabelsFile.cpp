@@ -4,7 +4,7 @@
 
 #include "AtomicFile.h"
 #include "ByteSource.h"
-#include "Inspect.h"
+#include "FileFacts.h"
 #include "SideFile.h"
 #include "StatisticWriter.h"
 #include "ValuesCsv.h"

@@ -1,6 +1,6 @@
 // The header read word by word in the file's byte order, the data counted (or, for a plain
 // file, measured), and each problem said in words.
-#include "Inspect.h"
+#include "FileFacts.h"
 
 #include "ByteOrder.h"
 #include "IdxHeader.h"

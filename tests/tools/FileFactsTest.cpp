@@ -1,5 +1,5 @@
 // What inspection tells of sound and hostile files, plain and compressed.
-#include "Inspect.h"
+#include "FileFacts.h"
 
 #include "Compress.h"
 
