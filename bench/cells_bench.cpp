@@ -1,5 +1,5 @@
 // Composing 28 x 28 cells at scales 1 to 6: grey, colour and inverted.
-#include "CellRenderer.h"
+#include "display/CellRenderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // against `gzip -dc` to /dev/null, `info` on a 5 GiB sparse set (which must not read its
 // data), a montage against Qt encoding a prepared page, and `export --npy` against a plain
 // copy of the data bytes. Whole processes, timed on the wall clock, in the same run.
-#include "FileFacts.h"
-#include "Fixtures.h"
+#include "sets/FileFacts.h"
+#include "support/Fixtures.h"
 
 #include <QImage>
 

@@ -1,9 +1,9 @@
 // Peak memory while paging through a streamed set from its first row to its last:
 // bench_memory COUNT makes a sparse set of COUNT 28 x 28 images in the temporary folder,
 // pages through it and prints the peak resident size in kilobytes.
-#include "FakeDialogs.h"
-#include "Fixtures.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "support/FakeDialogs.h"
+#include "support/Fixtures.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
 // Opening a held set against reading the same file with one plain read.
-#include "IdxReader.h"
+#include "idx/IdxReader.h"
 
 #include <benchmark/benchmark.h>
 

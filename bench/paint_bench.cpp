@@ -3,12 +3,12 @@
 // frame, and every visible image composed straight into one frame buffer (no bitmap per
 // cell, no painter): the fastest this machine puts those pixels up. The streamed repaint
 // also counts its read system calls.
-#include "Bitmap.h"
-#include "FakeDialogs.h"
-#include "Fixtures.h"
-#include "IdxReader.h"
 #include "Spread.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "basics/Bitmap.h"
+#include "idx/IdxReader.h"
+#include "support/FakeDialogs.h"
+#include "support/Fixtures.h"
 
 #include <QApplication>
 #include <QImage>

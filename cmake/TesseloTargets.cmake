@@ -8,11 +8,12 @@ function(tesselo_warnings target)
   endif()
 endfunction()
 
-# One static library per subsystem folder, with an alias, its folder as its include path.
+# One static library per subsystem folder, with an alias. `src/` is the one include root, so
+# every include names the folder it comes from ("idx/IdxHeader.h").
 function(tesselo_library name)
   add_library(tesselo_${name} STATIC ${ARGN})
   add_library(tesselo::${name} ALIAS tesselo_${name})
-  target_include_directories(tesselo_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(tesselo_${name} PUBLIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src)
   tesselo_warnings(tesselo_${name})
 endfunction()
 

@@ -1,5 +1,5 @@
 // The IDX reader fed any bytes as a file: header, geometry, truncated data.
-#include "IdxReader.h"
+#include "idx/IdxReader.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -3,8 +3,8 @@
 //
 // Input: SizeX, ImageSize and NumImages as one byte each (small, so files stay small), one
 // byte whose low bit is SwapBytes, then the held bytes.
-#include "IdxReader.h"
-#include "IdxWriter.h"
+#include "idx/IdxReader.h"
+#include "idx/IdxWriter.h"
 
 #include <unistd.h>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The line reader and the statistic and info records fed any text.
-#include "Info.h"
-#include "SideFile.h"
-#include "Statistic.h"
-#include "TextCanvas.h"
+#include "basics/TextCanvas.h"
+#include "sidefiles/Info.h"
+#include "sidefiles/SideFile.h"
+#include "sidefiles/Statistic.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The text-to-integer conversion: either a value that prints back to itself, or the error.
-#include "StrToInt.h"
+#include "basics/StrToInt.h"
 
 #include <algorithm>
 #include <cstdint>

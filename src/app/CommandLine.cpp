@@ -1,5 +1,5 @@
 // The start-up rule: one argument, an ".idx" name in any letter case.
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
 namespace tesselo {
 

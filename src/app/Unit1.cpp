@@ -1,18 +1,18 @@
 // The main window: the layout built control by control, and each handler a few lines that
 // read the controls, call a subsystem and write back.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "BitmapCanvas.h"
-#include "Clipboard.h"
-#include "CommandLine.h"
-#include "IdxReader.h"
-#include "IdxWriter.h"
-#include "ImageEdits.h"
-#include "QtImage.h"
-#include "RenderCell.h"
-#include "SideFile.h"
-#include "Statistic.h"
-#include "StrToInt.h"
+#include "app/CommandLine.h"
+#include "basics/StrToInt.h"
+#include "display/RenderCell.h"
+#include "editing/Clipboard.h"
+#include "editing/ImageEdits.h"
+#include "idx/IdxReader.h"
+#include "idx/IdxWriter.h"
+#include "platform/BitmapCanvas.h"
+#include "platform/QtImage.h"
+#include "sidefiles/SideFile.h"
+#include "sidefiles/Statistic.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

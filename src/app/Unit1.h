@@ -2,12 +2,12 @@
 // wire the controls to the subsystems.
 #pragma once
 
-#include "Controls.h"
-#include "Dialogs.h"
-#include "DrawGrid.h"
-#include "GridGeometry.h"
-#include "ImageBox.h"
-#include "ImageSet.h"
+#include "display/GridGeometry.h"
+#include "idx/ImageSet.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/DrawGrid.h"
+#include "platform/ImageBox.h"
 
 #include <QWidget>
 

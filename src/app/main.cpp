@@ -1,7 +1,7 @@
 // Program entry: the application, the main window and the event loop.
-#include "CommandLine.h"
-#include "FirstPaint.h"
-#include "Unit1.h"
+#include "app/CommandLine.h"
+#include "app/Unit1.h"
+#include "platform/FirstPaint.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,5 +1,5 @@
 // Text to a signed 32-bit integer, decimal or hexadecimal, with the form's error message.
-#include "StrToInt.h"
+#include "basics/StrToInt.h"
 
 #include <optional>
 

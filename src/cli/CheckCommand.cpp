@@ -1,6 +1,6 @@
 // tesselo-cli check IMAGES [--labels LABELS]: exit 0 when sound, 1 with every problem.
-#include "Cli.h"
-#include "FileFacts.h"
+#include "cli/Cli.h"
+#include "sets/FileFacts.h"
 
 namespace tesselo::cli {
 namespace {

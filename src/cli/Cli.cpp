@@ -1,5 +1,5 @@
 // The shared parts of the commands: exit codes, parsing, printing.
-#include "Cli.h"
+#include "cli/Cli.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // same way for each, and printing a result.
 #pragma once
 
-#include "Outcome.h"
+#include "sets/Outcome.h"
 
 #include <QCommandLineParser>
 #include <QStringList>

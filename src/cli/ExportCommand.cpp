@@ -1,8 +1,9 @@
 // tesselo-cli export IMAGES (--png-dir DIR | --npy FILE) [--labels L] [selection].
-#include "Cli.h"
-#include "Npy.h"
-#include "PngExport.h"
-#include "SelectionOptions.h"
+#include "cli/Cli.h"
+#include "cli/SelectionOptions.h"
+#include "imageio/QtPictureCodec.h"
+#include "jobs/Npy.h"
+#include "jobs/PngExport.h"
 
 namespace tesselo::cli {
 
@@ -36,7 +37,7 @@ int runExport(const QStringList& arguments) {
     }
     PngExportJob job{images, path(parser.value(pngDir)), labelFile, selection.read(parser),
                      parser.isSet(force)};
-    return report(exportPngFolder(job));
+    return report(exportPngFolder(job, QtPictureCodec{}));
 }
 
 }  // namespace tesselo::cli

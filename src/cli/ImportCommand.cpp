@@ -1,6 +1,7 @@
 // tesselo-cli import SOURCE... -o OUT.idx [--labels-out LABELS.idx] [--byte-order big|little].
-#include "Cli.h"
-#include "Import.h"
+#include "cli/Cli.h"
+#include "imageio/QtPictureCodec.h"
+#include "jobs/Import.h"
 
 namespace tesselo::cli {
 
@@ -33,7 +34,7 @@ int runImport(const QStringList& arguments) {
     if (parser.isSet(labelsOut)) job.labelsOut = path(parser.value(labelsOut));
     job.bigEndian = byteOrder == "big";
     job.force = parser.isSet(force);
-    return report(importPictures(job));
+    return report(importPictures(job, QtPictureCodec{}));
 }
 
 }  // namespace tesselo::cli

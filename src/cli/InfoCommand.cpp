@@ -1,6 +1,6 @@
 // tesselo-cli info FILE... [--json]: one block (or one JSON object) per file.
-#include "Cli.h"
-#include "FileFacts.h"
+#include "cli/Cli.h"
+#include "sets/FileFacts.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // tesselo-cli labels IMAGES LABELS [--values CSV] [--force]: the statistic side file with
 // which the viewer shows every image's label in its cell.
-#include "Cli.h"
-#include "LabelsFile.h"
+#include "cli/Cli.h"
+#include "jobs/LabelsSideFile.h"
 
 namespace tesselo::cli {
 

@@ -1,9 +1,9 @@
 // tesselo-cli montage IMAGES -o OUT.png [--cols N] [--scale S] [--first K] [--count N]
 // [--invert] [--rgb] [--labels LABELS]: a contact sheet drawn by the viewer's renderer.
-#include "BitmapCanvas.h"
-#include "Cli.h"
-#include "Montage.h"
-#include "Pictures.h"
+#include "cli/Cli.h"
+#include "imageio/Pictures.h"
+#include "jobs/Montage.h"
+#include "platform/BitmapCanvas.h"
 
 namespace tesselo::cli {
 namespace {

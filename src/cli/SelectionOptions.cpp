@@ -1,7 +1,7 @@
 // The selection options added to a parser and read back into a Selection.
-#include "SelectionOptions.h"
+#include "cli/SelectionOptions.h"
 
-#include "Cli.h"
+#include "cli/Cli.h"
 
 namespace tesselo::cli {
 

@@ -2,7 +2,7 @@
 // commands that take them.
 #pragma once
 
-#include "Selection.h"
+#include "sets/Selection.h"
 
 #include <QCommandLineParser>
 

@@ -1,8 +1,8 @@
 // tesselo-cli subset IMAGES -o OUT.idx [--labels L --labels-out OL] [selection]: the chosen
 // images, in the input's byte order and signature, and their labels in step.
-#include "Cli.h"
-#include "SelectionOptions.h"
-#include "Subset.h"
+#include "cli/Cli.h"
+#include "cli/SelectionOptions.h"
+#include "jobs/Subset.h"
 
 namespace tesselo::cli {
 

@@ -1,6 +1,6 @@
 // tesselo-cli unpack IN [-o OUT] [--force]: a .gz, .xz or plain file into an .idx file.
-#include "Cli.h"
-#include "Unpack.h"
+#include "cli/Cli.h"
+#include "jobs/Unpack.h"
 
 namespace tesselo::cli {
 

@@ -1,6 +1,6 @@
 // tesselo-cli: the command-line companion of the viewer, for the files people actually
 // have. `tesselo-cli COMMAND [OPTIONS] ARGS`; `--help` on each command.
-#include "Cli.h"
+#include "cli/Cli.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 // Opening a file as a byte source: the first bytes tell plain, gzip or xz.
-#include "ByteSource.h"
+#include "compressed/ByteSource.h"
 
-#include "GzipSource.h"
-#include "InputFile.h"
-#include "XzSource.h"
+#include "compressed/GzipSource.h"
+#include "compressed/XzSource.h"
+#include "idx/InputFile.h"
 
 #include <array>
 #include <vector>

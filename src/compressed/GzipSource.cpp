@@ -1,6 +1,6 @@
 // Inflating gzip with zlib's automatic header detection; a file of several members (as
 // `cat a.gz b.gz` makes) reads as their contents one after the other.
-#include "GzipSource.h"
+#include "compressed/GzipSource.h"
 
 namespace tesselo {
 

@@ -1,8 +1,8 @@
 // A gzip file decompressed as it is read (zlib), member after member, checking each CRC.
 #pragma once
 
-#include "ByteSource.h"
-#include "InputFile.h"
+#include "compressed/ByteSource.h"
+#include "idx/InputFile.h"
 
 #include <vector>
 

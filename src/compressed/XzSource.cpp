@@ -1,6 +1,6 @@
 // liblzma's stream decoder with no memory limit beyond what xz files declare, checking
 // every block's integrity check.
-#include "XzSource.h"
+#include "compressed/XzSource.h"
 
 #include <string>
 

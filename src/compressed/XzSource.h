@@ -1,8 +1,8 @@
 // An xz file decompressed as it is read (liblzma), concatenated streams included.
 #pragma once
 
-#include "ByteSource.h"
-#include "InputFile.h"
+#include "compressed/ByteSource.h"
+#include "idx/InputFile.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Composing image bytes into a cell bitmap, row by row, with the scale unrolled per factor.
-#include "CellRenderer.h"
+#include "display/CellRenderer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,10 +3,10 @@
 // colour, optionally inverted, with a white annotation margin at the right and the bottom.
 #pragma once
 
-#include "Bitmap.h"
-#include "DisplayOptions.h"
-#include "GridGeometry.h"
-#include "ImageShape.h"
+#include "basics/Bitmap.h"
+#include "display/DisplayOptions.h"
+#include "display/GridGeometry.h"
+#include "idx/ImageShape.h"
 
 #include <cstdint>
 #include <span>

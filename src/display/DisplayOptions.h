@@ -2,7 +2,7 @@
 // when an operation runs, and the two rules that every cell size shares.
 #pragma once
 
-#include "ImageShape.h"
+#include "idx/ImageShape.h"
 
 #include <cstdint>
 

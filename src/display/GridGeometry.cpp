@@ -1,7 +1,7 @@
 // The cell-size and count formulas of each grid operation, computed in 64 bits and clamped.
-#include "GridGeometry.h"
+#include "display/GridGeometry.h"
 
-#include "ImageSet.h"
+#include "idx/ImageSet.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 // a multiple of 5, a resize to a multiple of 2.
 #pragma once
 
-#include "DisplayOptions.h"
+#include "display/DisplayOptions.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // Image bytes from the held buffer, or one image read from the file of a streamed set.
-#include "ImageSource.h"
+#include "display/ImageSource.h"
 
-#include "ImageSet.h"
+#include "idx/ImageSet.h"
 
 #include <algorithm>
 

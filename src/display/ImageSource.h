@@ -2,7 +2,7 @@
 // from the file of a streamed set.
 #pragma once
 
-#include "ImageSet.h"
+#include "idx/ImageSet.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,12 +1,12 @@
 // Fetch, compose and annotate one cell, in the order the side-file rules need: the records
 // are read before the bitmap is made, the statistic texts go on before the info texts.
-#include "RenderCell.h"
+#include "display/RenderCell.h"
 
-#include "CellRenderer.h"
-#include "ImageSet.h"
-#include "ImageSource.h"
-#include "Info.h"
-#include "Statistic.h"
+#include "display/CellRenderer.h"
+#include "display/ImageSource.h"
+#include "idx/ImageSet.h"
+#include "sidefiles/Info.h"
+#include "sidefiles/Statistic.h"
 
 namespace tesselo {
 

@@ -2,9 +2,9 @@
 // planes, and the side-file texts written over it. The window only places the result.
 #pragma once
 
-#include "Bitmap.h"
-#include "DisplayOptions.h"
-#include "TextCanvas.h"
+#include "basics/Bitmap.h"
+#include "basics/TextCanvas.h"
+#include "display/DisplayOptions.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // Deleting and pasting images of a held set, in place.
-#include "ImageEdits.h"
+#include "editing/ImageEdits.h"
 
-#include "ImageSet.h"
+#include "idx/ImageSet.h"
 
 #include <cstring>
 

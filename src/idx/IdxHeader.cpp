@@ -1,7 +1,7 @@
 // Header parsing: every size product is checked against 32 bits, so nothing wraps.
-#include "IdxHeader.h"
+#include "idx/IdxHeader.h"
 
-#include "ByteOrder.h"
+#include "idx/ByteOrder.h"
 
 #include <cstdio>
 #include <optional>

@@ -2,8 +2,8 @@
 // read, and the geometry of the set that the signature gives.
 #pragma once
 
-#include "ImageSet.h"
-#include "ImageShape.h"
+#include "idx/ImageSet.h"
+#include "idx/ImageShape.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Opening a set: the header, then whole images held in memory or the file kept for streaming.
-#include "IdxReader.h"
+#include "idx/IdxReader.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // streaming. The caller applies the result to the open set in its own order.
 #pragma once
 
-#include "IdxHeader.h"
-#include "ImageSet.h"
+#include "idx/IdxHeader.h"
+#include "idx/ImageSet.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 // Saving the held set as a 0x803 file, written whole or not at all.
-#include "IdxWriter.h"
+#include "idx/IdxWriter.h"
 
-#include "AtomicFile.h"
-#include "ByteOrder.h"
+#include "idx/AtomicFile.h"
+#include "idx/ByteOrder.h"
 
 #include <array>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Saving the set held in memory as a three-dimension IDX file.
 #pragma once
 
-#include "ImageSet.h"
+#include "idx/ImageSet.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // A read-only file descriptor with its own position, read with pread.
-#include "InputFile.h"
+#include "idx/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Texts drawn into a Bitmap with QPainter, through a QImage that shares its pixels.
-#include "BitmapCanvas.h"
+#include "platform/BitmapCanvas.h"
 
-#include "QtImage.h"
+#include "platform/QtImage.h"
 
 #include <QFont>
 #include <QFontMetrics>

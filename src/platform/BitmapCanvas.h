@@ -1,8 +1,8 @@
 // Writes annotation texts into a Bitmap with an 8-point font.
 #pragma once
 
-#include "Bitmap.h"
-#include "TextCanvas.h"
+#include "basics/Bitmap.h"
+#include "basics/TextCanvas.h"
 
 #include <memory>
 

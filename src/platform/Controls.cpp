@@ -1,5 +1,5 @@
 // The form's simple controls over Qt widgets, each running its handler when set from code.
-#include "Controls.h"
+#include "platform/Controls.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

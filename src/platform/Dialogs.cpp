@@ -1,5 +1,5 @@
 // Qt's own file dialogs and message boxes behind the window's dialog seam.
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>

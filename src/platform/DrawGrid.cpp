@@ -1,8 +1,8 @@
 // The grid widget: paints the visible cells and routes keys and clicks; the arithmetic is
 // GridMetrics'.
-#include "DrawGrid.h"
+#include "platform/DrawGrid.h"
 
-#include "Bitmap.h"
+#include "basics/Bitmap.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 // and scrolling by whole rows and columns. Only the visible cells are painted.
 #pragma once
 
-#include "GridMetrics.h"
+#include "display/GridMetrics.h"
 
 #include <QAbstractScrollArea>
 #include <QRect>

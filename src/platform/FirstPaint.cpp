@@ -1,6 +1,6 @@
 // An event filter that sees the first paint event go by, then quits from the event loop,
 // after the paint itself is done.
-#include "FirstPaint.h"
+#include "platform/FirstPaint.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,5 +1,5 @@
 // A picture box whose picture is made at first use and shown unscaled.
-#include "ImageBox.h"
+#include "platform/ImageBox.h"
 
 #include <QPainter>
 

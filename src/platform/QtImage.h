@@ -1,7 +1,7 @@
 // The one place where our bitmaps meet QImage.
 #pragma once
 
-#include "Bitmap.h"
+#include "basics/Bitmap.h"
 
 #include <QImage>
 

@@ -1,8 +1,8 @@
 // Reading an image's info words and writing them at their scaled positions.
-#include "Info.h"
+#include "sidefiles/Info.h"
 
-#include "ScanPattern.h"
-#include "TextPosition.h"
+#include "sidefiles/ScanPattern.h"
+#include "sidefiles/TextPosition.h"
 
 #include <string_view>
 

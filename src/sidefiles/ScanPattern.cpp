@@ -1,5 +1,5 @@
 // Our own matcher for the formatted-input patterns of the side files.
-#include "ScanPattern.h"
+#include "sidefiles/ScanPattern.h"
 
 #include <charconv>
 #include <optional>

@@ -1,7 +1,7 @@
 // The side file's name and its lines, split as the statistic and info readers expect.
-#include "SideFile.h"
+#include "sidefiles/SideFile.h"
 
-#include "InputFile.h"
+#include "idx/InputFile.h"
 
 #include <algorithm>
 #include <span>

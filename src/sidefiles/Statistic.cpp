@@ -1,8 +1,8 @@
 // Statistic records: the value-line count, one image's record, its texts and its listing.
-#include "Statistic.h"
+#include "sidefiles/Statistic.h"
 
-#include "ScanPattern.h"
-#include "TextPosition.h"
+#include "sidefiles/ScanPattern.h"
+#include "sidefiles/TextPosition.h"
 
 namespace tesselo {
 namespace {

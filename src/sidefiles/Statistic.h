@@ -2,7 +2,7 @@
 // "index=<n>\tlabel=<label>" and StatCount value lines "<integer>\t-\t<real>".
 #pragma once
 
-#include "ImageShape.h"
+#include "idx/ImageShape.h"
 
 #include <cstdint>
 #include <optional>

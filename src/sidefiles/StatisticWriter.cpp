@@ -1,5 +1,5 @@
 // Statistic records as text, in the shape the viewer's reader takes.
-#include "StatisticWriter.h"
+#include "sidefiles/StatisticWriter.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Annotation positions are computed in 64 bits; one that a canvas cannot address is left out.
 #pragma once
 
-#include "TextCanvas.h"
+#include "basics/TextCanvas.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Which argument opens a file at start-up.
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
 

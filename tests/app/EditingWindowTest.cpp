@@ -1,6 +1,6 @@
 // Editing in the real window: the Delete key, paste from the clipboard picture, the
 // previews, Copy, Refresh and the external image editor.
-#include "WindowHarness.h"
+#include "support/WindowHarness.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 // The image grid in the real window: cells painted from held and streamed sets, the
 // geometry after loading, resizing and the display switches, and moving through the grid.
-#include "WindowHarness.h"
+#include "support/WindowHarness.h"
 
-#include "BitmapCanvas.h"
-#include "LabelsFile.h"
-#include "Montage.h"
+#include "jobs/LabelsSideFile.h"
+#include "jobs/Montage.h"
+#include "platform/BitmapCanvas.h"
 
 #include <QScrollBar>
 

@@ -1,8 +1,9 @@
 // Side files in the real window: statistic texts and listings, info words, missing files.
-#include "WindowHarness.h"
+#include "support/WindowHarness.h"
 
-#include "LabelsFile.h"
-#include "SideFile.h"
+#include "jobs/LabelsSideFile.h"
+#include "sets/LabelsFile.h"
+#include "sidefiles/SideFile.h"
 
 #include <sys/stat.h>
 

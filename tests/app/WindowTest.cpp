@@ -1,6 +1,6 @@
 // The real window under the offscreen platform: its controls, start-up, opening and saving
 // files, the header report and the handlers' error display.
-#include "WindowHarness.h"
+#include "support/WindowHarness.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>

@@ -1,5 +1,5 @@
 // The text-to-integer conversion of the form's fields.
-#include "StrToInt.h"
+#include "basics/StrToInt.h"
 
 #include <gtest/gtest.h>
 

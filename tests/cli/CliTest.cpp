@@ -1,8 +1,8 @@
 // The real tesselo-cli, run as a process: the exit-code table, help and version, JSON, and
 // the Fashion-MNIST downloads unpacked and labelled.
-#include "Compress.h"
-#include "SideFile.h"
-#include "Statistic.h"
+#include "sidefiles/SideFile.h"
+#include "sidefiles/Statistic.h"
+#include "support/Compress.h"
 
 #include <gtest/gtest.h>
 
@@ -97,10 +97,29 @@ TEST(Cli, ExitCodes) {
     EXPECT_FALSE(std::filesystem::exists(dir / "set.txt"));  // the mismatch wrote nothing
 }
 
-TEST(Cli, HelpListsTheExitCodes) {
-    for (const char* command : {"info", "check", "unpack", "labels"}) {
+// The commands that `tesselo-cli --help` lists, one a line under "Commands:".
+static std::vector<std::string> listedCommands() {
+    const std::string help = cli({"--help"}).out;
+    std::vector<std::string> commands;
+    std::size_t at = help.find("Commands:\n");
+    if (at == std::string::npos) return commands;
+    for (at += 10; at < help.size() && help.compare(at, 2, "  ") == 0;) {
+        const std::size_t end = help.find('\n', at);
+        const std::size_t word = help.find_first_not_of(' ', at);
+        commands.push_back(help.substr(word, help.find(' ', word) - word));
+        at = end == std::string::npos ? help.size() : end + 1;
+    }
+    return commands;
+}
+
+TEST(Cli, EveryCommandHasHelpWithTheExitCodes) {
+    const std::vector<std::string> commands = listedCommands();
+    EXPECT_GE(commands.size(), 8u);
+    for (const std::string& command : commands) {
         const Ran run = cli({command, "--help"});
         EXPECT_EQ(run.exit, 0) << command;
+        EXPECT_NE(run.out.find("tesselo-cli " + command + " [options]"), std::string::npos)
+            << run.out;
         EXPECT_NE(run.out.find("4  the output cannot be written"), std::string::npos) << command;
     }
 }

@@ -1,8 +1,8 @@
 // Plain, gzip and xz files read as one stream: told by content, several members, damaged
 // and cut streams.
-#include "ByteSource.h"
+#include "compressed/ByteSource.h"
 
-#include "Compress.h"
+#include "support/Compress.h"
 
 #include <gtest/gtest.h>
 

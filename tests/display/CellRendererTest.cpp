@@ -1,5 +1,5 @@
 // Composing cell bitmaps: exact pixel words for grey, colour, inverted and scaled images.
-#include "CellRenderer.h"
+#include "display/CellRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Cell sizes and column and row counts after loading, resizing, scale and plane switches.
-#include "GridGeometry.h"
+#include "display/GridGeometry.h"
 
-#include "CellRenderer.h"
-#include "ImageSet.h"
+#include "display/CellRenderer.h"
+#include "idx/ImageSet.h"
 
 #include <gtest/gtest.h>
 

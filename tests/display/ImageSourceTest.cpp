@@ -1,10 +1,10 @@
 // Where image bytes come from: seek plans, stream offsets and the bytes themselves.
-#include "ImageSource.h"
+#include "display/ImageSource.h"
 
-#include "CellRenderer.h"
-#include "Fixtures.h"
-#include "IdxReader.h"
-#include "OpenSet.h"
+#include "display/CellRenderer.h"
+#include "idx/IdxReader.h"
+#include "support/Fixtures.h"
+#include "support/OpenSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // One cell from set to finished bitmap, without a window: empty and abandoned cells, the
 // drawing order of the texts, and texts that stand in the margin.
-#include "RenderCell.h"
+#include "display/RenderCell.h"
 
-#include "Fixtures.h"
-#include "OpenSet.h"
-#include "RecordingCanvas.h"
+#include "support/Fixtures.h"
+#include "support/OpenSet.h"
+#include "support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Deleting images and pasting a picture's grey values.
-#include "ImageEdits.h"
+#include "editing/ImageEdits.h"
 
-#include "ImageSet.h"
+#include "idx/ImageSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Header parsing: byte order, the report lines, the signature table and refused headers.
-#include "IdxHeader.h"
+#include "idx/IdxHeader.h"
 
-#include "Fixtures.h"
+#include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 

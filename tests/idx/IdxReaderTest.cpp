@@ -1,8 +1,8 @@
 // Reading whole files: held against streamed, truncated data, files that do not open, and
 // replacing one open set by another.
-#include "IdxReader.h"
+#include "idx/IdxReader.h"
 
-#include "Fixtures.h"
+#include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 

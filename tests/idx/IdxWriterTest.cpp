@@ -1,10 +1,10 @@
 // Saving: round trips in both byte orders, sets of several planes, and failures that must
 // leave an existing file untouched.
-#include "IdxReader.h"
-#include "IdxWriter.h"
+#include "idx/IdxReader.h"
+#include "idx/IdxWriter.h"
 
-#include "Fixtures.h"
-#include "OpenSet.h"
+#include "support/Fixtures.h"
+#include "support/OpenSet.h"
 
 #include <gtest/gtest.h>
 

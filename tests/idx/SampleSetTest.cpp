@@ -1,5 +1,5 @@
 // The Fashion-MNIST sample sets that the setup script unpacks.
-#include "IdxReader.h"
+#include "idx/IdxReader.h"
 
 #include <gtest/gtest.h>
 

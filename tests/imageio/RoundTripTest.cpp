@@ -1,9 +1,10 @@
 // Pictures in and out: export then import gives back the same files; hostile folders are
 // refused with their reason and leave nothing.
-#include "Import.h"
-#include "PngExport.h"
+#include "imageio/QtPictureCodec.h"
+#include "jobs/Import.h"
+#include "jobs/PngExport.h"
 
-#include "Fixtures.h"
+#include "support/Fixtures.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -45,11 +46,11 @@ TEST(RoundTrip, ExportThenImportGivesTheSameFiles) {
         const std::string images = writeFile(dir / "set.idx", c.images);
         const std::string labels = writeFile(dir / "labels.idx", labelFile(c.labels));
         PngExportJob out{.images = images, .dir = (dir / "pictures").string(), .labels = labels};
-        ASSERT_EQ(exportPngFolder(out).outcome, Outcome::Done);
+        ASSERT_EQ(exportPngFolder(out, QtPictureCodec{}).outcome, Outcome::Done);
         ImportJob in{.sources = {out.dir},
                      .out = (dir / "back.idx").string(),
                      .labelsOut = (dir / "back-labels.idx").string()};
-        const Result r = importPictures(in);
+        const Result r = importPictures(in, QtPictureCodec{});
         ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
         EXPECT_EQ(readFile(in.out), c.images);
         EXPECT_EQ(readFile(*in.labelsOut), labelFile(c.labels));
@@ -65,7 +66,7 @@ TEST(RoundTrip, FoldersWithoutAManifestGoInNaturalOrderLabelledByFolder) {
                  .out = (dir / "set.idx").string(),
                  .labelsOut = (dir / "labels.idx").string(),
                  .bigEndian = false};
-    ASSERT_EQ(importPictures(in).outcome, Outcome::Done);
+    ASSERT_EQ(importPictures(in, QtPictureCodec{}).outcome, Outcome::Done);
     EXPECT_EQ(readFile(*in.labelsOut), idxBytes(0x801, {4}, {7, 7, 7, 3}, false));
     EXPECT_EQ(readFile(in.out).size(), 16u + 4 * 2);
     EXPECT_TRUE(naturalLess("a/2.png", "a/10.png"));
@@ -98,7 +99,7 @@ TEST(RoundTrip, HostileSourcesAreRefusedAndLeaveNothing) {
         SCOPED_TRACE(c.source);
         ImportJob in{.sources = {(dir / c.source).string()}, .out = (dir / "out.idx").string()};
         if (c.labels) in.labelsOut = (dir / "labels.idx").string();
-        const Result r = importPictures(in);
+        const Result r = importPictures(in, QtPictureCodec{});
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.idx"));
@@ -112,16 +113,16 @@ TEST(RoundTrip, AnExistingFolderIsReplacedOnlyWhenForced) {
     std::filesystem::create_directories(dir / "out");
     writeText(dir / "out" / "mine.txt", "keep");
     PngExportJob job{.images = images, .dir = (dir / "out").string()};
-    EXPECT_EQ(exportPngFolder(job).outcome, Outcome::Unwritable);
+    EXPECT_EQ(exportPngFolder(job, QtPictureCodec{}).outcome, Outcome::Unwritable);
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "mine.txt"));
     job.force = true;
-    ASSERT_EQ(exportPngFolder(job).outcome, Outcome::Done);
+    ASSERT_EQ(exportPngFolder(job, QtPictureCodec{}).outcome, Outcome::Done);
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "mine.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "1.png"));
     // Nothing is left beside it: no temporary folder, no old folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
     job.selection.range = "0:3";
-    EXPECT_EQ(exportPngFolder(job).outcome, Outcome::Problems);
+    EXPECT_EQ(exportPngFolder(job, QtPictureCodec{}).outcome, Outcome::Problems);
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "1.png"));
 }
 

@@ -1,7 +1,7 @@
 // The info file: parameter count, positions and the words of each image.
-#include "Info.h"
+#include "sidefiles/Info.h"
 
-#include "RecordingCanvas.h"
+#include "support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 

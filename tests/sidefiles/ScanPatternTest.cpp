@@ -1,5 +1,5 @@
 // The formatted-input matcher behind the side-file patterns.
-#include "ScanPattern.h"
+#include "sidefiles/ScanPattern.h"
 
 #include <gtest/gtest.h>
 

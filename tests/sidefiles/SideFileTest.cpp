@@ -1,7 +1,7 @@
 // The side-file name and the line reader.
-#include "SideFile.h"
+#include "sidefiles/SideFile.h"
 
-#include "Fixtures.h"
+#include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 

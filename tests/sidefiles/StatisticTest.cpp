@@ -1,7 +1,7 @@
 // The statistic file: the count of value lines, records, texts and the listing.
-#include "Statistic.h"
+#include "sidefiles/Statistic.h"
 
-#include "RecordingCanvas.h"
+#include "support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 

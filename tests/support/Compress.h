@@ -1,7 +1,7 @@
 // Compressed fixtures made in memory: gzip (zlib) and xz (liblzma).
 #pragma once
 
-#include "Fixtures.h"
+#include "support/Fixtures.h"
 
 #include <lzma.h>
 #include <zlib.h>

@@ -2,7 +2,7 @@
 // without a person.
 #pragma once
 
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
 
 #include <cstdio>
 #include <deque>

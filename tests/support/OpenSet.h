@@ -1,7 +1,7 @@
 // Opens an IDX file into a set the way the window does, for tests below the window.
 #pragma once
 
-#include "IdxReader.h"
+#include "idx/IdxReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A canvas that records the texts written into it.
 #pragma once
 
-#include "TextCanvas.h"
+#include "basics/TextCanvas.h"
 
 #include <ostream>
 #include <string>

@@ -1,9 +1,9 @@
 // The real main window with its dialogs answered by the test, shown offscreen.
 #pragma once
 
-#include "FakeDialogs.h"
-#include "Fixtures.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "support/FakeDialogs.h"
+#include "support/Fixtures.h"
 
 #include <QtTest>
 

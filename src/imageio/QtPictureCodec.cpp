@@ -1,0 +1,79 @@
+// Row by row between planes and QImage's scan lines, which are padded to 4 bytes.
+#include "imageio/QtPictureCodec.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <cstring>
+
+namespace tesselo {
+namespace {
+
+QImage pictureOf(std::span<const std::uint8_t> image, const ImageShape& shape) {
+    const int w = static_cast<int>(shape.SizeX);
+    const int h = static_cast<int>(shape.SizeY);
+    const std::size_t plane = shape.planeBytes();
+    if (shape.Channels == 3) {
+        QImage picture(w, h, QImage::Format_RGB888);
+        for (int y = 0; y < h; ++y) {
+            uchar* row = picture.scanLine(y);
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row[3 * x + c] = image[c * plane + std::size_t(y) * w + x];
+        }
+        return picture;
+    }
+    const int rows = h * static_cast<int>(shape.Channels);
+    QImage picture(w, rows, QImage::Format_Grayscale8);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(picture.scanLine(y), image.data() + std::size_t(y) * w, std::size_t(w));
+    return picture;
+}
+
+}  // namespace
+
+bool QtPictureCodec::encodePng(std::span<const std::uint8_t> image, const ImageShape& shape,
+                               std::vector<std::uint8_t>& png, std::string& error) const {
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(pictureOf(image, shape))) {
+        error = writer.errorString().toStdString();
+        return false;
+    }
+    png.assign(encoded.begin(), encoded.end());
+    return true;
+}
+
+bool QtPictureCodec::decode(std::span<const std::uint8_t> file, Picture& out,
+                            std::string& error) const {
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
+                                               static_cast<qsizetype>(file.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QImage source = reader.read();
+    if (source.isNull()) {
+        error = reader.errorString().toStdString();
+        return false;
+    }
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    out.width = rgb.width();
+    out.height = rgb.height();
+    out.grey = source.isGrayscale();
+    out.transparent = false;
+    const std::size_t plane = std::size_t(out.width) * out.height;
+    out.planes.assign(3 * plane, 0);
+    for (int y = 0; y < out.height; ++y) {
+        const uchar* row = rgb.constScanLine(y);
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                out.planes[c * plane + std::size_t(y) * out.width + x] = row[3 * x + c];
+    }
+    return true;
+}
+
+}  // namespace tesselo

@@ -1,0 +1,16 @@
+// The picture codec of the export and import jobs, through Qt's image formats.
+#pragma once
+
+#include "jobs/PictureCodec.h"
+
+namespace tesselo {
+
+class QtPictureCodec : public PictureCodec {
+  public:
+    bool encodePng(std::span<const std::uint8_t> image, const ImageShape& shape,
+                   std::vector<std::uint8_t>& png, std::string& error) const override;
+    bool decode(std::span<const std::uint8_t> file, Picture& picture,
+                std::string& error) const override;
+};
+
+}  // namespace tesselo

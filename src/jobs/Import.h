@@ -1,0 +1,32 @@
+// An IDX set built from pictures (PNG or any format Qt reads): files or folders. A folder
+// written by export (it holds manifest.csv) is read in the manifest's order with its
+// labels; other files are taken in natural order of their paths ("2.png" before "10.png"),
+// each labelled by its folder's name when that is a number 0-255.
+#pragma once
+
+#include "jobs/PictureCodec.h"
+#include "sets/Outcome.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesselo {
+
+struct ImportJob {
+    std::vector<std::string> sources{};
+    std::string out{};
+    std::optional<std::string> labelsOut{};
+    bool bigEndian = true;  // as the published MNIST files
+    bool force = false;
+};
+
+// Natural order: runs of digits compare as numbers.
+bool naturalLess(const std::string& a, const std::string& b);
+
+// Every picture must have the size of the first. All grey pictures give 0x803; any
+// colour picture makes the set 0x804 with 3 planes.
+Result importPictures(const ImportJob& job, const PictureCodec& codec);
+
+}  // namespace tesselo

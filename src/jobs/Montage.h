@@ -1,0 +1,37 @@
+// A contact sheet: images drawn by the viewer's own cell renderer, laid out row by row as
+// the grid lays them (image i at column i mod columns), with the grid's 1-pixel lines
+// between the cells, so that each cell is the cell the window shows with these options.
+#pragma once
+
+#include "basics/Bitmap.h"
+#include "display/DisplayOptions.h"
+#include "display/RenderCell.h"
+#include "sets/Outcome.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tesselo {
+
+// The usual limit of a sprite sheet, on either side.
+inline constexpr int kMaxSheetSide = 8192;
+
+struct MontageJob {
+    std::string images{};
+    std::optional<std::string> labels{};  // drawn as the statistic annotation
+    std::uint32_t first = 0;
+    std::optional<std::uint32_t> count{};  // default: all from `first` that fit
+    int columns = 30;
+    DisplayOptions options{};  // scale, rgbCombine, invert; statistic follows `labels`
+};
+
+struct Montage {
+    Bitmap sheet;
+    std::uint32_t drawn = 0;
+    std::uint32_t leftOut = 0;  // asked for (or there) but past the sheet's limit
+};
+
+Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage& montage);
+
+}  // namespace tesselo

@@ -1,0 +1,47 @@
+// The .npy header written by hand (it is a short Python dictionary literal); the image
+// bytes follow as they come from the set.
+#include "jobs/Npy.h"
+
+#include "idx/AtomicFile.h"
+#include "sets/ChosenImages.h"
+
+namespace tesselo {
+
+std::string npyHeader(const std::vector<std::uint64_t>& shape) {
+    std::string dims;
+    for (std::size_t k = 0; k < shape.size(); ++k)
+        dims += (k ? ", " : "") + std::to_string(shape[k]);
+    if (shape.size() == 1) dims += ",";  // a tuple of one: "(3,)"
+    std::string dict = "{'descr': '|u1', 'fortran_order': False, 'shape': (" + dims + "), }";
+    const std::size_t unpadded = 6 + 2 + 2 + dict.size() + 1;  // magic, version, length, \n
+    dict.append((64 - unpadded % 64) % 64, ' ');
+    dict += '\n';
+    std::string header = "\x93NUMPY";
+    header += '\x01';
+    header += '\x00';
+    header += static_cast<char>(dict.size() & 0xFF);
+    header += static_cast<char>(dict.size() >> 8);
+    return header + dict;
+}
+
+Result exportNpy(const NpyJob& job) {
+    ChosenImages set;
+    if (Result r = openChosen(job.images, job.labels, job.selection, set);
+        r.outcome != Outcome::Done)
+        return r;
+    if (Result r = refuseExisting(job.out, job.force); r.outcome != Outcome::Done) return r;
+    const Geometry& g = set.stream->header().geometry;
+    std::vector<std::uint64_t> shape{set.chosen.size()};
+    if (g.Channels != 1) shape.push_back(g.Channels);
+    shape.push_back(g.SizeY);
+    shape.push_back(g.SizeX);
+    AtomicFile file(job.out, job.force);
+    file.write(npyHeader(shape));
+    const auto write = [&file](std::span<const std::uint8_t> bytes) { return file.write(bytes); };
+    if (Result r = copyChosen(set, job.images, write); r.outcome != Outcome::Done) return r;
+    if (!file.commit())
+        return {Outcome::Unwritable, "cannot write \"" + job.out + "\": " + file.error()};
+    return {Outcome::Done, std::to_string(set.chosen.size()) + " images written to " + job.out};
+}
+
+}  // namespace tesselo

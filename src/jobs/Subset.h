@@ -1,0 +1,25 @@
+// A chosen part of a set written as a new set: the images in the input's byte order and
+// signature, and their labels in step.
+#pragma once
+
+#include "sets/Outcome.h"
+#include "sets/Selection.h"
+
+#include <optional>
+#include <string>
+
+namespace tesselo {
+
+struct SubsetJob {
+    std::string images{};
+    std::string out{};
+    std::optional<std::string> labels{};
+    std::optional<std::string> labelsOut{};
+    Selection selection{};
+    bool force = false;
+};
+
+// Streams the set once, in constant memory besides the labels (one byte an image).
+Result writeSubset(const SubsetJob& job);
+
+}  // namespace tesselo

@@ -1,0 +1,51 @@
+// The content of IN, decompressed as read, copied into a temporary file renamed to OUT.
+#include "jobs/Unpack.h"
+
+#include "compressed/ByteSource.h"
+#include "idx/AtomicFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+namespace tesselo {
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+std::string unpackedName(const std::string& in) {
+    std::string out = in;
+    const std::string low = lower(in);
+    if (low.ends_with(".gz") || low.ends_with(".xz")) out.resize(out.size() - 3);
+    if (!lower(out).ends_with(".idx")) out += ".idx";
+    return out;
+}
+
+Result unpack(const std::string& in, const std::string& out, bool force) {
+    OpenedSource opened = openSource(in);
+    if (!opened.source) return {Outcome::Unreadable, "cannot read \"" + in + "\": " + opened.error};
+    std::error_code error;
+    if (std::filesystem::equivalent(in, out, error))
+        return {Outcome::Unwritable, "\"" + out + "\" is the input itself; name another with -o"};
+    if (Result r = refuseExisting(out, force); r.outcome != Outcome::Done) return r;
+    AtomicFile file(out, force);
+    std::vector<std::uint8_t> chunk(std::size_t{1} << 18);
+    try {
+        for (std::size_t n; file.ok() && (n = readFully(*opened.source, chunk)) > 0;)
+            file.write(std::span(chunk).first(n));
+    } catch (const CorruptStream& corrupt) {
+        return {Outcome::Unreadable, "cannot unpack \"" + in + "\": " + corrupt.what()};
+    }
+    if (!file.commit())
+        return {Outcome::Unwritable, "cannot write \"" + out + "\": " + file.error()};
+    return {Outcome::Done, {}};
+}
+
+}  // namespace tesselo

@@ -1,0 +1,18 @@
+// Unpacking a gzip, xz or plain file into an IDX file, streamed in constant memory and
+// written whole or not at all.
+#pragma once
+
+#include "sets/Outcome.h"
+
+#include <string>
+
+namespace tesselo {
+
+// IN without its compression suffix, with ".idx" appended unless it already ends so:
+// "t10k-images-idx3-ubyte.gz" gives "t10k-images-idx3-ubyte.idx".
+std::string unpackedName(const std::string& in);
+
+// An existing `out` is refused unless `force`. A corrupt or cut stream leaves no output.
+Result unpack(const std::string& in, const std::string& out, bool force);
+
+}  // namespace tesselo

@@ -1,0 +1,42 @@
+// What a file holds, told from its header and the length of its data: the facts that
+// `tesselo-cli info` prints and the problems that `check` lists. A plain file's data is
+// not read (its length is the file's size); a compressed file is read through once, in
+// constant memory. A label file (0x801) also gets the count of each class.
+#pragma once
+
+#include "compressed/ByteSource.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesselo {
+
+inline constexpr std::uint32_t kLabelSignature = 0x801;
+
+struct FileFacts {
+    std::string file;
+    Compression compression = Compression::None;
+    bool bigEndian = false;
+    std::uint32_t signature = 0;  // valid when the file holds its magic word
+    std::vector<std::uint32_t> dimensions;
+    std::uint64_t headerBytes = 0;                   // what the header needs: 4 + 4 per dimension
+    std::uint64_t dataBytes = 0;                     // present after the header
+    std::optional<std::uint64_t> expectedDataBytes;  // none when the sizes overflow 64 bits
+    std::uint64_t announcedItems = 0;                // images, or labels of a label file
+    std::uint64_t wholeItems = 0;                    // of those, how many the data holds whole
+    std::uint64_t itemBytes = 0;                     // bytes of one image (1 for a label)
+    std::optional<bool> viewerStreams;               // for a set the viewer opens: streamed or held
+    std::optional<std::array<std::uint64_t, 256>> classCounts;  // label files
+    std::vector<std::string> problems;                          // empty when the file is sound
+
+    bool isLabels() const { return signature == kLabelSignature; }
+};
+
+// Throws CorruptStream for damaged compressed data; a file that cannot be opened gives
+// nothing and `error` says why.
+std::optional<FileFacts> inspectFile(const std::string& path, std::string& error);
+
+}  // namespace tesselo

@@ -1,0 +1,91 @@
+// Opening checks the whole file first (the same inspection as `check`), so the counts the
+// commands write into headers are the counts they will copy.
+#include "sets/ImageStream.h"
+
+#include "idx/ByteOrder.h"
+#include "sets/FileFacts.h"
+
+#include <cstring>
+
+namespace tesselo {
+
+Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& stream) {
+    std::string error;
+    std::optional<FileFacts> facts;
+    try {
+        facts = inspectFile(path, error);
+    } catch (const CorruptStream& corrupt) {
+        return {Outcome::Unreadable, "cannot read \"" + path + "\": " + corrupt.what()};
+    }
+    if (!facts) return {Outcome::Unreadable, "cannot read \"" + path + "\": " + error};
+    if (!facts->problems.empty())
+        return {Outcome::Problems, "\"" + path + "\": " + facts->problems.front() +
+                                       " (tesselo-cli check lists every problem)"};
+    if (!facts->viewerStreams)
+        return {Outcome::Problems, "\"" + path + "\" is not an image set (0x803, 0x804 or 0x805)"};
+
+    auto s = std::make_unique<ImageStream>();
+    s->header_.signature = facts->signature;
+    s->header_.bigEndian = facts->bigEndian;
+    s->header_.dims = facts->dimensions;
+    OpenedSource opened = openSource(path);
+    if (!opened.source)
+        return {Outcome::Unreadable, "cannot read \"" + path + "\": " + opened.error};
+    std::vector<std::uint8_t> start(static_cast<std::size_t>(facts->headerBytes));
+    readFully(*opened.source, start);
+    const IdxHeader parsed = parseIdxHeader(start);
+    if (parsed.verdict != HeaderVerdict::Accepted)
+        return {Outcome::Problems, "\"" + path + "\": " + parsed.problem};
+    s->header_.geometry = parsed.geometry;
+    s->source_ = std::move(opened.source);
+    stream = std::move(s);
+    return {};
+}
+
+bool ImageStream::next(std::span<std::uint8_t> image) {
+    if (position_ >= count() || readFully(*source_, image) < image.size()) return false;
+    ++position_;
+    return true;
+}
+
+void ImageStream::skipImages(std::uint64_t images) {
+    const std::uint64_t n = std::min<std::uint64_t>(images, count() - position_);
+    source_->skip(n * imageBytes());
+    position_ += static_cast<std::uint32_t>(n);
+}
+
+bool ImageStream::copyImages(const std::vector<std::uint32_t>& chosen,
+                             const std::function<bool(std::span<const std::uint8_t>)>& sink) {
+    const std::size_t perBlock = std::max<std::size_t>(1, (std::size_t{1} << 20) / imageBytes());
+    std::vector<std::uint8_t> block;
+    for (std::size_t k = 0; k < chosen.size();) {
+        // The longest run of neighbours from chosen[k], at most one block.
+        std::size_t run = 1;
+        while (run < perBlock && k + run < chosen.size() && chosen[k + run] == chosen[k] + run)
+            ++run;
+        skipImages(chosen[k] - position_);
+        block.resize(run * imageBytes());
+        if (position_ + run > count() || readFully(*source_, block) < block.size()) return false;
+        position_ += static_cast<std::uint32_t>(run);
+        if (!sink(block)) return false;
+        k += run;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> headerFor(const SetHeader& header, std::uint32_t count) {
+    std::vector<std::uint32_t> words{header.signature};
+    words.insert(words.end(), header.dims.begin(), header.dims.end());
+    words[1] = count;
+    const bool eachPlaneAnImage =
+        header.signature == 0x804 && header.dims[1] != 1 && header.dims[1] != 3;
+    if (eachPlaneAnImage || header.signature == 0x805) words[2] = 1;
+    std::vector<std::uint8_t> bytes(4 * words.size());
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        FixByteOrder(words[k], header.bigEndian);
+        std::memcpy(bytes.data() + 4 * k, &words[k], 4);
+    }
+    return bytes;
+}
+
+}  // namespace tesselo

@@ -1,0 +1,59 @@
+// An image set read image by image, plain or compressed, in constant memory: the commands
+// that copy, convert or draw images (subset, export, montage) read through it.
+#pragma once
+
+#include "compressed/ByteSource.h"
+#include "idx/IdxHeader.h"
+#include "sets/Outcome.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tesselo {
+
+struct SetHeader {
+    std::uint32_t signature = 0;
+    bool bigEndian = true;
+    std::vector<std::uint32_t> dims;
+    Geometry geometry;  // the viewer's reading: NumImages images of ImageSize bytes
+};
+
+class ImageStream {
+  public:
+    // Opens a set the viewer reads whose data is whole: a file with any problem `check`
+    // names is refused (Problems), one that cannot be read is Unreadable.
+    static Result open(const std::string& path, std::unique_ptr<ImageStream>& stream);
+
+    const SetHeader& header() const { return header_; }
+    std::uint32_t count() const { return header_.geometry.NumImages; }
+    std::uint32_t imageBytes() const { return header_.geometry.ImageSize; }
+
+    // The next image into `image` (imageBytes() long); false after the last. Throws
+    // CorruptStream when compressed data is damaged.
+    bool next(std::span<std::uint8_t> image);
+    // Passes over `images` images.
+    void skipImages(std::uint64_t images);
+    std::uint32_t position() const { return position_; }
+
+    // Hands the bytes of the chosen images (ascending numbers) to `sink` in order, in
+    // blocks of about a megabyte: runs of neighbouring images are read together. False
+    // when the set ends early or `sink` says stop.
+    bool copyImages(const std::vector<std::uint32_t>& chosen,
+                    const std::function<bool(std::span<const std::uint8_t>)>& sink);
+
+  private:
+    SetHeader header_;
+    std::unique_ptr<ByteSource> source_;
+    std::uint32_t position_ = 0;
+};
+
+// The header words of a set of `count` images with the shape of `header`, in its byte
+// order and signature: the first dimension becomes the count (for 0x804 with planes not 1
+// or 3, each plane an image, the planes become 1; for 0x805 the second count becomes 1).
+std::vector<std::uint8_t> headerFor(const SetHeader& header, std::uint32_t count);
+
+}  // namespace tesselo

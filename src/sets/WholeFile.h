@@ -1,0 +1,22 @@
+// A small input read whole (a picture, a list of numbers, a CSV, a manifest): opened as
+// every input is, a regular file only and without waiting, and refused past a size cap,
+// so a folder, a pipe or /dev/zero gives a reason instead of a hang or a crash.
+#pragma once
+
+#include "sets/Outcome.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tesselo {
+
+// Files parsed whole are refused beyond this.
+inline constexpr std::uint64_t kMaxParsedFile = std::uint64_t{256} << 20;
+
+Result readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                     std::uint64_t cap = kMaxParsedFile);
+Result readWholeFile(const std::string& path, std::string& text,
+                     std::uint64_t cap = kMaxParsedFile);
+
+}  // namespace tesselo

@@ -1,0 +1,130 @@
+// The labels side file, read back with the viewer's own statistic reader.
+#include "jobs/LabelsSideFile.h"
+
+#include "sidefiles/SideFile.h"
+#include "sidefiles/Statistic.h"
+#include "support/Compress.h"
+
+#include <gtest/gtest.h>
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+
+namespace {
+
+struct Viewer {
+    std::vector<std::string> lines;
+    std::int32_t statCount = 0;
+};
+
+// Reads a side file as the window does when "Try to load statistic" is checked.
+Viewer readAsTheViewerDoes(const std::string& sideFile) {
+    Viewer v;
+    EXPECT_EQ(ReadTextLines(sideFile, v.lines), TextRead::Read);
+    v.statCount = static_cast<std::int32_t>(statisticValueLines(v.lines).size());
+    return v;
+}
+
+const Bytes kLabels{7, 0, 255, 3};
+
+std::string fourImages(const std::filesystem::path& dir) {
+    return writeFile(dir / "set.idx", idxBytes(0x803, {4, 2, 2}, patternData(4, 4)));
+}
+
+}  // namespace
+
+TEST(LabelsSideFile, EveryImageGetsItsLabelAndNoValueLines) {
+    const auto dir = freshDir("labels_plain");
+    LabelsJob job;
+    job.images = fourImages(dir);
+    job.labels = writeFile(dir / "labels.gz", gzipBytes(idxBytes(0x801, {4}, kLabels)));
+    std::string sideFile;
+    ASSERT_EQ(writeLabelsSideFile(job, sideFile).outcome, Outcome::Done);
+    EXPECT_EQ(sideFile, (dir / "set.txt").string());
+    const Viewer v = readAsTheViewerDoes(sideFile);
+    EXPECT_EQ(v.statCount, 0);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const auto record = ReadStatisticRecord(v.lines, v.statCount, i);
+        ASSERT_TRUE(record) << i;
+        EXPECT_EQ(record->label, kLabels[i]) << i;
+    }
+    EXPECT_FALSE(ReadStatisticRecord(v.lines, v.statCount, 4));
+    EXPECT_EQ(statisticListing(v.lines, v.statCount, 2),
+              (std::vector<std::string>{"", "index=2\tlabel=255"}));
+}
+
+TEST(LabelsSideFile, ValuesBecomeValueLinesTruncatedTowardZero) {
+    const auto dir = freshDir("labels_values");
+    LabelsJob job;
+    job.images = fourImages(dir);
+    job.labels = writeFile(dir / "labels.idx", idxBytes(0x801, {4}, kLabels));
+    job.valuesCsv = writeText(dir / "values.csv",
+                              "predicted, confidence\n7,0.93\n1,0.5\r\n-2.7,1e-3\n3,-0.25\n\n");
+    std::string sideFile;
+    ASSERT_EQ(writeLabelsSideFile(job, sideFile).outcome, Outcome::Done);
+    const Viewer v = readAsTheViewerDoes(sideFile);
+    EXPECT_EQ(v.statCount, 2);
+    const auto record = ReadStatisticRecord(v.lines, v.statCount, 2);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->label, 255);
+    EXPECT_EQ(record->values[0].integer, -2);
+    EXPECT_FLOAT_EQ(*record->values[0].real, -2.7f);
+    EXPECT_EQ(record->values[1].integer, 0);
+    EXPECT_FLOAT_EQ(*record->values[1].real, 0.001f);
+    EXPECT_EQ(ReadStatisticRecord(v.lines, v.statCount, 3)->values[1].integer, 0);
+}
+
+TEST(LabelsSideFile, MismatchesWriteNothing) {
+    const auto dir = freshDir("labels_mismatch");
+    const std::string images = fourImages(dir);
+    struct Case {
+        const char* name;
+        Bytes labels;
+        std::string csv;  // empty: no values
+        Outcome outcome;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"three labels", idxBytes(0x801, {3}, {1, 2, 3}), "", Outcome::Problems,
+         "holds 3 labels, the image file 4 images"},
+        {"not a label file", idxBytes(0x803, {4, 1, 1}, {1, 2, 3, 4}), "", Outcome::Problems,
+         "is not a label file"},
+        {"labels cut short", idxBytes(0x801, {4}, {1, 2}), "", Outcome::Problems,
+         "shorter than announced"},
+        {"five rows", idxBytes(0x801, {4}, kLabels), "1\n2\n3\n4\n5\n", Outcome::Problems,
+         "has 5 rows, the image file 4 images"},
+        {"a word", idxBytes(0x801, {4}, kLabels), "1\n2\nthree\n4\n", Outcome::Problems,
+         "line 3, column 1: \"three\" is not a number"},
+        {"too large", idxBytes(0x801, {4}, kLabels), "1\n2\n3e10\n4\n", Outcome::Problems,
+         "does not fit a 32-bit integer"},
+        {"uneven", idxBytes(0x801, {4}, kLabels), "1,2\n2\n3,3\n4,4\n", Outcome::Problems,
+         "line 2 has 1 columns, the first row 2"},
+        {"damaged", Bytes{0x1F, 0x8B, 8, 0, 0, 0}, "", Outcome::Unreadable, "cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabelsJob job;
+        job.images = images;
+        job.labels = writeFile(dir / "labels.idx", c.labels);
+        if (!c.csv.empty()) job.valuesCsv = writeText(dir / "values.csv", c.csv);
+        std::string sideFile;
+        const Result result = writeLabelsSideFile(job, sideFile);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
+        EXPECT_FALSE(std::filesystem::exists(dir / "set.txt"));
+    }
+}
+
+TEST(LabelsSideFile, AnExistingSideFileIsReplacedOnlyWhenForced) {
+    const auto dir = freshDir("labels_existing");
+    LabelsJob job;
+    job.images = fourImages(dir);
+    job.labels = writeFile(dir / "labels.idx", idxBytes(0x801, {4}, kLabels));
+    writeText(dir / "set.txt", "mine");
+    std::string sideFile;
+    EXPECT_EQ(writeLabelsSideFile(job, sideFile).outcome, Outcome::Unwritable);
+    EXPECT_EQ(readFile(dir / "set.txt"), (Bytes{'m', 'i', 'n', 'e'}));
+    job.force = true;
+    EXPECT_EQ(writeLabelsSideFile(job, sideFile).outcome, Outcome::Done);
+    EXPECT_NE(readFile(dir / "set.txt").size(), 4u);
+}

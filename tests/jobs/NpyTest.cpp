@@ -1,0 +1,33 @@
+// A set written as a NumPy array: the header numpy.load reads, then the chosen images.
+#include "jobs/Npy.h"
+
+#include "support/TenImages.h"
+
+#include <gtest/gtest.h>
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+
+TEST(Npy, HeaderAndBytesReadBack) {
+    TenImages set("npy_export");
+    NpyJob job{.images = set.images,
+               .out = (set.dir / "set.npy").string(),
+               .labels = set.labels,
+               .selection = {.classes = "2"}};
+    ASSERT_EQ(exportNpy(job).outcome, Outcome::Done);
+    const Bytes file = readFile(job.out);
+    ASSERT_GE(file.size(), 10u);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 8), (Bytes{0x93, 'N', 'U', 'M', 'P', 'Y', 1, 0}));
+    const std::size_t length = file[8] | (file[9] << 8);
+    EXPECT_EQ((10 + length) % 64, 0u);
+    const std::string dict(file.begin() + 10,
+                           file.begin() + 10 + static_cast<std::ptrdiff_t>(length));
+    EXPECT_EQ(dict.substr(0, dict.find('}') + 1),
+              "{'descr': '|u1', 'fortran_order': False, 'shape': (3, 2, 3), }");
+    EXPECT_EQ(dict.back(), '\n');
+    Bytes data;
+    for (const std::uint8_t i : {2, 5, 8}) data.insert(data.end(), 6, i);
+    EXPECT_EQ(Bytes(file.begin() + 10 + static_cast<std::ptrdiff_t>(length), file.end()), data);
+    EXPECT_EQ(npyHeader({4, 3, 28, 28}).find("'shape': (4, 3, 28, 28), }"), 51u);
+    EXPECT_NE(npyHeader({7}).find("'shape': (7,), }"), std::string::npos);
+}

@@ -1,0 +1,130 @@
+// What inspection tells of sound and hostile files, plain and compressed.
+#include "sets/FileFacts.h"
+
+#include "support/Compress.h"
+
+#include <gtest/gtest.h>
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+
+namespace {
+
+FileFacts inspect(const std::string& path) {
+    std::string error;
+    auto facts = inspectFile(path, error);
+    if (!facts) throw std::runtime_error(error);
+    return *facts;
+}
+
+const Bytes kSet = idxBytes(0x803, {3, 2, 4}, patternData(3, 8));
+
+Bytes cut(const Bytes& bytes, std::size_t drop) {
+    return Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(drop));
+}
+
+}  // namespace
+
+TEST(Inspect, ProblemsAreSaidInWords) {
+    const auto dir = freshDir("inspect_problems");
+    Bytes longer = kSet;
+    longer.push_back(7);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {"sound.idx", kSet, {}},
+        {"short.idx",
+         cut(kSet, 1),
+         {"the data is shorter than announced: 1 bytes and 1 whole images are missing"}},
+        {"long.idx", longer, {"1 trailing bytes follow the announced data"}},
+        {"packed.idx",
+         gzipBytes(kSet),
+         {"the content is gzip-compressed but the name does not end in .gz"}},
+        {"plain.gz", kSet, {"the name ends in .gz but the content is not compressed"}},
+        {"cut-header.idx",
+         Bytes(kSet.begin(), kSet.begin() + 9),
+         {"the file ends inside its header: it declares 3 dimensions but holds 1 sizes"}},
+        {"tiny.idx",
+         Bytes{0, 0},
+         {"the file ends inside its header: it holds 2 bytes, too few "
+          "for the 4-byte magic word"}},
+        {"zero.idx", idxBytes(0x803, {3, 0, 4}, {}), {"dimension 1 has a size of 0"}},
+        {"overflow.idx",
+         idxBytes(0x805, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 2, 1}, {}),
+         {"the sizes multiply past 64 bits: the data cannot exist"}},
+        {"huge-image.idx",
+         idxBytes(0x803, {1, 0x10000, 0x10000}, {}),
+         {"the viewer refuses these sizes: The images of this file are larger than 4 GiB each.",
+          "the data is shorter than announced: 4294967296 bytes are missing"}},
+        {"float.idx",
+         idxBytes(0xD03, {1, 1, 1}, {0, 0, 0, 0}),  // one float: data sound
+         {"unknown signature 0xD03 (3331): not 0x801, 0x803, 0x804 or 0x805"}},
+        {"eight.idx",
+         idxBytes(0x808, {}, {}),
+         {"the magic word 0x808 declares 8 dimensions; at most 6 are read"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(inspect(writeFile(dir / c.name, c.bytes)).problems, c.problems);
+    }
+}
+
+TEST(Inspect, FactsOfASetInEitherByteOrderAndCompression) {
+    const auto dir = freshDir("inspect_facts");
+    const Bytes little = idxBytes(0x804, {2, 3, 2, 2}, patternData(2, 12), false);
+    const std::pair<std::string, Bytes> files[] = {
+        {"set.idx", little}, {"set.idx.gz", gzipBytes(little)}, {"set.idx.xz", xzBytes(little)}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const FileFacts f = inspect(writeFile(dir / name, bytes));
+        EXPECT_FALSE(f.bigEndian);
+        EXPECT_EQ(f.signature, 0x804u);
+        EXPECT_EQ(f.dimensions, (std::vector<std::uint32_t>{2, 3, 2, 2}));
+        EXPECT_EQ(f.headerBytes, 20u);
+        EXPECT_EQ(f.dataBytes, 24u);
+        EXPECT_EQ(f.expectedDataBytes, 24u);
+        EXPECT_EQ(f.wholeItems, 2u);
+        EXPECT_EQ(f.itemBytes, 12u);
+        EXPECT_EQ(f.viewerStreams, false);
+        EXPECT_TRUE(f.problems.empty());
+    }
+}
+
+TEST(Inspect, LabelFilesCountTheirClasses) {
+    const auto dir = freshDir("inspect_labels");
+    const Bytes labels = idxBytes(0x801, {6}, {3, 1, 3, 0, 3, 1, 9 /* trailing */});
+    const FileFacts f = inspect(writeFile(dir / "labels.gz", gzipBytes(labels)));
+    ASSERT_TRUE(f.classCounts);
+    EXPECT_EQ((*f.classCounts)[3], 3u);
+    EXPECT_EQ((*f.classCounts)[1], 2u);
+    EXPECT_EQ((*f.classCounts)[0], 1u);
+    EXPECT_EQ((*f.classCounts)[9], 0u);  // a trailing byte is no label
+    EXPECT_EQ(f.wholeItems, 6u);
+    EXPECT_EQ(f.problems, std::vector<std::string>{"1 trailing bytes follow the announced data"});
+}
+
+TEST(Inspect, APlainSetIsMeasuredNotRead) {
+    // 5 GiB of announced data as a hole in the file: only the header is read.
+    const auto dir = freshDir("inspect_sparse");
+    const auto path = dir / "big.idx";
+    writeFile(path, idxBytes(0x803, {6848000, 28, 28}, {}));
+    std::filesystem::resize_file(path, 16 + 6848000ull * 784);
+    const FileFacts f = inspect(path.string());
+    EXPECT_EQ(f.dataBytes, 6848000ull * 784);
+    EXPECT_EQ(f.wholeItems, 6848000u);
+    EXPECT_EQ(f.viewerStreams, true);
+    EXPECT_TRUE(f.problems.empty());
+}
+
+TEST(Inspect, DamagedCompressedDataThrows) {
+    const auto dir = freshDir("inspect_damaged");
+    Bytes gz = gzipBytes(kSet);
+    gz[gz.size() - 6] ^= 0xFF;
+    std::string error;
+    EXPECT_THROW(inspectFile(writeFile(dir / "bad.gz", gz), error), CorruptStream);
+    EXPECT_FALSE(inspectFile((dir / "absent.idx").string(), error));
+    EXPECT_EQ(error, "No such file or directory");
+}
