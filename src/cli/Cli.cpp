@@ -13,11 +13,14 @@ int exitCode(Outcome outcome) {
             return kDone;
         case Outcome::Problems:
             return kProblems;
+        case Outcome::Usage:
+            return kUsage;
         case Outcome::Unreadable:
             return kUnreadable;
-        default:
+        case Outcome::Unwritable:
             return kUnwritable;
     }
+    return kUnwritable;  // not reached: every outcome is listed above
 }
 
 QString exitCodeHelp() {

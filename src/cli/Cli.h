@@ -2,7 +2,7 @@
 // same way for each, and printing a result.
 #pragma once
 
-#include "sets/Outcome.h"
+#include "files/Outcome.h"
 
 #include <QCommandLineParser>
 #include <QStringList>

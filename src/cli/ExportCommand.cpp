@@ -2,8 +2,7 @@
 #include "cli/Cli.h"
 #include "cli/SelectionOptions.h"
 #include "imageio/QtPictureCodec.h"
-#include "jobs/Npy.h"
-#include "jobs/PngExport.h"
+#include "jobs/Export.h"
 
 namespace tesselo::cli {
 
@@ -17,7 +16,11 @@ int runExport(const QStringList& arguments) {
     const QCommandLineOption npy(
         "npy", "A NumPy .npy file of unsigned bytes, (N, H, W) or (N, C, H, W).", "FILE");
     const QCommandLineOption labels("labels", "The set's 0x801 label file.", "LABELS");
-    const QCommandLineOption force("force", "Replaces an existing output.");
+    const QCommandLineOption force(
+        "force",
+        "Replaces an earlier output of export: a .npy file, or a folder that holds exactly an "
+        "export (its manifest.csv and the pictures and class folders it lists). Anything else "
+        "is refused, naming the file in the way; nothing the command did not write is removed.");
     const SelectionOptions selection(false);
     for (const auto* o : {&pngDir, &npy, &labels, &force}) parser.addOption(*o);
     selection.addTo(parser);
@@ -27,17 +30,17 @@ int runExport(const QStringList& arguments) {
         return *done;
     if (parser.isSet(pngDir) == parser.isSet(npy))
         return usageError("export", "give exactly one of --png-dir and --npy");
-    const std::string images = path(parser.positionalArguments().front());
-    std::optional<std::string> labelFile;
-    if (parser.isSet(labels)) labelFile = path(parser.value(labels));
-    if (parser.isSet(npy)) {
-        NpyJob job{images, path(parser.value(npy)), labelFile, selection.read(parser),
-                   parser.isSet(force)};
-        return report(exportNpy(job));
-    }
-    PngExportJob job{images, path(parser.value(pngDir)), labelFile, selection.read(parser),
-                     parser.isSet(force)};
-    return report(exportPngFolder(job, QtPictureCodec{}));
+    std::string error;
+    const auto chosen = selection.read(parser, error);
+    if (!chosen) return usageError("export", error);
+    if (chosen->classes && !parser.isSet(labels))
+        return usageError("export", "--class needs --labels");
+    ExportJob job{.images = path(parser.positionalArguments().front()),
+                  .out = path(parser.value(parser.isSet(npy) ? npy : pngDir)),
+                  .selection = *chosen,
+                  .force = parser.isSet(force)};
+    if (parser.isSet(labels)) job.labels = path(parser.value(labels));
+    return report(parser.isSet(npy) ? exportNpy(job) : exportPngFolder(job, QtPictureCodec{}));
 }
 
 }  // namespace tesselo::cli

@@ -1,6 +1,7 @@
 // tesselo-cli montage IMAGES -o OUT.png [--cols N] [--scale S] [--first K] [--count N]
 // [--invert] [--rgb] [--labels LABELS]: a contact sheet drawn by the viewer's renderer.
 #include "cli/Cli.h"
+#include "files/OutputPlan.h"
 #include "imageio/Pictures.h"
 #include "jobs/Montage.h"
 #include "platform/BitmapCanvas.h"
@@ -56,14 +57,20 @@ int runMontage(const QStringList& arguments) {
     job.columns = *columns;
     job.options = {.scale = *s, .rgbCombine = parser.isSet(rgb), .invert = parser.isSet(invert)};
     const std::string png = path(parser.value(out));
-    if (Result r = refuseExisting(png, parser.isSet(force)); r.outcome != Outcome::Done)
-        return report(r);
+    OutputPlan plan(parser.isSet(force));
+    plan.addInput(job.images);
+    if (job.labels) plan.addInput(*job.labels);
+    plan.addOutput(png);
+    if (Result r = plan.check(); !r.ok()) return report(r);
     Montage montage;
-    if (Result r = composeMontage(job, bitmapCanvas, montage); r.outcome != Outcome::Done)
-        return report(r);
-    if (Result r = savePng(pictureOf(montage.sheet), png, parser.isSet(force));
-        r.outcome != Outcome::Done)
-        return report(r);
+    if (Result r = composeMontage(job, bitmapCanvas, montage); !r.ok()) return report(r);
+    std::vector<std::uint8_t> encoded;
+    std::string error;
+    if (!encodePng(pictureOf(montage.sheet), encoded, error))
+        return report({Outcome::Unwritable, "cannot encode \"" + png + "\": " + error});
+    OutputFile file(png);
+    file.write(encoded);
+    if (Result r = file.commit(); !r.ok()) return report(r);
     std::string said = std::to_string(montage.drawn) + " images drawn into " + png;
     if (montage.leftOut > 0)
         said += "; " + std::to_string(montage.leftOut) +

@@ -6,6 +6,9 @@
 
 #include <QCommandLineParser>
 
+#include <optional>
+#include <string>
+
 namespace tesselo::cli {
 
 struct SelectionOptions {
@@ -18,7 +21,9 @@ struct SelectionOptions {
     // Export takes a range and classes; subset also image numbers.
     explicit SelectionOptions(bool withIndices) : withIndices_(withIndices) {}
     void addTo(QCommandLineParser& parser) const;
-    Selection read(const QCommandLineParser& parser) const;
+    // The options as typed values; a malformed range or class list is a usage error, whose
+    // text `error` gets.
+    std::optional<Selection> read(const QCommandLineParser& parser, std::string& error) const;
 
   private:
     bool withIndices_;

@@ -25,7 +25,12 @@ int runSubset(const QStringList& arguments) {
     job.out = path(parser.value(out));
     if (parser.isSet(labels)) job.labels = path(parser.value(labels));
     if (parser.isSet(labelsOut)) job.labelsOut = path(parser.value(labelsOut));
-    job.selection = selection.read(parser);
+    std::string error;
+    const auto chosen = selection.read(parser, error);
+    if (!chosen) return usageError("subset", error);
+    if (chosen->classes && !job.labels) return usageError("subset", "--class needs --labels");
+    if (job.labelsOut && !job.labels) return usageError("subset", "--labels-out needs --labels");
+    job.selection = *chosen;
     job.force = parser.isSet(force);
     return report(writeSubset(job));
 }

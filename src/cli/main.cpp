@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -91,5 +93,14 @@ int main(int argc, char** argv) {
                    "\"\nSee: tesselo-cli --help");
         return kUsage;
     }
-    return command->second.run(arguments.mid(1));
+    // The commands report what they meet as results; anything left over (memory running
+    // out, a folder that changes under a listing) still ends in words and an exit code.
+    try {
+        return command->second.run(arguments.mid(1));
+    } catch (const std::bad_alloc&) {
+        printError("tesselo-cli: not enough memory for " + first.toStdString());
+    } catch (const std::exception& error) {
+        printError("tesselo-cli: " + std::string(error.what()));
+    }
+    return kUnreadable;
 }

@@ -36,11 +36,12 @@ std::string linkTarget(const std::string& path) {
     return p.string();
 }
 
-AtomicFile::AtomicFile(const std::string& target, bool replace)
+AtomicFile::AtomicFile(const std::string& target, bool replace, const std::string& tempTemplate)
     : target_(linkTarget(target)), replace_(replace) {
     const std::filesystem::path p(target_);
     const auto dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
-    temp_ = (dir / ("." + p.filename().string() + ".XXXXXX")).string();
+    temp_ = tempTemplate.empty() ? (dir / ("." + p.filename().string() + ".XXXXXX")).string()
+                                 : tempTemplate;
     fd_ = ::mkstemp(temp_.data());
     if (fd_ < 0) {
         temp_.clear();

@@ -13,13 +13,18 @@ class AtomicFile {
   public:
     // A save to a symbolic link writes the file it points to (the link stays). With
     // `replace` false, commit() refuses a target that exists.
-    explicit AtomicFile(const std::string& target, bool replace = true);
+    // `tempTemplate` names the temporary (mkstemp's XXXXXX at its end); by default it is
+    // ".<name>.XXXXXX" beside the target.
+    explicit AtomicFile(const std::string& target, bool replace = true,
+                        const std::string& tempTemplate = {});
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // False, with error() set, once any step has failed; later writes do nothing.
     bool ok() const { return error_.empty(); }
+    const std::string& target() const { return target_; }
+    const std::string& tempPath() const { return temp_; }
     const std::string& error() const { return error_; }
 
     bool write(std::span<const std::uint8_t> bytes);

@@ -1,7 +1,5 @@
-// Bitmap words copied row by row into an RGB32 picture; the PNG through an atomic file.
+// Bitmap words copied row by row into an RGB32 picture; the PNG encoded in memory.
 #include "imageio/Pictures.h"
-
-#include "idx/AtomicFile.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -18,20 +16,17 @@ QImage pictureOf(const Bitmap& bitmap) {
     return picture;
 }
 
-Result savePng(const QImage& picture, const std::string& path, bool replace) {
+bool encodePng(const QImage& picture, std::vector<std::uint8_t>& png, std::string& error) {
     QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    if (!writer.write(picture))
-        return {Outcome::Unwritable,
-                "cannot encode \"" + path + "\": " + writer.errorString().toStdString()};
-    AtomicFile file(path, replace);
-    file.write(std::span(reinterpret_cast<const std::uint8_t*>(encoded.constData()),
-                         static_cast<std::size_t>(encoded.size())));
-    if (!file.commit())
-        return {Outcome::Unwritable, "cannot write \"" + path + "\": " + file.error()};
-    return {};
+    if (!writer.write(picture)) {
+        error = writer.errorString().toStdString();
+        return false;
+    }
+    png.assign(encoded.begin(), encoded.end());
+    return true;
 }
 
 }  // namespace tesselo

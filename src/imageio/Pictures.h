@@ -1,21 +1,21 @@
-// Bitmaps as pictures: a cell bitmap or a contact sheet turned into a QImage, and a PNG
-// written whole or not at all.
+// Bitmaps as pictures: a cell bitmap or a contact sheet turned into a QImage, and that
+// encoded as a PNG.
 #pragma once
 
 #include "basics/Bitmap.h"
-#include "sets/Outcome.h"
 
 #include <QImage>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tesselo {
 
 // A cell bitmap or sheet as a picture that shares nothing with it.
 QImage pictureOf(const Bitmap& bitmap);
 
-// Encodes a PNG and writes it atomically (a link is followed); an existing file is
-// replaced only when `replace`.
-Result savePng(const QImage& picture, const std::string& path, bool replace);
+// The picture as a PNG file's bytes; false, with `error`, when it cannot be encoded.
+bool encodePng(const QImage& picture, std::vector<std::uint8_t>& png, std::string& error);
 
 }  // namespace tesselo

@@ -60,18 +60,31 @@ bool QtPictureCodec::decode(std::span<const std::uint8_t> file, Picture& out,
         error = reader.errorString().toStdString();
         return false;
     }
+    // Grey is told by the pixels, not by the file's format: a 1-bit or 4-bit grey PNG
+    // decodes to a palette, which is grey as long as every pixel is.
     const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
     out.width = rgb.width();
     out.height = rgb.height();
-    out.grey = source.isGrayscale();
     out.transparent = false;
+    if (source.hasAlphaChannel()) {
+        const QImage alpha = source.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < alpha.height() && !out.transparent; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
+            for (int x = 0; x < alpha.width(); ++x)
+                if (qAlpha(row[x]) < 255) out.transparent = true;
+        }
+    }
     const std::size_t plane = std::size_t(out.width) * out.height;
     out.planes.assign(3 * plane, 0);
+    out.grey = true;
     for (int y = 0; y < out.height; ++y) {
         const uchar* row = rgb.constScanLine(y);
-        for (int x = 0; x < out.width; ++x)
+        for (int x = 0; x < out.width; ++x) {
+            const uchar* pixel = row + 3 * x;
+            out.grey = out.grey && pixel[0] == pixel[1] && pixel[1] == pixel[2];
             for (int c = 0; c < 3; ++c)
-                out.planes[c * plane + std::size_t(y) * out.width + x] = row[3 * x + c];
+                out.planes[c * plane + std::size_t(y) * out.width + x] = pixel[c];
+        }
     }
     return true;
 }

@@ -3,15 +3,14 @@
 // held, so a folder of any size imports in constant memory.
 #include "jobs/Import.h"
 
-#include "idx/AtomicFile.h"
+#include "files/OutputPlan.h"
+#include "files/WholeFile.h"
 #include "sets/LabelsFile.h"
-#include "sets/WholeFile.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace tesselo {
 namespace {
@@ -37,48 +36,73 @@ std::optional<std::uint8_t> labelNamed(const std::string& name) {
     return static_cast<std::uint8_t>(value);
 }
 
+// A manifest's picture must lie inside its folder: a folder someone sends may not pull
+// files from the rest of the disk, by "..", an absolute name or a link leading out.
+bool staysInside(const fs::path& dir, const std::string& file) {
+    const fs::path name = fs::path(file).lexically_normal();
+    if (name.empty() || name.is_absolute() || *name.begin() == "..") return false;
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(dir / name, error);
+    const fs::path root = fs::weakly_canonical(dir, error);
+    const auto [end, _] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    return !error && end == root.end();
+}
+
 Result readManifest(const fs::path& dir, std::vector<Source>& pictures) {
-    std::ifstream in(dir / "manifest.csv");
-    std::string line;
-    if (!std::getline(in, line))
-        return {Outcome::Unreadable, "cannot read \"" + (dir / "manifest.csv").string() + "\""};
-    for (std::size_t n = 2; std::getline(in, line); ++n) {
+    const std::string manifest = (dir / "manifest.csv").string();
+    std::string text;
+    if (Result r = readWholeFile(manifest, text); !r.ok()) return r;
+    std::size_t n = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (++n == 1) continue;  // the header
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
+        const std::string where = "\"" + manifest + "\", manifest line " + std::to_string(n);
         const std::size_t a = line.find(','), b = line.find(',', a + 1);
         if (a == std::string::npos || b == std::string::npos)
-            return {Outcome::Problems, "\"" + (dir / "manifest.csv").string() + "\", line " +
-                                           std::to_string(n) + ": expected index,label,file"};
-        const std::string label = line.substr(a + 1, b - a - 1);
-        pictures.push_back({(dir / line.substr(b + 1)).string(), labelNamed(label)});
+            return {Outcome::Problems, where + ": expected index,label,file"};
+        const std::string label = line.substr(a + 1, b - a - 1), file = line.substr(b + 1);
+        if (!staysInside(dir, file))
+            return {Outcome::Problems, where + ": \"" + file + "\" is outside the folder; refused"};
+        const auto value = labelNamed(label);
+        if (!label.empty() && !value)
+            return {Outcome::Problems, where + ": the label \"" + label + "\" is not 0-255"};
+        pictures.push_back({(dir / file).string(), value});
     }
     return {};
 }
 
-void readFolder(const fs::path& dir, std::vector<Source>& pictures) {
+Result readFolder(const fs::path& dir, std::vector<Source>& pictures) {
     std::vector<std::string> files;
     std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(dir, error))
-        if (entry.is_regular_file()) files.push_back(entry.path().string());
+    fs::recursive_directory_iterator it(dir, error), end;
+    for (; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error)) files.push_back(it->path().string());
+    if (error) return unreadable(it == end ? dir.string() : it->path().string(), error.message());
     std::sort(files.begin(), files.end(), naturalLess);
     for (const std::string& file : files)
         pictures.push_back({file, labelNamed(fs::path(file).parent_path().filename().string())});
+    return {};
 }
 
 Result gather(const std::vector<std::string>& sources, std::vector<Source>& pictures) {
     for (const std::string& source : sources) {
         std::error_code error;
-        if (fs::is_directory(source, error)) {
-            if (fs::exists(fs::path(source) / "manifest.csv")) {
-                if (Result r = readManifest(source, pictures); r.outcome != Outcome::Done) return r;
-            } else {
-                readFolder(source, pictures);
-            }
-        } else if (fs::exists(source, error)) {
+        const auto status = fs::status(source, error);
+        if (fs::is_directory(status)) {
+            const bool listed = fs::exists(fs::path(source) / "manifest.csv", error);
+            if (Result r = listed ? readManifest(source, pictures) : readFolder(source, pictures);
+                !r.ok())
+                return r;
+        } else if (fs::exists(status)) {
             pictures.push_back(
                 {source, labelNamed(fs::path(source).parent_path().filename().string())});
         } else {
-            return {Outcome::Unreadable, "cannot read \"" + source + "\": no such file or folder"};
+            return unreadable(source, "no such file or folder");
         }
     }
     if (pictures.empty()) return {Outcome::Problems, "no pictures found"};
@@ -96,8 +120,9 @@ Result decode(const PictureCodec& codec, const std::string& path, Picture& pictu
 
 // First pass: every picture decodes, has the first one's size, and whether any is colour.
 Result survey(const PictureCodec& codec, const std::vector<Source>& pictures, Size& size,
-              bool& colour) {
+              bool& colour, std::size_t& transparent) {
     colour = false;
+    transparent = 0;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         Picture picture;
         if (Result r = decode(codec, pictures[i].path, picture); r.outcome != Outcome::Done)
@@ -109,6 +134,7 @@ Result survey(const PictureCodec& codec, const std::vector<Source>& pictures, Si
                         std::to_string(picture.height) + ", the first picture " +
                         std::to_string(size.width) + " x " + std::to_string(size.height)};
         colour = colour || !picture.grey;
+        transparent += picture.transparent ? 1 : 0;
     }
     return {};
 }
@@ -153,41 +179,45 @@ bool naturalLess(const std::string& a, const std::string& b) {
 
 Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     std::vector<Source> pictures;
-    if (Result r = gather(job.sources, pictures); r.outcome != Outcome::Done) return r;
+    if (Result r = gather(job.sources, pictures); !r.ok()) return r;
+    OutputPlan plan(job.force);
+    for (const Source& p : pictures) plan.addInput(p.path);
+    plan.addOutput(job.out);
+    if (job.labelsOut) plan.addOutput(*job.labelsOut);
+    if (Result r = plan.check(); !r.ok()) return r;
     if (job.labelsOut)
         for (const Source& p : pictures)
             if (!p.label)
                 return {Outcome::Problems, "\"" + p.path +
                                                "\" has no label: its folder's name is not a "
-                                               "number 0-255 (needed with --labels-out)"};
+                                               "number 0-255 (needed for a label file)"};
     Size size;
     bool colour = false;
-    if (Result r = survey(codec, pictures, size, colour); r.outcome != Outcome::Done) return r;
-    for (const auto& out : {std::optional<std::string>(job.out), job.labelsOut})
-        if (out)
-            if (Result r = refuseExisting(*out, job.force); r.outcome != Outcome::Done) return r;
+    std::size_t transparent = 0;
+    if (Result r = survey(codec, pictures, size, colour, transparent); !r.ok()) return r;
 
-    AtomicFile images(job.out, job.force);
+    OutputFile images(job.out);
     images.write(header(pictures.size(), size, colour, job.bigEndian));
     std::vector<std::uint8_t> labels;
     for (const Source& p : pictures) {
         Picture picture;
-        if (Result r = decode(codec, p.path, picture); r.outcome != Outcome::Done) return r;
+        if (Result r = decode(codec, p.path, picture); !r.ok()) return r;
         const std::size_t plane = picture.planes.size() / 3;
         if (!images.write(std::span(picture.planes).first(colour ? 3 * plane : plane))) break;
         if (p.label) labels.push_back(*p.label);
     }
-    std::optional<AtomicFile> labelFile;
+    std::optional<OutputFile> labelFile;
     if (job.labelsOut) {
-        labelFile.emplace(*job.labelsOut, job.force);
+        labelFile.emplace(*job.labelsOut);
         labelFile->write(labelFileBytes(labels, job.bigEndian));
     }
-    if (!images.commit())
-        return {Outcome::Unwritable, "cannot write \"" + job.out + "\": " + images.error()};
-    if (labelFile && !labelFile->commit())
-        return {Outcome::Unwritable,
-                "cannot write \"" + *job.labelsOut + "\": " + labelFile->error()};
-    return {Outcome::Done, std::to_string(pictures.size()) + " pictures written to " + job.out};
+    if (Result r = images.commit(); !r.ok()) return r;
+    if (labelFile)
+        if (Result r = labelFile->commit(); !r.ok()) return r;
+    std::string said = std::to_string(pictures.size()) + " pictures written to " + job.out;
+    if (transparent > 0)
+        said += "; " + std::to_string(transparent) + " pictures had transparency; it was dropped";
+    return {Outcome::Done, said};
 }
 
 }  // namespace tesselo

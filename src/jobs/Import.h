@@ -4,8 +4,8 @@
 // each labelled by its folder's name when that is a number 0-255.
 #pragma once
 
+#include "files/Outcome.h"
 #include "jobs/PictureCodec.h"
-#include "sets/Outcome.h"
 
 #include <cstdint>
 #include <optional>

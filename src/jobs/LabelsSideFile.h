@@ -2,7 +2,7 @@
 // with it, the viewer shows every image's label (and values) in its cell.
 #pragma once
 
-#include "sets/Outcome.h"
+#include "files/Outcome.h"
 
 #include <optional>
 #include <string>

@@ -2,6 +2,7 @@
 // is rendered and copied into its place, cut to the cell as the grid cuts it.
 #include "jobs/Montage.h"
 
+#include "display/CellRenderer.h"
 #include "display/GridGeometry.h"
 #include "display/GridMetrics.h"
 #include "idx/ImageSet.h"
@@ -15,36 +16,31 @@
 namespace tesselo {
 namespace {
 
-// The images [first, first + n) of the stream as a set held in memory.
-Result holdImages(ImageStream& stream, std::uint32_t first, std::uint32_t n, ImageSet& set) {
+// A set held in memory of one image with the stream's shape, holding only the bytes a cell
+// shows (three planes of many, with RGB combine), so a sheet takes the memory of one cell
+// whatever the images' size.
+ImageSet oneImageSet(const ImageStream& stream, const DisplayOptions& options) {
     const Geometry& g = stream.header().geometry;
+    ImageSet set;
     set.Signature = stream.header().signature;
     set.SizeX = g.SizeX;
     set.SizeY = g.SizeY;
     set.Channels = g.Channels;
     set.ImageSize = g.ImageSize;
-    set.NumImages = n;
+    set.NumImages = 1;
     set.NumDims = static_cast<std::uint32_t>(stream.header().dims.size());
     std::copy(stream.header().dims.begin(), stream.header().dims.end(), set.Dims.begin());
-    set.ImageData.emplace(std::size_t{n} * g.ImageSize);
-    stream.skipImages(first);
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (!stream.next(set.ImageData->bytes().subspan(std::size_t{i} * g.ImageSize, g.ImageSize)))
-            return {Outcome::Unreadable, "the set changed while it was read"};
-    return {};
+    const std::uint64_t shown = std::min<std::uint64_t>(g.ImageSize, bytesShown(g, options));
+    set.ImageData.emplace(static_cast<std::size_t>(shown));
+    return set;
 }
 
-// Statistic lines whose record i carries the label of image first + i.
-void labelRecords(const std::vector<std::uint8_t>& labels, std::uint32_t first, std::uint32_t n,
-                  ImageSet& set) {
-    std::string text;
-    for (std::uint32_t i = 0; i < n; ++i)
-        text += statisticRecord(i, labels[first + i], {}, "labels");
-    set.StatLines = splitTextLines(text);
+// The statistic line of the held image: the label of image `image` of the set.
+void labelRecord(std::uint8_t label, ImageSet& set) {
+    set.StatLines = splitTextLines(statisticRecord(0, label, {}, "labels"));
     set.StatCount = 0;
 }
 
-// The grid's 1-pixel lines between the cells, none after the last column and row.
 void drawLines(Bitmap& sheet, const GridMetrics& grid) {
     for (int c = 1; c < grid.colCount; ++c) {
         const int x = grid.cellBox(c, 0).x - 1;
@@ -67,7 +63,7 @@ void place(Bitmap& sheet, const Bitmap& cell, const CellBox& box) {
 }  // namespace
 
 Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage& montage) {
-    if (job.columns < 1) return {Outcome::Problems, "--cols must be at least 1"};
+    if (job.columns < 1) return {Outcome::Usage, "a sheet needs at least one column"};
     ChosenImages set;  // all images: --first and --count choose below
     if (Result r = openChosen(job.images, job.labels, {}, set); r.outcome != Outcome::Done)
         return r;
@@ -75,16 +71,15 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
     const std::vector<std::uint8_t>& labels = set.labels;
     const std::uint32_t there = stream->count();
     if (job.first >= there)
-        return {Outcome::Problems, "--first " + std::to_string(job.first) +
-                                       " is past the last image: the set has " +
+        return {Outcome::Problems, "the first image, " + std::to_string(job.first) +
+                                       ", is past the last image: the set has " +
                                        std::to_string(there) + " images"};
     std::uint32_t wanted = there - job.first;
     if (job.count) {
         if (*job.count > wanted)
-            return {Outcome::Problems, "--count " + std::to_string(*job.count) + " from image " +
-                                           std::to_string(job.first) +
-                                           " goes past the last image (" + std::to_string(there) +
-                                           " images)"};
+            return {Outcome::Problems,
+                    std::to_string(*job.count) + " images from image " + std::to_string(job.first) +
+                        " goes past the last image (" + std::to_string(there) + " images)"};
         wanted = *job.count;
     }
 
@@ -109,24 +104,25 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
     montage.drawn = n;
     montage.leftOut = wanted - n;
 
-    ImageSet held;
-    try {
-        if (Result r = holdImages(*stream, job.first, n, held); r.outcome != Outcome::Done)
-            return r;
-    } catch (const CorruptStream& corrupt) {
-        return {Outcome::Unreadable, "cannot read \"" + job.images + "\": " + corrupt.what()};
-    }
-    if (job.labels) labelRecords(labels, job.first, n, held);
-
     grid.colCount = columns;
     grid.rowCount = std::max(static_cast<int>((n + columns - 1) / columns), 1);
     montage.sheet = Bitmap(grid.cellsRight() - 1, grid.cellsBottom() - 1);
     montage.sheet.fill(0, 0, montage.sheet.Width(), montage.sheet.Height(), kWhite);
     drawLines(montage.sheet, grid);
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (const auto bitmap = renderCell(held, i, options, canvasFor))
-            place(montage.sheet, *bitmap,
-                  grid.cellBox(static_cast<int>(i % columns), static_cast<int>(i / columns)));
+    ImageSet held = oneImageSet(*stream, options);
+    try {
+        stream->skipImages(job.first);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (!stream->next(held.ImageData->bytes()))
+                return {Outcome::Unreadable, "\"" + job.images + "\" changed while it was read"};
+            if (job.labels) labelRecord(labels[job.first + i], held);
+            if (const auto bitmap = renderCell(held, 0, options, canvasFor))
+                place(montage.sheet, *bitmap,
+                      grid.cellBox(static_cast<int>(i % columns), static_cast<int>(i / columns)));
+        }
+    } catch (const CorruptStream& corrupt) {
+        return unreadable(job.images, corrupt.what());
+    }
     return {};
 }
 

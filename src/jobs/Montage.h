@@ -6,7 +6,7 @@
 #include "basics/Bitmap.h"
 #include "display/DisplayOptions.h"
 #include "display/RenderCell.h"
-#include "sets/Outcome.h"
+#include "files/Outcome.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,7 @@
 // The .npy header written by hand (it is a short Python dictionary literal); the image
 // bytes follow as they come from the set.
-#include "jobs/Npy.h"
-
-#include "idx/AtomicFile.h"
-#include "sets/ChosenImages.h"
+#include "jobs/Export.h"
+#include "jobs/ExportSteps.h"
 
 namespace tesselo {
 
@@ -24,23 +22,22 @@ std::string npyHeader(const std::vector<std::uint64_t>& shape) {
     return header + dict;
 }
 
-Result exportNpy(const NpyJob& job) {
+Result exportNpy(const ExportJob& job) {
+    OutputPlan plan(job.force);
+    plan.addOutput(job.out);
     ChosenImages set;
-    if (Result r = openChosen(job.images, job.labels, job.selection, set);
-        r.outcome != Outcome::Done)
+    if (Result r = planAndChoose({job.images, job.labels, job.selection}, plan, set); !r.ok())
         return r;
-    if (Result r = refuseExisting(job.out, job.force); r.outcome != Outcome::Done) return r;
     const Geometry& g = set.stream->header().geometry;
     std::vector<std::uint64_t> shape{set.chosen.size()};
     if (g.Channels != 1) shape.push_back(g.Channels);
     shape.push_back(g.SizeY);
     shape.push_back(g.SizeX);
-    AtomicFile file(job.out, job.force);
+    OutputFile file(job.out);
     file.write(npyHeader(shape));
     const auto write = [&file](std::span<const std::uint8_t> bytes) { return file.write(bytes); };
-    if (Result r = copyChosen(set, job.images, write); r.outcome != Outcome::Done) return r;
-    if (!file.commit())
-        return {Outcome::Unwritable, "cannot write \"" + job.out + "\": " + file.error()};
+    if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
+    if (Result r = file.commit(); !r.ok()) return r;
     return {Outcome::Done, std::to_string(set.chosen.size()) + " images written to " + job.out};
 }
 

@@ -1,41 +1,37 @@
 // Choose, then copy the chosen images in order, passing over the rest.
 #include "jobs/Subset.h"
 
-#include "idx/AtomicFile.h"
-#include "sets/ChosenImages.h"
+#include "jobs/ExportSteps.h"
 #include "sets/LabelsFile.h"
 
 namespace tesselo {
 
 Result writeSubset(const SubsetJob& job) {
     if (job.labelsOut && !job.labels)
-        return {Outcome::Problems, "--labels-out needs --labels: which labels to write"};
+        return {Outcome::Usage, "the chosen labels can only be written from the set's labels"};
+    OutputPlan plan(job.force);
+    plan.addOutput(job.out);
+    if (job.labelsOut) plan.addOutput(*job.labelsOut);
     ChosenImages set;
-    if (Result r = openChosen(job.images, job.labels, job.selection, set);
-        r.outcome != Outcome::Done)
+    if (Result r = planAndChoose({job.images, job.labels, job.selection}, plan, set); !r.ok())
         return r;
-    for (const auto& out : {std::optional<std::string>(job.out), job.labelsOut})
-        if (out)
-            if (Result r = refuseExisting(*out, job.force); r.outcome != Outcome::Done) return r;
 
-    AtomicFile images(job.out, job.force);
+    OutputFile images(job.out);
     images.write(headerFor(set.stream->header(), static_cast<std::uint32_t>(set.chosen.size())));
     const auto write = [&images](std::span<const std::uint8_t> bytes) {
         return images.write(bytes);
     };
-    if (Result r = copyChosen(set, job.images, write); r.outcome != Outcome::Done) return r;
-    std::optional<AtomicFile> labelFile;
+    if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
+    std::optional<OutputFile> labelFile;
     if (job.labelsOut) {
         std::vector<std::uint8_t> kept;
         for (const std::uint32_t i : set.chosen) kept.push_back(set.labels[i]);
-        labelFile.emplace(*job.labelsOut, job.force);
+        labelFile.emplace(*job.labelsOut);
         labelFile->write(labelFileBytes(kept, set.labelsBigEndian));
     }
-    if (!images.commit())
-        return {Outcome::Unwritable, "cannot write \"" + job.out + "\": " + images.error()};
-    if (labelFile && !labelFile->commit())
-        return {Outcome::Unwritable,
-                "cannot write \"" + *job.labelsOut + "\": " + labelFile->error()};
+    if (Result r = images.commit(); !r.ok()) return r;
+    if (labelFile)
+        if (Result r = labelFile->commit(); !r.ok()) return r;
     return {Outcome::Done, std::to_string(set.chosen.size()) + " images written to " + job.out};
 }
 

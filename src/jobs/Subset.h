@@ -2,7 +2,7 @@
 // signature, and their labels in step.
 #pragma once
 
-#include "sets/Outcome.h"
+#include "files/Outcome.h"
 #include "sets/Selection.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 #include "jobs/Unpack.h"
 
 #include "compressed/ByteSource.h"
-#include "idx/AtomicFile.h"
+#include "files/OutputPlan.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,13 +29,13 @@ std::string unpackedName(const std::string& in) {
 }
 
 Result unpack(const std::string& in, const std::string& out, bool force) {
+    OutputPlan plan(force);
+    plan.addInput(in);
+    plan.addOutput(out);
+    if (Result r = plan.check(); !r.ok()) return r;
     OpenedSource opened = openSource(in);
-    if (!opened.source) return {Outcome::Unreadable, "cannot read \"" + in + "\": " + opened.error};
-    std::error_code error;
-    if (std::filesystem::equivalent(in, out, error))
-        return {Outcome::Unwritable, "\"" + out + "\" is the input itself; name another with -o"};
-    if (Result r = refuseExisting(out, force); r.outcome != Outcome::Done) return r;
-    AtomicFile file(out, force);
+    if (!opened.source) return unreadable(in, opened.error);
+    OutputFile file(out);
     std::vector<std::uint8_t> chunk(std::size_t{1} << 18);
     try {
         for (std::size_t n; file.ok() && (n = readFully(*opened.source, chunk)) > 0;)
@@ -43,9 +43,7 @@ Result unpack(const std::string& in, const std::string& out, bool force) {
     } catch (const CorruptStream& corrupt) {
         return {Outcome::Unreadable, "cannot unpack \"" + in + "\": " + corrupt.what()};
     }
-    if (!file.commit())
-        return {Outcome::Unwritable, "cannot write \"" + out + "\": " + file.error()};
-    return {Outcome::Done, {}};
+    return file.commit();
 }
 
 }  // namespace tesselo

@@ -2,7 +2,7 @@
 // written whole or not at all.
 #pragma once
 
-#include "sets/Outcome.h"
+#include "files/Outcome.h"
 
 #include <string>
 

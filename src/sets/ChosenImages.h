@@ -2,8 +2,8 @@
 // labels (when a label file is given, checked to be one a image), and the images chosen.
 #pragma once
 
+#include "files/Outcome.h"
 #include "sets/ImageStream.h"
-#include "sets/Outcome.h"
 #include "sets/Selection.h"
 
 #include <cstdint>

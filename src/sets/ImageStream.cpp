@@ -43,7 +43,10 @@ Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& 
 }
 
 bool ImageStream::next(std::span<std::uint8_t> image) {
-    if (position_ >= count() || readFully(*source_, image) < image.size()) return false;
+    if (position_ >= count() || image.size() > imageBytes()) return false;
+    if (readFully(*source_, image) < image.size()) return false;
+    const std::uint64_t rest = imageBytes() - image.size();
+    if (rest > 0 && source_->skip(rest) < rest) return false;
     ++position_;
     return true;
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "compressed/ByteSource.h"
+#include "files/Outcome.h"
 #include "idx/IdxHeader.h"
-#include "sets/Outcome.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,8 +32,8 @@ class ImageStream {
     std::uint32_t count() const { return header_.geometry.NumImages; }
     std::uint32_t imageBytes() const { return header_.geometry.ImageSize; }
 
-    // The next image into `image` (imageBytes() long); false after the last. Throws
-    // CorruptStream when compressed data is damaged.
+    // The next image into `image`, or its first image.size() bytes (the rest is passed
+    // over); false after the last. Throws CorruptStream when compressed data is damaged.
     bool next(std::span<std::uint8_t> image);
     // Passes over `images` images.
     void skipImages(std::uint64_t images);

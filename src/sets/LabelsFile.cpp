@@ -5,14 +5,6 @@
 #include "sets/FileFacts.h"
 
 namespace tesselo {
-namespace {
-
-Result unreadable(const std::string& path, const std::string& why) {
-    return {Outcome::Unreadable, "cannot read \"" + path + "\": " + why};
-}
-
-}  // namespace
-
 Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bool* bigEndian) {
     std::string error;
     try {

@@ -1,7 +1,7 @@
 // Label files: reading a 0x801 file's labels, and the bytes of a new one.
 #pragma once
 
-#include "sets/Outcome.h"
+#include "files/Outcome.h"
 
 #include <cstdint>
 #include <string>

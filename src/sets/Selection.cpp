@@ -1,8 +1,11 @@
-// Parsing the selection options and applying them, in image order.
+// Applying a selection in image order; the lists of numbers are read through the one
+// opener of small inputs.
 #include "sets/Selection.h"
 
+#include "files/WholeFile.h"
+
+#include <algorithm>
 #include <charconv>
-#include <fstream>
 
 namespace tesselo {
 namespace {
@@ -22,78 +25,74 @@ Result problem(const std::string& text) {
     return {Outcome::Problems, text};
 }
 
-Result parseRange(const std::string& text, std::uint32_t count, std::uint64_t& from,
+Result applyRange(const std::optional<ImageRange>& range, std::uint32_t count, std::uint64_t& from,
                   std::uint64_t& to) {
-    const std::size_t colon = text.find(':');
-    if (colon == std::string::npos) return problem("--range " + text + ": expected A:B");
-    const std::string a = text.substr(0, colon), b = text.substr(colon + 1);
-    const auto first = a.empty() ? std::optional<std::uint64_t>(0) : wholeNumber(a);
-    const auto last = b.empty() ? std::optional<std::uint64_t>(count) : wholeNumber(b);
-    if (!first || !last) return problem("--range " + text + ": A and B must be image numbers");
-    if (*first > *last) return problem("--range " + text + ": A is past B");
-    if (*last > count)
-        return problem("--range " + text + " goes past the last image: the set has " +
-                       std::to_string(count) + " images");
-    from = *first;
-    to = *last;
+    from = range && range->from ? *range->from : 0;
+    to = range && range->to ? *range->to : count;
+    if (from > to)
+        return problem("the range starts at image " + std::to_string(from) + ", past its end at " +
+                       std::to_string(to));
+    if (to > count)
+        return problem("the range up to image " + std::to_string(to) +
+                       " goes past the last image: the set has " + std::to_string(count) +
+                       " images");
     return {};
 }
 
-Result parseClasses(const std::string& text, std::bitset<256>& classes) {
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        const auto k = wholeNumber(std::string_view(text).substr(start, comma - start));
-        if (!k || *k > 255) return problem("--class " + text + ": classes are numbers 0 to 255");
-        classes.set(static_cast<std::size_t>(*k));
-        start = comma + 1;
-    }
-    return {};
-}
-
-Result readNumbers(const std::string& path, std::uint32_t count, std::set<std::uint32_t>& out) {
-    std::ifstream in(path);
-    if (!in) return {Outcome::Unreadable, "cannot read \"" + path + "\""};
-    std::string line;
-    for (std::size_t n = 1; std::getline(in, line); ++n) {
+// The numbers of a list file: whole numbers below `count`, ascending, each once.
+Result readNumbers(const std::string& path, std::uint32_t count, std::vector<std::uint32_t>& out) {
+    std::string text;
+    if (Result r = readWholeFile(path, text); !r.ok()) return r;
+    std::size_t n = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        const std::string where = "\"" + path + "\", line " + std::to_string(++n) + ": ";
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         const auto i = wholeNumber(line);
-        if (!i)
-            return problem("\"" + path + "\", line " + std::to_string(n) + ": not an image number");
+        if (!i) return problem(where + "not an image number");
         if (*i >= count)
-            return problem("\"" + path + "\", line " + std::to_string(n) + ": image " +
-                           std::to_string(*i) + " is past the last image (" +
+            return problem(where + "image " + std::to_string(*i) + " is past the last image (" +
                            std::to_string(count) + " images)");
-        out.insert(static_cast<std::uint32_t>(*i));
+        if (!out.empty() && *i <= out.back())
+            return problem(where + "image " + std::to_string(*i) + " comes after image " +
+                           std::to_string(out.back()) +
+                           "; list the image numbers in ascending order, each once");
+        out.push_back(static_cast<std::uint32_t>(*i));
     }
     return {};
 }
 
 }  // namespace
 
+std::vector<std::string> Selection::files() const {
+    std::vector<std::string> out;
+    if (indicesFile) out.push_back(*indicesFile);
+    if (dropFile) out.push_back(*dropFile);
+    return out;
+}
+
 Result chooseImages(const Selection& s, std::uint32_t count,
                     const std::vector<std::uint8_t>& labels, std::vector<std::uint32_t>& chosen) {
     std::uint64_t from = 0, to = count;
-    if (s.range)
-        if (Result r = parseRange(*s.range, count, from, to); r.outcome != Outcome::Done) return r;
-    std::bitset<256> classes;
-    if (s.classes) {
-        if (labels.empty()) return problem("--class needs --labels: the classes are the labels");
-        if (Result r = parseClasses(*s.classes, classes); r.outcome != Outcome::Done) return r;
-    }
-    std::set<std::uint32_t> keep, drop;
+    if (Result r = applyRange(s.range, count, from, to); !r.ok()) return r;
+    if (s.classes && labels.empty()) return problem("choosing by class needs the set's labels");
+    std::vector<std::uint32_t> keep, drop;
     if (s.indicesFile)
-        if (Result r = readNumbers(*s.indicesFile, count, keep); r.outcome != Outcome::Done)
-            return r;
+        if (Result r = readNumbers(*s.indicesFile, count, keep); !r.ok()) return r;
     if (s.dropFile)
-        if (Result r = readNumbers(*s.dropFile, count, drop); r.outcome != Outcome::Done) return r;
+        if (Result r = readNumbers(*s.dropFile, count, drop); !r.ok()) return r;
     chosen.clear();
     for (std::uint64_t i = from; i < to; ++i) {
         const auto n = static_cast<std::uint32_t>(i);
-        if (s.classes && !classes.test(labels[n])) continue;
-        if (s.indicesFile && !keep.contains(n)) continue;
-        if (drop.contains(n)) continue;
+        if (s.classes && !s.classes->test(labels[n])) continue;
+        if (s.indicesFile && !std::binary_search(keep.begin(), keep.end(), n)) continue;
+        if (std::binary_search(drop.begin(), drop.end(), n)) continue;
         chosen.push_back(n);
     }
+    if (chosen.empty()) return problem("the selection is empty: no image is chosen");
     return {};
 }
 

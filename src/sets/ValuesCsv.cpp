@@ -15,13 +15,15 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// A cell's number; nothing when it is not one, infinity when it is one too large for a double.
 std::optional<double> number(std::string_view cell) {
     cell = trim(cell);
     if (!cell.empty() && cell.front() == '+') cell.remove_prefix(1);
     double value = 0;
     const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-    if (cell.empty() || error != std::errc{} || end != cell.data() + cell.size())
-        return std::nullopt;
+    if (cell.empty() || end != cell.data() + cell.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) return HUGE_VAL;
+    if (error != std::errc{}) return std::nullopt;
     return value;
 }
 
@@ -41,8 +43,9 @@ std::string where(std::size_t line, std::size_t column) {
 
 }  // namespace
 
-ValuesCsv parseValuesCsv(std::string_view text) {
+ValuesCsv parseValuesCsv(std::string_view text, std::uint64_t maxRows) {
     ValuesCsv csv;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
     std::size_t lineNumber = 0;
     std::size_t columns = 0;
     for (std::size_t start = 0; start < text.size();) {
@@ -64,7 +67,7 @@ ValuesCsv parseValuesCsv(std::string_view text) {
             if (!std::isfinite(*value) || std::trunc(*value) < INT32_MIN ||
                 std::trunc(*value) > INT32_MAX) {
                 csv.problem = where(lineNumber, c + 1) + ": " + std::string(trim(parts[c])) +
-                              " does not fit a 32-bit integer";
+                              " is out of range: it does not fit a 32-bit integer";
                 return csv;
             }
             row.push_back(*value);
@@ -80,6 +83,11 @@ ValuesCsv parseValuesCsv(std::string_view text) {
             csv.problem = "line " + std::to_string(lineNumber) + " has " +
                           std::to_string(row.size()) + " columns, the first row " +
                           std::to_string(columns);
+            return csv;
+        }
+        if (csv.rows.size() == maxRows) {
+            csv.problem = "line " + std::to_string(lineNumber) + " is one row more than the " +
+                          std::to_string(maxRows) + " images";
             return csv;
         }
         csv.rows.push_back(std::move(row));

@@ -2,6 +2,7 @@
 // comma-separated, with an optional header row (a first row that is not all numbers).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ struct ValuesCsv {
 
 // Every value must be a finite number whose integer part fits 32 bits (the viewer reads
 // it as a 32-bit integer); every row must have the first data row's column count.
-ValuesCsv parseValuesCsv(std::string_view text);
+// Rows past `maxRows` are not kept: the first one is a problem.
+ValuesCsv parseValuesCsv(std::string_view text, std::uint64_t maxRows = UINT64_MAX);
 
 }  // namespace tesselo

@@ -1,13 +1,15 @@
 // Pictures in and out: export then import gives back the same files; hostile folders are
 // refused with their reason and leave nothing.
 #include "imageio/QtPictureCodec.h"
+#include "jobs/Export.h"
 #include "jobs/Import.h"
-#include "jobs/PngExport.h"
 
 #include "support/Fixtures.h"
 
 #include <QGuiApplication>
 #include <QImage>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -45,9 +47,9 @@ TEST(RoundTrip, ExportThenImportGivesTheSameFiles) {
         const auto dir = freshDir("round_trip");
         const std::string images = writeFile(dir / "set.idx", c.images);
         const std::string labels = writeFile(dir / "labels.idx", labelFile(c.labels));
-        PngExportJob out{.images = images, .dir = (dir / "pictures").string(), .labels = labels};
+        ExportJob out{.images = images, .out = (dir / "pictures").string(), .labels = labels};
         ASSERT_EQ(exportPngFolder(out, QtPictureCodec{}).outcome, Outcome::Done);
-        ImportJob in{.sources = {out.dir},
+        ImportJob in{.sources = {out.out},
                      .out = (dir / "back.idx").string(),
                      .labelsOut = (dir / "back-labels.idx").string()};
         const Result r = importPictures(in, QtPictureCodec{});
@@ -107,23 +109,67 @@ TEST(RoundTrip, HostileSourcesAreRefusedAndLeaveNothing) {
     }
 }
 
-TEST(RoundTrip, AnExistingFolderIsReplacedOnlyWhenForced) {
+TEST(RoundTrip, ForceReplacesAnEarlierExportAndNothingElse) {
     const auto dir = freshDir("export_existing");
     const std::string images = writeFile(dir / "set.idx", idxBytes(0x803, {2, 1, 1}, {5, 6}));
-    std::filesystem::create_directories(dir / "out");
-    writeText(dir / "out" / "mine.txt", "keep");
-    PngExportJob job{.images = images, .dir = (dir / "out").string()};
-    EXPECT_EQ(exportPngFolder(job, QtPictureCodec{}).outcome, Outcome::Unwritable);
-    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "mine.txt"));
-    job.force = true;
+    ExportJob job{.images = images, .out = (dir / "out").string()};
     ASSERT_EQ(exportPngFolder(job, QtPictureCodec{}).outcome, Outcome::Done);
-    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "mine.txt"));
+    EXPECT_EQ(exportPngFolder(job, QtPictureCodec{}).outcome, Outcome::Unwritable);
+    job.force = true;
+    job.selection.range = ImageRange{1, 2};
+    ASSERT_EQ(exportPngFolder(job, QtPictureCodec{}).outcome, Outcome::Done);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "0.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "1.png"));
     // Nothing is left beside it: no temporary folder, no old folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
-    job.selection.range = "0:3";
+    job.selection.range = ImageRange{0, 3};
     EXPECT_EQ(exportPngFolder(job, QtPictureCodec{}).outcome, Outcome::Problems);
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "1.png"));
+}
+
+TEST(RoundTrip, ForceNeverRemovesWhatExportDidNotWrite) {
+    // A user's folder holding the set itself, its labels and unrelated files, or an export
+    // with one more file in it: refused, naming a file in the way, and left byte for byte.
+    const auto dir = freshDir("export_not_ours");
+    const std::filesystem::path folder = dir / "work";
+    std::filesystem::create_directories(folder / "holiday");
+    const std::string images = writeFile(folder / "set.idx", idxBytes(0x803, {2, 1, 1}, {5, 6}));
+    writeFile(folder / "labels.idx", labelFile({1, 2}));
+    writeText(folder / "thesis.txt", "years of work");
+    writeText(folder / "holiday" / "beach.jpg", "sand");
+    const std::string exported = (dir / "exported").string();
+    ASSERT_EQ(exportPngFolder({.images = images, .out = exported}, QtPictureCodec{}).outcome,
+              Outcome::Done);
+    writeText(dir / "exported" / "notes.txt", "mine");
+    const auto before = [&] {
+        std::map<std::string, Bytes> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+            if (e.is_regular_file()) files[e.path().string()] = readFile(e.path());
+        return files;
+    };
+    const auto kept = before();
+    struct Case {
+        ExportJob job;
+        Outcome outcome;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{.images = images, .out = folder.string(), .force = true},
+         Outcome::Usage,
+         "is inside the output"},
+        {{.images = images, .out = (dir / "work" / "holiday").string(), .force = true},
+         Outcome::Unwritable,
+         "beach.jpg\" is in the way"},
+        {{.images = images, .out = exported, .force = true},
+         Outcome::Unwritable,
+         "notes.txt\" is in the way"},
+    };
+    for (const Case& c : cases) {
+        const Result r = exportPngFolder(c.job, QtPictureCodec{});
+        EXPECT_EQ(r.outcome, c.outcome) << r.message;
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(before(), kept);
 }
 
 int main(int argc, char** argv) {

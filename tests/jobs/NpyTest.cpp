@@ -1,5 +1,5 @@
 // A set written as a NumPy array: the header numpy.load reads, then the chosen images.
-#include "jobs/Npy.h"
+#include "jobs/Export.h"
 
 #include "support/TenImages.h"
 
@@ -10,10 +10,10 @@ using namespace tesselo::fixtures;
 
 TEST(Npy, HeaderAndBytesReadBack) {
     TenImages set("npy_export");
-    NpyJob job{.images = set.images,
-               .out = (set.dir / "set.npy").string(),
-               .labels = set.labels,
-               .selection = {.classes = "2"}};
+    ExportJob job{.images = set.images,
+                  .out = (set.dir / "set.npy").string(),
+                  .labels = set.labels,
+                  .selection = {.classes = std::bitset<256>().set(2)}};
     ASSERT_EQ(exportNpy(job).outcome, Outcome::Done);
     const Bytes file = readFile(job.out);
     ASSERT_GE(file.size(), 10u);

@@ -15,7 +15,7 @@ TEST(Subset, AClassSubsetKeepsEveryLabelWithItsImage) {
                       .out = (set.dir / "out.idx").string(),
                       .labels = set.labels,
                       .labelsOut = (set.dir / "out-labels.idx").string(),
-                      .selection = {.classes = "1"},
+                      .selection = {.classes = std::bitset<256>().set(1)},
                       .force = false};
         ASSERT_EQ(writeSubset(job).outcome, Outcome::Done);
         Bytes data;
@@ -29,7 +29,8 @@ TEST(Subset, SignaturesAndPlanesAreKept) {
     const auto dir = freshDir("subset_signatures");
     const Bytes data = patternData(4, 12);  // 4 images of 3 planes of 2 x 2
     const std::string rgb = writeFile(dir / "rgb.idx", idxBytes(0x804, {4, 3, 2, 2}, data, false));
-    SubsetJob job{.images = rgb, .out = (dir / "out.idx").string(), .selection = {.range = "2:4"}};
+    SubsetJob job{
+        .images = rgb, .out = (dir / "out.idx").string(), .selection = {.range = ImageRange{2, 4}}};
     ASSERT_EQ(writeSubset(job).outcome, Outcome::Done);
     EXPECT_EQ(readFile(job.out),
               idxBytes(0x804, {2, 3, 2, 2}, Bytes(data.begin() + 24, data.end()), false));
@@ -39,7 +40,7 @@ TEST(Subset, SignaturesAndPlanesAreKept) {
         writeFile(dir / "nested.idx", idxBytes(0x805, {2, 2, 3, 2, 2}, data));
     job.images = nested;
     job.force = true;
-    job.selection = {.range = "1:3"};
+    job.selection = {.range = ImageRange{1, 3}};
     ASSERT_EQ(writeSubset(job).outcome, Outcome::Done);
     EXPECT_EQ(readFile(job.out),
               idxBytes(0x805, {2, 1, 3, 2, 2}, Bytes(data.begin() + 12, data.begin() + 36)));
@@ -49,10 +50,10 @@ TEST(Subset, FailuresLeaveNoOutput) {
     TenImages set("subset_fails");
     const auto out = set.dir / "out.idx";
     const std::pair<SubsetJob, Outcome> cases[] = {
-        {{.images = set.images, .out = out.string(), .selection = {.range = "0:11"}},
+        {{.images = set.images, .out = out.string(), .selection = {.range = ImageRange{0, 11}}},
          Outcome::Problems},
         {{.images = set.images, .out = out.string(), .labelsOut = (set.dir / "l.idx").string()},
-         Outcome::Problems},
+         Outcome::Usage},
         {{.images = set.labels, .out = out.string()}, Outcome::Problems},  // not an image set
         {{.images = (set.dir / "absent.idx").string(), .out = out.string()}, Outcome::Unreadable},
     };

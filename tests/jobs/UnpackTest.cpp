@@ -57,7 +57,7 @@ TEST(Unpack, FailuresLeaveNoOutputAndNoTemporaryFile) {
     EXPECT_EQ(filesIn(dir), before);
 
     const std::string plain = writeFile(dir / "plain.idx", {5});
-    EXPECT_EQ(unpack(plain, unpackedName(plain), true).outcome, Outcome::Unwritable);
+    EXPECT_EQ(unpack(plain, unpackedName(plain), true).outcome, Outcome::Usage);
     EXPECT_EQ(readFile(plain), Bytes{5});
 
     writeFile(dir / "taken.idx", {1});

@@ -1,5 +1,5 @@
 // Through InputFile, the one opener of outside files; the size is checked before reading.
-#include "sets/WholeFile.h"
+#include "files/WholeFile.h"
 
 #include "idx/InputFile.h"
 

@@ -1,0 +1,35 @@
+// A set exported for other tools: a folder of PNG pictures, one per image, named
+// OUT/<label>/<index>.png with labels or OUT/<index>.png without, with OUT/manifest.csv
+// ("index,label,file") that import reads back in the same order; or a NumPy array file
+// (.npy version 1.0, unsigned bytes) that numpy.load opens unchanged, of shape (N, H, W)
+// for one plane and (N, C, H, W) otherwise. Both stream the chosen images.
+#pragma once
+
+#include "files/Outcome.h"
+#include "jobs/PictureCodec.h"
+#include "sets/Selection.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesselo {
+
+struct ExportJob {
+    std::string images{};
+    std::string out{};
+    std::optional<std::string> labels{};
+    Selection selection{};
+    bool force = false;  // replaces an earlier output of export, and nothing else
+};
+
+// An existing folder is replaced (with `force`) only when it is exactly an earlier export.
+Result exportPngFolder(const ExportJob& job, const PictureCodec& codec);
+Result exportNpy(const ExportJob& job);
+
+// The .npy header: magic, version 1.0, length, and the dictionary padded with spaces so
+// that the data starts on a multiple of 64 bytes.
+std::string npyHeader(const std::vector<std::uint64_t>& shape);
+
+}  // namespace tesselo
