@@ -8,12 +8,12 @@ namespace {
 // The facts of a file, or the exit code when it cannot be read.
 std::optional<FileFacts> inspected(const std::string& file, int& exit) {
     std::string error;
-    try {
-        if (auto facts = inspectFile(file, error)) return facts;
-        printError("tesselo-cli: cannot read \"" + file + "\": " + error);
-    } catch (const CorruptStream& corrupt) {
-        printError("tesselo-cli: cannot read \"" + file + "\": " + corrupt.what());
+    if (auto facts = inspectFile(file, error)) {
+        if (!facts->warning.empty())
+            printError("tesselo-cli: warning: " + file + ": " + facts->warning);
+        return facts;
     }
+    printError("tesselo-cli: cannot read \"" + file + "\": " + error);
     exit = kUnreadable;
     return std::nullopt;
 }
@@ -51,6 +51,10 @@ int runCheck(const QStringList& arguments) {
     if (exit != kDone) return exit;
 
     std::vector<std::string> lines;
+    if (images->isLabels())
+        lines.push_back(images->file +
+                        ": this is a label file (0x801), not an image set; give "
+                        "it with --labels");
     for (const std::string& problem : images->problems)
         lines.push_back(images->file + ": " + problem);
     if (labels) {

@@ -120,18 +120,15 @@ int runInfo(const QStringList& arguments) {
     for (const QString& argument : parser.positionalArguments()) {
         const std::string file = path(argument);
         std::string error;
-        try {
-            const auto facts = inspectFile(file, error);
-            if (!facts) {
-                printError("tesselo-cli: cannot read \"" + file + "\": " + error);
-                exit = kUnreadable;
-                continue;
-            }
-            printOut(parser.isSet(json) ? asJson(*facts) : asText(*facts));
-        } catch (const CorruptStream& corrupt) {
-            printError("tesselo-cli: cannot read \"" + file + "\": " + corrupt.what());
+        const auto facts = inspectFile(file, error);
+        if (!facts) {
+            printError("tesselo-cli: cannot read \"" + file + "\": " + error);
             exit = kUnreadable;
+            continue;
         }
+        if (!facts->warning.empty())
+            printError("tesselo-cli: warning: " + file + ": " + facts->warning);
+        printOut(parser.isSet(json) ? asJson(*facts) : asText(*facts));
     }
     return exit;
 }

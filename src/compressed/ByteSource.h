@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -17,21 +16,32 @@ std::string_view compressionName(Compression compression);  // "none", "gzip", "
 // The compression whose signature these first bytes carry.
 Compression detectCompression(std::span<const std::uint8_t> start);
 
-// A compressed stream that is corrupt or cut short.
-class CorruptStream : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 class ByteSource {
   public:
     virtual ~ByteSource() = default;
-    // Fills as much of `bytes` as the content still has; fewer only at its end. Throws
-    // CorruptStream when the compressed data is damaged.
+    // Fills as much of `bytes` as the content still has; fewer at its end, or where the
+    // compressed data is damaged or cut short, which failed() then tells.
     virtual std::size_t read(std::span<std::uint8_t> bytes) = 0;
     // Passes over up to `count` bytes; how many there were. A compressed source reads
     // through them, a plain file only moves its position.
     virtual std::uint64_t skip(std::uint64_t count);
+
+    // Once the content is found damaged, every later read gives nothing.
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    // Something a reader should be told although the content reads (an integrity check of
+    // a kind that cannot be verified); empty when there is none.
+    const std::string& warning() const { return warning_; }
+
+  protected:
+    void fail(const std::string& why) {
+        if (error_.empty()) error_ = why;
+    }
+    void warn(const std::string& what) { warning_ = what; }
+
+  private:
+    std::string error_;
+    std::string warning_;
 };
 
 struct OpenedSource {

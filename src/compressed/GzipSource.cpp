@@ -5,7 +5,10 @@
 namespace tesselo {
 
 GzipSource::GzipSource(InputFile file) : file_(std::move(file)), input_(std::size_t{1} << 16) {
-    if (inflateInit2(&stream_, 15 + 32) != Z_OK) throw CorruptStream("zlib cannot start");
+    if (inflateInit2(&stream_, 15 + 32) != Z_OK) {
+        fail("there is not enough memory to decompress the gzip stream");
+        ended_ = true;
+    }
 }
 
 GzipSource::~GzipSource() {
@@ -24,7 +27,7 @@ std::size_t GzipSource::read(std::span<std::uint8_t> bytes) {
     stream_.avail_out = static_cast<uInt>(bytes.size());
     while (!ended_ && stream_.avail_out > 0) {
         if (stream_.avail_in == 0 && !refill()) {
-            if (inMember_) throw CorruptStream("the gzip stream is cut short");
+            if (inMember_) fail("the gzip stream is cut short");
             ended_ = true;
             break;
         }
@@ -34,8 +37,9 @@ std::size_t GzipSource::read(std::span<std::uint8_t> bytes) {
             inMember_ = false;
             inflateReset(&stream_);
         } else if (result != Z_OK && result != Z_BUF_ERROR) {
-            throw CorruptStream(std::string("the gzip stream is damaged (") +
-                                (stream_.msg ? stream_.msg : "unknown error") + ")");
+            fail(std::string("the gzip stream is damaged (") +
+                 (stream_.msg ? stream_.msg : "unknown error") + ")");
+            ended_ = true;
         }
     }
     return bytes.size() - stream_.avail_out;

@@ -110,18 +110,13 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
     montage.sheet.fill(0, 0, montage.sheet.Width(), montage.sheet.Height(), kWhite);
     drawLines(montage.sheet, grid);
     ImageSet held = oneImageSet(*stream, options);
-    try {
-        stream->skipImages(job.first);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            if (!stream->next(held.ImageData->bytes()))
-                return {Outcome::Unreadable, "\"" + job.images + "\" changed while it was read"};
-            if (job.labels) labelRecord(labels[job.first + i], held);
-            if (const auto bitmap = renderCell(held, 0, options, canvasFor))
-                place(montage.sheet, *bitmap,
-                      grid.cellBox(static_cast<int>(i % columns), static_cast<int>(i / columns)));
-        }
-    } catch (const CorruptStream& corrupt) {
-        return unreadable(job.images, corrupt.what());
+    stream->skipImages(job.first);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (!stream->next(held.ImageData->bytes())) return stream->readFailure(job.images);
+        if (job.labels) labelRecord(labels[job.first + i], held);
+        if (const auto bitmap = renderCell(held, 0, options, canvasFor))
+            place(montage.sheet, *bitmap,
+                  grid.cellBox(static_cast<int>(i % columns), static_cast<int>(i / columns)));
     }
     return {};
 }

@@ -18,11 +18,10 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
     std::string manifest = "index,label,file\n";
     std::vector<std::uint8_t> image(stream.imageBytes()), png;
     const ImageShape& shape = stream.header().geometry;
-    try {
+    {
         for (const std::uint32_t i : set.chosen) {
             stream.skipImages(i - stream.position());
-            if (!stream.next(image))
-                return {Outcome::Unreadable, "\"" + job.images + "\" changed while it was read"};
+            if (!stream.next(image)) return stream.readFailure(job.images);
             const std::string label = job.labels ? std::to_string(set.labels[i]) : "";
             const std::string file = (job.labels ? label + "/" : "") + std::to_string(i) + ".png";
             std::string error;
@@ -32,8 +31,6 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
             if (Result r = folder.write(file, png); !r.ok()) return r;
             manifest += std::to_string(i) + "," + label + "," + file + "\n";
         }
-    } catch (const CorruptStream& corrupt) {
-        return unreadable(job.images, corrupt.what());
     }
     const std::span list(reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size());
     if (Result r = folder.write("manifest.csv", list); !r.ok()) return r;

@@ -37,12 +37,10 @@ Result unpack(const std::string& in, const std::string& out, bool force) {
     if (!opened.source) return unreadable(in, opened.error);
     OutputFile file(out);
     std::vector<std::uint8_t> chunk(std::size_t{1} << 18);
-    try {
-        for (std::size_t n; file.ok() && (n = readFully(*opened.source, chunk)) > 0;)
-            file.write(std::span(chunk).first(n));
-    } catch (const CorruptStream& corrupt) {
-        return {Outcome::Unreadable, "cannot unpack \"" + in + "\": " + corrupt.what()};
-    }
+    for (std::size_t n; file.ok() && (n = readFully(*opened.source, chunk)) > 0;)
+        file.write(std::span(chunk).first(n));
+    if (opened.source->failed())
+        return {Outcome::Unreadable, "cannot unpack \"" + in + "\": " + opened.source->error()};
     return file.commit();
 }
 

@@ -25,12 +25,8 @@ Result copyChosen(ChosenImages& set, const std::string& images,
                   const std::function<bool(std::span<const std::uint8_t>)>& write) {
     bool written = true;
     const auto sink = [&](std::span<const std::uint8_t> bytes) { return written = write(bytes); };
-    try {
-        if (!set.stream->copyImages(set.chosen, sink) && written)
-            return {Outcome::Unreadable, "\"" + images + "\" changed while it was read"};
-    } catch (const CorruptStream& corrupt) {
-        return {Outcome::Unreadable, "cannot read \"" + images + "\": " + corrupt.what()};
-    }
+    if (!set.stream->copyImages(set.chosen, sink) && written)
+        return set.stream->readFailure(images);
     return {};
 }
 

@@ -165,15 +165,23 @@ void judgeData(FileFacts& f) {
 void judgeName(FileFacts& f) {
     const bool gz = endsWith(f.file, ".gz"), xz = endsWith(f.file, ".xz");
     if (f.compression == Compression::Gzip && !gz)
-        f.problems.push_back("the content is gzip-compressed but the name does not end in .gz");
+        f.nameProblem = "the content is gzip-compressed but the name does not end in .gz";
     if (f.compression == Compression::Xz && !xz)
-        f.problems.push_back("the content is xz-compressed but the name does not end in .xz");
+        f.nameProblem = "the content is xz-compressed but the name does not end in .xz";
     if (f.compression == Compression::None && (gz || xz))
-        f.problems.push_back("the name ends in ." + std::string(gz ? "gz" : "xz") +
-                             " but the content is not compressed");
+        f.nameProblem = "the name ends in ." + std::string(gz ? "gz" : "xz") +
+                        " but the content is not compressed";
+    if (f.nameProblem) f.problems.push_back(*f.nameProblem);
 }
 
 }  // namespace
+
+std::vector<std::string> FileFacts::contentProblems() const {
+    std::vector<std::string> out;
+    for (const std::string& problem : problems)
+        if (problem != nameProblem) out.push_back(problem);
+    return out;
+}
 
 std::optional<FileFacts> inspectFile(const std::string& path, std::string& error) {
     OpenedSource opened = openSource(path);
@@ -185,13 +193,21 @@ std::optional<FileFacts> inspectFile(const std::string& path, std::string& error
     f.file = path;
     f.compression = opened.compression;
     judgeName(f);
-    if (!readHeader(*opened.source, f)) return f;
-    std::uint64_t expected = 0;
-    bool overflow = false;
-    itemsOf(f, expected, overflow);
-    if (!overflow && valueBytes(f.signature) > 0) f.expectedDataBytes = expected;
-    measureData(*opened.source, opened, f);
-    judgeData(f);
+    ByteSource& source = *opened.source;
+    const bool whole = readHeader(source, f);
+    if (whole) {
+        std::uint64_t expected = 0;
+        bool overflow = false;
+        itemsOf(f, expected, overflow);
+        if (!overflow && valueBytes(f.signature) > 0) f.expectedDataBytes = expected;
+        measureData(source, opened, f);
+        judgeData(f);
+    }
+    if (source.failed()) {
+        error = source.error();
+        return std::nullopt;
+    }
+    f.warning = source.warning();
     return f;
 }
 

@@ -31,12 +31,18 @@ struct FileFacts {
     std::optional<bool> viewerStreams;               // for a set the viewer opens: streamed or held
     std::optional<std::array<std::uint64_t, 256>> classCounts;  // label files
     std::vector<std::string> problems;                          // empty when the file is sound
+    // A name that does not match the content (".gz" on a plain file, say) is a problem
+    // `check` names, but the content is read all the same: the kind is told by content.
+    std::optional<std::string> nameProblem;
+    std::string warning;  // said, but no problem: an xz check that cannot be verified
 
     bool isLabels() const { return signature == kLabelSignature; }
+    // The problems that make the content unusable: all but the name's.
+    std::vector<std::string> contentProblems() const;
 };
 
-// Throws CorruptStream for damaged compressed data; a file that cannot be opened gives
-// nothing and `error` says why.
+// A file that cannot be opened, or whose compressed data is damaged, gives nothing and
+// `error` says why.
 std::optional<FileFacts> inspectFile(const std::string& path, std::string& error);
 
 }  // namespace tesselo

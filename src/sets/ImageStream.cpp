@@ -11,15 +11,10 @@ namespace tesselo {
 
 Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& stream) {
     std::string error;
-    std::optional<FileFacts> facts;
-    try {
-        facts = inspectFile(path, error);
-    } catch (const CorruptStream& corrupt) {
-        return {Outcome::Unreadable, "cannot read \"" + path + "\": " + corrupt.what()};
-    }
+    const std::optional<FileFacts> facts = inspectFile(path, error);
     if (!facts) return {Outcome::Unreadable, "cannot read \"" + path + "\": " + error};
-    if (!facts->problems.empty())
-        return {Outcome::Problems, "\"" + path + "\": " + facts->problems.front() +
+    if (const auto problems = facts->contentProblems(); !problems.empty())
+        return {Outcome::Problems, "\"" + path + "\": " + problems.front() +
                                        " (tesselo-cli check lists every problem)"};
     if (!facts->viewerStreams)
         return {Outcome::Problems, "\"" + path + "\" is not an image set (0x803, 0x804 or 0x805)"};
@@ -40,6 +35,11 @@ Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& 
     s->source_ = std::move(opened.source);
     stream = std::move(s);
     return {};
+}
+
+Result ImageStream::readFailure(const std::string& path) const {
+    return unreadable(path, source_->failed() ? source_->error()
+                                              : "it ended early: it changed while it was read");
 }
 
 bool ImageStream::next(std::span<std::uint8_t> image) {

@@ -33,11 +33,13 @@ class ImageStream {
     std::uint32_t imageBytes() const { return header_.geometry.ImageSize; }
 
     // The next image into `image`, or its first image.size() bytes (the rest is passed
-    // over); false after the last. Throws CorruptStream when compressed data is damaged.
+    // over); false after the last, or when the data is damaged (readFailure() says how).
     bool next(std::span<std::uint8_t> image);
     // Passes over `images` images.
     void skipImages(std::uint64_t images);
     std::uint32_t position() const { return position_; }
+    // Why a read gave less than asked: damaged compressed data, or a file that changed.
+    Result readFailure(const std::string& path) const;
 
     // Hands the bytes of the chosen images (ascending numbers) to `sink` in order, in
     // blocks of about a megabyte: runs of neighbouring images are read together. False

@@ -7,22 +7,22 @@
 namespace tesselo {
 Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bool* bigEndian) {
     std::string error;
-    try {
+    {
         const auto facts = inspectFile(path, error);
         if (!facts) return unreadable(path, error);
         if (!facts->isLabels())
             return {Outcome::Problems, "\"" + path + "\" is not a label file (0x801)"};
-        if (facts->wholeItems < facts->announcedItems)
-            return {Outcome::Problems, "\"" + path + "\": " + facts->problems.front()};
+        // Labels cut short or followed by trailing bytes are no label file to trust.
+        if (const auto problems = facts->contentProblems(); !problems.empty())
+            return {Outcome::Problems, "\"" + path + "\": " + problems.front()};
         if (bigEndian) *bigEndian = facts->bigEndian;
         OpenedSource opened = openSource(path);
         if (!opened.source) return unreadable(path, opened.error);
         opened.source->skip(facts->headerBytes);
         labels.resize(static_cast<std::size_t>(facts->announcedItems));
         if (readFully(*opened.source, labels) < labels.size())
-            return unreadable(path, "it changed while it was read");
-    } catch (const CorruptStream& corrupt) {
-        return unreadable(path, corrupt.what());
+            return unreadable(path, opened.source->failed() ? opened.source->error()
+                                                            : "it changed while it was read");
     }
     return {};
 }
@@ -38,17 +38,16 @@ std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels
 
 Result countImages(const std::string& path, std::uint64_t& count) {
     std::string error;
-    try {
+    {
         const auto facts = inspectFile(path, error);
         if (!facts) return unreadable(path, error);
         if (!facts->viewerStreams) {
-            const std::string why = facts->problems.empty() ? "" : ": " + facts->problems.front();
+            const auto problems = facts->contentProblems();
+            const std::string why = problems.empty() ? "" : ": " + problems.front();
             return {Outcome::Problems,
                     "\"" + path + "\" is not an image set the viewer opens" + why};
         }
         count = facts->wholeItems;
-    } catch (const CorruptStream& corrupt) {
-        return unreadable(path, corrupt.what());
     }
     return {};
 }

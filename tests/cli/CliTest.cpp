@@ -3,41 +3,14 @@
 #include "sidefiles/SideFile.h"
 #include "sidefiles/Statistic.h"
 #include "support/Compress.h"
+#include "support/RunCli.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <cstdio>
 
 using namespace tesselo;
 using namespace tesselo::fixtures;
 
 namespace {
-
-struct Ran {
-    int exit = -1;
-    std::string out;  // standard output and standard error together
-};
-
-std::string quoted(const std::string& argument) {
-    std::string out = "'";
-    for (const char c : argument) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-Ran cli(const std::vector<std::string>& arguments) {
-    std::string command = quoted(TESSELO_CLI);
-    for (const std::string& a : arguments) command += " " + quoted(a);
-    Ran run;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 const Bytes kSet = idxBytes(0x803, {3, 2, 4}, patternData(3, 8));
 const Bytes kLabels = idxBytes(0x801, {3}, {4, 0, 9});

@@ -65,16 +65,28 @@ TEST(ByteSource, DamagedAndCutStreamsAreRefused) {
     Bytes badXz = xzBytes(data);
     badXz[badXz.size() / 2] ^= 0xFF;
     const Bytes gz = gzipBytes(data), xz = xzBytes(data);
-    const std::pair<const char*, Bytes> cases[] = {
-        {"crc.gz", badCrc},
-        {"middle.xz", badXz},
-        {"cut.gz", Bytes(gz.begin(), gz.begin() + static_cast<std::ptrdiff_t>(gz.size() / 2))},
-        {"cut.xz", Bytes(xz.begin(), xz.end() - 10)},
-        {"header-only.gz", Bytes{0x1F, 0x8B}},
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* says;
     };
-    for (const auto& [name, bytes] : cases) {
-        SCOPED_TRACE(name);
-        EXPECT_THROW(readAll(writeFile(dir / name, bytes)), CorruptStream);
+    const Case cases[] = {
+        {"crc.gz", badCrc, "the gzip stream is damaged (incorrect data check)"},
+        {"middle.xz", badXz, "the xz stream is damaged: its data or an integrity check is wrong"},
+        {"cut.gz", Bytes(gz.begin(), gz.begin() + static_cast<std::ptrdiff_t>(gz.size() / 2)),
+         "the gzip stream is cut short"},
+        {"cut.xz", Bytes(xz.begin(), xz.end() - 10), "the xz stream is cut short"},
+        {"header-only.gz", Bytes{0x1F, 0x8B}, "the gzip stream is cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedSource opened = openSource(writeFile(dir / c.name, c.bytes));
+        ASSERT_TRUE(opened.source);
+        Bytes chunk(1000);
+        while (readFully(*opened.source, chunk) > 0) {
+        }
+        EXPECT_EQ(opened.source->error(), c.says);
+        EXPECT_EQ(opened.source->read(chunk), 0u);  // and stays failed
     }
 }
 

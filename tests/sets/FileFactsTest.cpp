@@ -25,7 +25,7 @@ Bytes cut(const Bytes& bytes, std::size_t drop) {
 
 }  // namespace
 
-TEST(Inspect, ProblemsAreSaidInWords) {
+TEST(FileFacts, ProblemsAreSaidInWords) {
     const auto dir = freshDir("inspect_problems");
     Bytes longer = kSet;
     longer.push_back(7);
@@ -72,7 +72,7 @@ TEST(Inspect, ProblemsAreSaidInWords) {
     }
 }
 
-TEST(Inspect, FactsOfASetInEitherByteOrderAndCompression) {
+TEST(FileFacts, FactsOfASetInEitherByteOrderAndCompression) {
     const auto dir = freshDir("inspect_facts");
     const Bytes little = idxBytes(0x804, {2, 3, 2, 2}, patternData(2, 12), false);
     const std::pair<std::string, Bytes> files[] = {
@@ -93,7 +93,7 @@ TEST(Inspect, FactsOfASetInEitherByteOrderAndCompression) {
     }
 }
 
-TEST(Inspect, LabelFilesCountTheirClasses) {
+TEST(FileFacts, LabelFilesCountTheirClasses) {
     const auto dir = freshDir("inspect_labels");
     const Bytes labels = idxBytes(0x801, {6}, {3, 1, 3, 0, 3, 1, 9 /* trailing */});
     const FileFacts f = inspect(writeFile(dir / "labels.gz", gzipBytes(labels)));
@@ -106,7 +106,7 @@ TEST(Inspect, LabelFilesCountTheirClasses) {
     EXPECT_EQ(f.problems, std::vector<std::string>{"1 trailing bytes follow the announced data"});
 }
 
-TEST(Inspect, APlainSetIsMeasuredNotRead) {
+TEST(FileFacts, APlainSetIsMeasuredNotRead) {
     // 5 GiB of announced data as a hole in the file: only the header is read.
     const auto dir = freshDir("inspect_sparse");
     const auto path = dir / "big.idx";
@@ -119,12 +119,13 @@ TEST(Inspect, APlainSetIsMeasuredNotRead) {
     EXPECT_TRUE(f.problems.empty());
 }
 
-TEST(Inspect, DamagedCompressedDataThrows) {
+TEST(FileFacts, DamagedCompressedDataGivesNothingAndTheReason) {
     const auto dir = freshDir("inspect_damaged");
     Bytes gz = gzipBytes(kSet);
     gz[gz.size() - 6] ^= 0xFF;
     std::string error;
-    EXPECT_THROW(inspectFile(writeFile(dir / "bad.gz", gz), error), CorruptStream);
+    EXPECT_FALSE(inspectFile(writeFile(dir / "bad.gz", gz), error));
+    EXPECT_EQ(error, "the gzip stream is damaged (incorrect data check)");
     EXPECT_FALSE(inspectFile((dir / "absent.idx").string(), error));
     EXPECT_EQ(error, "No such file or directory");
 }

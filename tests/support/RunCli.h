@@ -1,0 +1,36 @@
+// The real tesselo-cli run as a process, its standard output and error read back together.
+#pragma once
+
+#include <sys/wait.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tesselo::fixtures {
+
+struct Ran {
+    int exit = -1;
+    std::string out;  // standard output and standard error together
+};
+
+inline std::string quoted(const std::string& argument) {
+    std::string out = "'";
+    for (const char c : argument) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+inline Ran cli(const std::vector<std::string>& arguments) {
+    std::string command = quoted(TESSELO_CLI);
+    for (const std::string& a : arguments) command += " " + quoted(a);
+    Ran run;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}  // namespace tesselo::fixtures
