@@ -1,7 +1,7 @@
 // The shared parts of the commands: exit codes, parsing, printing.
 #include "cli/Cli.h"
 
-#include <QFile>
+#include "cli/Arguments.h"
 
 #include <cstdio>
 
@@ -87,7 +87,7 @@ void printError(const std::string& text) {
 }
 
 std::string path(const QString& argument) {
-    return QFile::encodeName(argument).toStdString();
+    return encodeArgument(argument);
 }
 
 }  // namespace tesselo::cli

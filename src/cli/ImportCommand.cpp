@@ -32,7 +32,7 @@ int runImport(const QStringList& arguments) {
     for (const QString& source : parser.positionalArguments()) job.sources.push_back(path(source));
     job.out = path(parser.value(out));
     if (parser.isSet(labelsOut)) job.labelsOut = path(parser.value(labelsOut));
-    job.bigEndian = byteOrder == "big";
+    job.swapBytes = byteOrder == "big";
     job.force = parser.isSet(force);
     return report(importPictures(job, QtPictureCodec{}));
 }

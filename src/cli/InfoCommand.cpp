@@ -47,7 +47,7 @@ std::string asJson(const FileFacts& f) {
     std::string out =
         "{\"file\":" + jsonString(f.file) +
         ",\"compression\":" + jsonString(std::string(compressionName(f.compression))) +
-        ",\"byteOrder\":" + jsonString(f.bigEndian ? "big" : "little") +
+        ",\"byteOrder\":" + jsonString(f.swapBytes ? "big" : "little") +
         ",\"signature\":" + number(f.signature) +
         ",\"dimensions\":" + jsonList(f.dimensions, number) +
         ",\"headerBytes\":" + number(f.headerBytes) + ",\"dataBytes\":" + number(f.dataBytes) +
@@ -75,7 +75,7 @@ std::string asText(const FileFacts& f) {
         out += "  " + key + ": " + value + "\n";
     };
     line("compression", std::string(compressionName(f.compression)));
-    line("byte order", f.bigEndian ? "big-endian" : "little-endian");
+    line("byte order", f.swapBytes ? "big-endian" : "little-endian");
     line("signature", std::to_string(f.signature) + " (" + hex(f.signature) + ")");
     line("dimensions", dims.empty() ? "none read" : dims);
     line("header bytes", std::to_string(f.headerBytes));

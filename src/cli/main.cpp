@@ -1,5 +1,6 @@
 // tesselo-cli: the command-line companion of the viewer, for the files people actually
 // have. `tesselo-cli COMMAND [OPTIONS] ARGS`; `--help` on each command.
+#include "cli/Arguments.h"
 #include "cli/Cli.h"
 
 #include <QCoreApplication>
@@ -70,10 +71,11 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) 
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(quietQt);
+    // Taken before Qt sees them, as the bytes given.
+    const QStringList arguments = argumentsOf(argc, argv);
     const auto app = application(argc, argv);
     QCoreApplication::setApplicationName("tesselo-cli");
     QCoreApplication::setApplicationVersion(TESSELO_VERSION);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
         printUsage(stderr);
         return kUsage;

@@ -112,7 +112,11 @@ IdxHeader parseIdxHeader(std::span<const std::uint8_t> start) {
     }
     h.geometry = *geometry;
     h.checkRgbCombine = h.Signature == 0x804;
-    h.verdict = h.problem.empty() ? HeaderVerdict::Accepted : HeaderVerdict::BadGeometry;
+    const Geometry& g = *geometry;
+    const bool zero = g.SizeX == 0 || g.SizeY == 0 || g.Channels == 0;
+    h.verdict = h.problem.empty() ? HeaderVerdict::Accepted
+                : zero            ? HeaderVerdict::ZeroSize
+                                  : HeaderVerdict::BadGeometry;
     return h;
 }
 

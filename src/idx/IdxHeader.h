@@ -29,7 +29,8 @@ enum class HeaderVerdict {
     TooManyDimensions,  // more than six dimensions: no size is read
     IncompleteHeader,   // the file ends inside the sizes
     UnknownSignature,
-    BadGeometry,  // a size of 0 or a size that does not fit its 32-bit member
+    ZeroSize,     // images of X size, Y size or planes 0
+    BadGeometry,  // a count or an image size that does not fit its 32-bit member
     Accepted,
 };
 
@@ -47,7 +48,7 @@ struct IdxHeader {
     bool signatureRead() const { return verdict != HeaderVerdict::NoSignature; }
     // All sizes were read, so the "Old RGB" switch can be set from the signature.
     bool sizesRead() const {
-        return verdict == HeaderVerdict::UnknownSignature ||
+        return verdict == HeaderVerdict::UnknownSignature || verdict == HeaderVerdict::ZeroSize ||
                verdict == HeaderVerdict::BadGeometry || verdict == HeaderVerdict::Accepted;
     }
     std::uint32_t headerLength() const { return 4 + 4 * numDims; }

@@ -2,10 +2,7 @@
 #include "idx/IdxWriter.h"
 
 #include "idx/AtomicFile.h"
-#include "idx/ByteOrder.h"
-
-#include <array>
-#include <cstring>
+#include "idx/HeaderWords.h"
 
 namespace tesselo {
 namespace {
@@ -14,14 +11,9 @@ std::string failure(const std::string& path, const std::string& what) {
     return "Could not save \"" + path + "\": " + what + ".";
 }
 
-std::array<std::uint8_t, 16> headerBytes(const ImageSet& set, std::uint32_t rows) {
-    std::array<std::uint32_t, 4> words{0x803, set.NumImages, rows, set.SizeX};
-    std::array<std::uint8_t, 16> bytes{};
-    for (std::size_t k = 0; k < words.size(); ++k) {
-        FixByteOrder(words[k], set.SwapBytes);
-        std::memcpy(bytes.data() + 4 * k, &words[k], 4);
-    }
-    return bytes;
+std::vector<std::uint8_t> header(const ImageSet& set, std::uint32_t rows) {
+    const std::uint32_t words[] = {0x803, set.NumImages, rows, set.SizeX};
+    return headerBytes(words, set.SwapBytes);
 }
 
 }  // namespace
@@ -34,7 +26,7 @@ SaveResult writeIdxFile(const std::string& path, const ImageSet& set) {
     if (set.SizeX == 0 || set.ImageSize % set.SizeX != 0 || size > set.ImageData->size())
         return {false, failure(path, "the set in memory is inconsistent")};
     AtomicFile file(path);
-    file.write(headerBytes(set, set.ImageSize / set.SizeX));
+    file.write(header(set, set.ImageSize / set.SizeX));
     file.write(set.ImageData->bytes().first(static_cast<std::size_t>(size)));
     if (!file.commit()) return {false, failure(path, file.error())};
     return {true, {}};

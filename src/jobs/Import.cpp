@@ -5,6 +5,7 @@
 
 #include "files/OutputPlan.h"
 #include "files/WholeFile.h"
+#include "idx/HeaderWords.h"
 #include "sets/LabelsFile.h"
 
 #include <algorithm>
@@ -139,16 +140,12 @@ Result survey(const PictureCodec& codec, const std::vector<Source>& pictures, Si
     return {};
 }
 
-std::vector<std::uint8_t> header(std::size_t count, Size size, bool colour, bool bigEndian) {
+std::vector<std::uint8_t> header(std::size_t count, Size size, bool colour, bool swapBytes) {
     std::vector<std::uint32_t> words{colour ? 0x804u : 0x803u, static_cast<std::uint32_t>(count)};
     if (colour) words.push_back(3);
     words.push_back(static_cast<std::uint32_t>(size.height));
     words.push_back(static_cast<std::uint32_t>(size.width));
-    std::vector<std::uint8_t> bytes;
-    for (const std::uint32_t word : words)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<std::uint8_t>(word >> (bigEndian ? 24 - 8 * i : 8 * i)));
-    return bytes;
+    return headerBytes(words, swapBytes);
 }
 
 }  // namespace
@@ -197,7 +194,7 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     if (Result r = survey(codec, pictures, size, colour, transparent); !r.ok()) return r;
 
     OutputFile images(job.out);
-    images.write(header(pictures.size(), size, colour, job.bigEndian));
+    images.write(header(pictures.size(), size, colour, job.swapBytes));
     std::vector<std::uint8_t> labels;
     for (const Source& p : pictures) {
         Picture picture;
@@ -209,7 +206,7 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     std::optional<OutputFile> labelFile;
     if (job.labelsOut) {
         labelFile.emplace(*job.labelsOut);
-        labelFile->write(labelFileBytes(labels, job.bigEndian));
+        labelFile->write(labelFileBytes(labels, job.swapBytes));
     }
     if (Result r = images.commit(); !r.ok()) return r;
     if (labelFile)

@@ -18,7 +18,7 @@ struct ImportJob {
     std::vector<std::string> sources{};
     std::string out{};
     std::optional<std::string> labelsOut{};
-    bool bigEndian = true;  // as the published MNIST files
+    bool swapBytes = true;  // big-endian, as the published MNIST files
     bool force = false;
 };
 

@@ -27,7 +27,7 @@ Result writeSubset(const SubsetJob& job) {
         std::vector<std::uint8_t> kept;
         for (const std::uint32_t i : set.chosen) kept.push_back(set.labels[i]);
         labelFile.emplace(*job.labelsOut);
-        labelFile->write(labelFileBytes(kept, set.labelsBigEndian));
+        labelFile->write(labelFileBytes(kept, set.labelsSwapBytes));
     }
     if (Result r = images.commit(); !r.ok()) return r;
     if (labelFile)

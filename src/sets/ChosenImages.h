@@ -17,7 +17,7 @@ namespace tesselo {
 struct ChosenImages {
     std::unique_ptr<ImageStream> stream;
     std::vector<std::uint8_t> labels;  // empty without a label file
-    bool labelsBigEndian = true;
+    bool labelsSwapBytes = true;
     std::vector<std::uint32_t> chosen;
 };
 

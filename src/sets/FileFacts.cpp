@@ -26,37 +26,41 @@ bool endsWith(std::string name, std::string_view suffix) {
     return name.size() >= suffix.size() && name.ends_with(suffix);
 }
 
-// Reads the magic word and the sizes; false (with a problem) when the file ends first.
-bool readHeader(ByteSource& source, FileFacts& f) {
-    std::array<std::uint8_t, 4> word{};
-    const std::size_t got = readFully(source, word);
+// The header as the viewer's parser reads it; false (with a problem) when the file ends or
+// the sizes stop being read first. Bytes read past the header are data: `data` gets them.
+bool readHeader(ByteSource& source, FileFacts& f, IdxHeader& h, std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> start(kMaxHeaderBytes);
+    start.resize(readFully(source, start));
+    h = parseIdxHeader(start);
     f.headerBytes = 4;
-    if (got < 4) {
-        f.problems.push_back("the file ends inside its header: it holds " + std::to_string(got) +
-                             " bytes, too few for the 4-byte magic word");
-        return false;
-    }
-    f.bigEndian = isBigEndianStart(word[0]);
-    f.signature = loadWord(word);
-    FixByteOrder(f.signature, f.bigEndian);
-    const std::uint32_t dims = f.signature & 0xFF;
-    f.headerBytes = 4 + 4ull * dims;
-    if (dims > kMaxDims) {
-        f.problems.push_back("the magic word " + hex(f.signature) + " declares " +
-                             std::to_string(dims) + " dimensions; at most 6 are read");
-        return false;
-    }
-    for (std::uint32_t k = 0; k < dims; ++k) {
-        if (readFully(source, word) < 4) {
-            f.problems.push_back("the file ends inside its header: it declares " +
-                                 std::to_string(dims) + " dimensions but holds " +
-                                 std::to_string(k) + " sizes");
+    switch (h.verdict) {
+        case HeaderVerdict::NoSignature:
+            f.problems.push_back("the file ends inside its header: it holds " +
+                                 std::to_string(start.size()) +
+                                 " bytes, too few for the 4-byte magic word");
             return false;
-        }
-        std::uint32_t size = loadWord(word);
-        FixByteOrder(size, f.bigEndian);
-        f.dimensions.push_back(size);
+        case HeaderVerdict::TooManyDimensions:
+            f.signature = h.Signature;
+            f.swapBytes = h.SwapBytes;
+            f.headerBytes = 4 + 4ull * (h.Signature & 0xFF);
+            f.problems.push_back("the magic word " + hex(f.signature) + " declares " +
+                                 std::to_string(h.Signature & 0xFF) +
+                                 " dimensions; at most 6 are read");
+            return false;
+        default:
+            break;
     }
+    f.signature = h.Signature;
+    f.swapBytes = h.SwapBytes;
+    f.headerBytes = h.headerLength();
+    if (h.verdict == HeaderVerdict::IncompleteHeader) {
+        f.problems.push_back("the file ends inside its header: it declares " +
+                             std::to_string(h.numDims) + " dimensions but holds " +
+                             std::to_string((start.size() - 4) / 4) + " sizes");
+        return false;
+    }
+    f.dimensions.assign(h.dims.begin(), h.dims.begin() + h.numDims);
+    data.assign(start.begin() + static_cast<std::ptrdiff_t>(f.headerBytes), start.end());
     return true;
 }
 
@@ -81,7 +85,7 @@ std::uint64_t valueBytes(std::uint32_t signature) {
 
 // Announced items and the bytes of one, by the signature; problems for what the viewer
 // would refuse.
-void itemsOf(FileFacts& f, std::uint64_t& expected, bool& overflow) {
+void itemsOf(FileFacts& f, const IdxHeader& h, std::uint64_t& expected, bool& overflow) {
     expected = valueBytes(f.signature);
     overflow = false;
     for (std::size_t k = 0; k < f.dimensions.size(); ++k) {
@@ -105,43 +109,35 @@ void itemsOf(FileFacts& f, std::uint64_t& expected, bool& overflow) {
                              std::to_string(f.signature) + "): not 0x801, 0x803, 0x804 or 0x805");
         return;
     }
-    // The viewer's own rules for the geometry, fed the header in big-endian order.
-    std::array<std::uint8_t, kMaxHeaderBytes> header{};
-    std::uint32_t word = f.signature;
-    FixByteOrder(word, true);  // written big-endian, which parseIdxHeader tells by byte 0
-    std::memcpy(header.data(), &word, 4);
-    for (std::size_t k = 0; k < f.dimensions.size(); ++k) {
-        std::uint32_t size = f.dimensions[k];
-        FixByteOrder(size, true);
-        std::memcpy(header.data() + 4 + 4 * k, &size, 4);
-    }
-    const IdxHeader h = parseIdxHeader(std::span(header).first(f.headerBytes));
-    if (h.verdict != HeaderVerdict::Accepted) {
-        if (!h.problem.empty() && h.problem.find("size of 0") == std::string::npos)
-            f.problems.push_back("the viewer refuses these sizes: " + h.problem);
-        return;
-    }
+    // The viewer's own verdict on the geometry; sizes of 0 are named above already.
+    if (h.verdict == HeaderVerdict::BadGeometry)
+        f.problems.push_back("the viewer refuses these sizes: " + h.problem);
+    if (h.verdict != HeaderVerdict::Accepted) return;
     f.itemBytes = h.geometry.ImageSize;
     f.announcedItems = h.geometry.NumImages;
     f.viewerStreams = h.geometry.totalBytes() > kHeldLimit;
 }
 
-void measureData(ByteSource& source, const OpenedSource& opened, FileFacts& f) {
+// `read` holds the data bytes that came with the header.
+void measureData(ByteSource& source, const OpenedSource& opened, FileFacts& f,
+                 const std::vector<std::uint8_t>& read) {
     if (f.isLabels()) {  // the announced labels are counted by class, trailing bytes not
         f.classCounts.emplace();
-        std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
-        for (std::size_t n; (n = readFully(source, chunk)) > 0;) {
-            for (std::size_t i = 0; i < n && f.dataBytes + i < f.announcedItems; ++i)
+        const auto count = [&f](std::span<const std::uint8_t> chunk) {
+            for (std::size_t i = 0; i < chunk.size() && f.dataBytes + i < f.announcedItems; ++i)
                 ++(*f.classCounts)[chunk[i]];
-            f.dataBytes += n;
-        }
+            f.dataBytes += chunk.size();
+        };
+        count(read);
+        std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
+        for (std::size_t n; (n = readFully(source, chunk)) > 0;) count(std::span(chunk).first(n));
         return;
     }
     if (opened.compression == Compression::None) {  // the data is never read
         f.dataBytes = opened.fileSize > f.headerBytes ? opened.fileSize - f.headerBytes : 0;
         return;
     }
-    f.dataBytes = source.skip(UINT64_MAX);
+    f.dataBytes = read.size() + source.skip(UINT64_MAX);
 }
 
 void judgeData(FileFacts& f) {
@@ -194,13 +190,14 @@ std::optional<FileFacts> inspectFile(const std::string& path, std::string& error
     f.compression = opened.compression;
     judgeName(f);
     ByteSource& source = *opened.source;
-    const bool whole = readHeader(source, f);
-    if (whole) {
+    IdxHeader header;
+    std::vector<std::uint8_t> read;
+    if (readHeader(source, f, header, read)) {
         std::uint64_t expected = 0;
         bool overflow = false;
-        itemsOf(f, expected, overflow);
+        itemsOf(f, header, expected, overflow);
         if (!overflow && valueBytes(f.signature) > 0) f.expectedDataBytes = expected;
-        measureData(source, opened, f);
+        measureData(source, opened, f, read);
         judgeData(f);
     }
     if (source.failed()) {

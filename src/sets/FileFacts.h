@@ -19,7 +19,7 @@ inline constexpr std::uint32_t kLabelSignature = 0x801;
 struct FileFacts {
     std::string file;
     Compression compression = Compression::None;
-    bool bigEndian = false;
+    bool swapBytes = false;       // big-endian: the header words are stored swapped
     std::uint32_t signature = 0;  // valid when the file holds its magic word
     std::vector<std::uint32_t> dimensions;
     std::uint64_t headerBytes = 0;                   // what the header needs: 4 + 4 per dimension

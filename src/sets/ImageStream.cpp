@@ -2,7 +2,7 @@
 // commands write into headers are the counts they will copy.
 #include "sets/ImageStream.h"
 
-#include "idx/ByteOrder.h"
+#include "idx/HeaderWords.h"
 #include "sets/FileFacts.h"
 
 #include <cstring>
@@ -21,7 +21,7 @@ Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& 
 
     auto s = std::make_unique<ImageStream>();
     s->header_.signature = facts->signature;
-    s->header_.bigEndian = facts->bigEndian;
+    s->header_.swapBytes = facts->swapBytes;
     s->header_.dims = facts->dimensions;
     OpenedSource opened = openSource(path);
     if (!opened.source)
@@ -83,12 +83,7 @@ std::vector<std::uint8_t> headerFor(const SetHeader& header, std::uint32_t count
     const bool eachPlaneAnImage =
         header.signature == 0x804 && header.dims[1] != 1 && header.dims[1] != 3;
     if (eachPlaneAnImage || header.signature == 0x805) words[2] = 1;
-    std::vector<std::uint8_t> bytes(4 * words.size());
-    for (std::size_t k = 0; k < words.size(); ++k) {
-        FixByteOrder(words[k], header.bigEndian);
-        std::memcpy(bytes.data() + 4 * k, &words[k], 4);
-    }
-    return bytes;
+    return headerBytes(words, header.swapBytes);
 }
 
 }  // namespace tesselo

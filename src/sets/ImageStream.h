@@ -17,7 +17,7 @@ namespace tesselo {
 
 struct SetHeader {
     std::uint32_t signature = 0;
-    bool bigEndian = true;
+    bool swapBytes = true;
     std::vector<std::uint32_t> dims;
     Geometry geometry;  // the viewer's reading: NumImages images of ImageSize bytes
 };

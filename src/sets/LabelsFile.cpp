@@ -1,11 +1,12 @@
 // Label files checked with the same inspection as `check`, then read whole.
 #include "sets/LabelsFile.h"
+#include "idx/HeaderWords.h"
 
 #include "compressed/ByteSource.h"
 #include "sets/FileFacts.h"
 
 namespace tesselo {
-Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bool* bigEndian) {
+Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bool* swapBytes) {
     std::string error;
     {
         const auto facts = inspectFile(path, error);
@@ -15,7 +16,7 @@ Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bo
         // Labels cut short or followed by trailing bytes are no label file to trust.
         if (const auto problems = facts->contentProblems(); !problems.empty())
             return {Outcome::Problems, "\"" + path + "\": " + problems.front()};
-        if (bigEndian) *bigEndian = facts->bigEndian;
+        if (swapBytes) *swapBytes = facts->swapBytes;
         OpenedSource opened = openSource(path);
         if (!opened.source) return unreadable(path, opened.error);
         opened.source->skip(facts->headerBytes);
@@ -27,12 +28,12 @@ Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bo
     return {};
 }
 
-std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool bigEndian) {
-    std::vector<std::uint8_t> bytes;
-    for (const std::uint32_t word : {kLabelSignature, static_cast<std::uint32_t>(labels.size())})
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<std::uint8_t>(word >> (bigEndian ? 24 - 8 * i : 8 * i)));
-    bytes.insert(bytes.end(), labels.begin(), labels.end());
+std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool swapBytes) {
+    const std::uint32_t words[] = {kLabelSignature, static_cast<std::uint32_t>(labels.size())};
+    const std::vector<std::uint8_t> header = headerBytes(words, swapBytes);
+    std::vector<std::uint8_t> bytes(header.size() + labels.size());
+    std::copy(header.begin(), header.end(), bytes.begin());
+    std::copy(labels.begin(), labels.end(), bytes.begin() + std::ssize(header));
     return bytes;
 }
 

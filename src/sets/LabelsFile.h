@@ -10,12 +10,12 @@
 namespace tesselo {
 
 // The labels of a 0x801 file, plain or compressed: all that its header announces.
-// `bigEndian`, when given, gets the file's byte order.
+// `swapBytes`, when given, gets the file's byte order.
 Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels,
-                  bool* bigEndian = nullptr);
+                  bool* swapBytes = nullptr);
 
 // The bytes of a 0x801 label file holding `labels`, in the given byte order.
-std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool bigEndian);
+std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool swapBytes);
 
 // How many images the viewer shows of a set: its whole images.
 Result countImages(const std::string& path, std::uint64_t& count);

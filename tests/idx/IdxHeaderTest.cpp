@@ -112,20 +112,24 @@ TEST(IdxHeader, ZeroAndOverflowingSizesAreRefused) {
         const char* name;
         std::uint32_t signature;
         std::vector<std::uint32_t> dims;
+        HeaderVerdict verdict;
     };
     const Case cases[] = {
-        {"x size 0", 0x803, {3, 4, 0}},
-        {"y size 0", 0x803, {3, 0, 4}},
-        {"no planes", 0x805, {1, 1, 0, 4, 4}},
-        {"image over 4 GiB", 0x803, {1, 0xFFFFFFFF, 0xFFFFFFFF}},
-        {"count over 32 bits", 0x805, {0x10000, 0x10000, 1, 1, 1}},
-        {"image size wrapping past 64 bits", 0x805, {1, 1, 0x1F000000, 0x4F000000, 0xF7050000}},
-        {"0x804 count over 32 bits", 0x804, {0xFFFFFFFF, 2, 1, 1}},
+        {"x size 0", 0x803, {3, 4, 0}, HeaderVerdict::ZeroSize},
+        {"y size 0", 0x803, {3, 0, 4}, HeaderVerdict::ZeroSize},
+        {"no planes", 0x805, {1, 1, 0, 4, 4}, HeaderVerdict::ZeroSize},
+        {"image over 4 GiB", 0x803, {1, 0xFFFFFFFF, 0xFFFFFFFF}, HeaderVerdict::BadGeometry},
+        {"count over 32 bits", 0x805, {0x10000, 0x10000, 1, 1, 1}, HeaderVerdict::BadGeometry},
+        {"image size wrapping past 64 bits",
+         0x805,
+         {1, 1, 0x1F000000, 0x4F000000, 0xF7050000},
+         HeaderVerdict::BadGeometry},
+        {"0x804 count over 32 bits", 0x804, {0xFFFFFFFF, 2, 1, 1}, HeaderVerdict::BadGeometry},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const IdxHeader h = parse(idxBytes(c.signature, c.dims, {}));
-        EXPECT_EQ(h.verdict, HeaderVerdict::BadGeometry);
+        EXPECT_EQ(h.verdict, c.verdict);
         EXPECT_FALSE(h.problem.empty());
     }
 }

@@ -67,7 +67,7 @@ TEST(RoundTrip, FoldersWithoutAManifestGoInNaturalOrderLabelledByFolder) {
     ImportJob in{.sources = {(dir / "7").string(), (dir / "3").string()},
                  .out = (dir / "set.idx").string(),
                  .labelsOut = (dir / "labels.idx").string(),
-                 .bigEndian = false};
+                 .swapBytes = false};
     ASSERT_EQ(importPictures(in, QtPictureCodec{}).outcome, Outcome::Done);
     EXPECT_EQ(readFile(*in.labelsOut), idxBytes(0x801, {4}, {7, 7, 7, 3}, false));
     EXPECT_EQ(readFile(in.out).size(), 16u + 4 * 2);
