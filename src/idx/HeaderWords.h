@@ -27,4 +27,15 @@ inline std::uint32_t headerWord(std::span<const std::uint8_t, 4> bytes, bool swa
     return word;
 }
 
+// Whether a content starting with these bytes is an IDX file at all: a magic word of two
+// zero bytes, a data type the format has (unsigned or signed bytes, short, int, float,
+// double) and at least one dimension, in either byte order.
+inline bool looksLikeIdx(std::span<const std::uint8_t> start) {
+    if (start.size() < 4) return false;
+    const std::uint32_t magic = headerWord(start.first<4>(), isBigEndianStart(start[0]));
+    const std::uint32_t type = (magic >> 8) & 0xFF;
+    const bool knownType = type == 0x08 || type == 0x09 || (type >= 0x0B && type <= 0x0E);
+    return (magic >> 16) == 0 && knownType && (magic & 0xFF) > 0;
+}
+
 }  // namespace tesselo

@@ -3,6 +3,7 @@
 
 #include "compressed/ByteSource.h"
 #include "files/OutputPlan.h"
+#include "idx/HeaderWords.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,9 +36,17 @@ Result unpack(const std::string& in, const std::string& out, bool force) {
     if (Result r = plan.check(); !r.ok()) return r;
     OpenedSource opened = openSource(in);
     if (!opened.source) return unreadable(in, opened.error);
-    OutputFile file(out);
     std::vector<std::uint8_t> chunk(std::size_t{1} << 18);
-    for (std::size_t n; file.ok() && (n = readFully(*opened.source, chunk)) > 0;)
+    std::size_t n = readFully(*opened.source, chunk);
+    if (opened.source->failed())
+        return {Outcome::Unreadable, "cannot unpack \"" + in + "\": " + opened.source->error()};
+    if (!force && !looksLikeIdx(std::span(chunk).first(n)))
+        return {Outcome::Problems, "\"" + in +
+                                       "\" is not an IDX file: its content does not start with "
+                                       "an IDX magic word; nothing was written (--force unpacks "
+                                       "it all the same)"};
+    OutputFile file(out);
+    for (; file.ok() && n > 0; n = readFully(*opened.source, chunk))
         file.write(std::span(chunk).first(n));
     if (opened.source->failed())
         return {Outcome::Unreadable, "cannot unpack \"" + in + "\": " + opened.source->error()};

@@ -69,3 +69,23 @@ TEST(Unpack, FailuresLeaveNoOutputAndNoTemporaryFile) {
     EXPECT_EQ(unpack(good, (dir / "no" / "folder.idx").string(), true).outcome,
               Outcome::Unwritable);
 }
+
+TEST(Unpack, ContentThatIsNoIdxFileIsUnpackedOnlyWhenForced) {
+    const auto dir = freshDir("unpack_not_idx");
+    const Bytes page{'<', 'h', 't', 'm', 'l', '>'};
+    const std::string in = writeFile(dir / "t10k-images-idx3-ubyte.gz", gzipBytes(page));
+    const auto out = dir / "out.idx";
+    const Result refused = unpack(in, out.string(), false);
+    EXPECT_EQ(refused.outcome, Outcome::Problems);
+    EXPECT_NE(refused.message.find("is not an IDX file"), std::string::npos) << refused.message;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(unpack(in, out.string(), true).outcome, Outcome::Done);
+    EXPECT_EQ(readFile(out), page);
+    for (const bool big : {true, false}) {
+        const Bytes set = idxBytes(0x803, {1, 1, 1}, {7}, big);
+        const std::string packed = writeFile(dir / (big ? "big.xz" : "little.xz"), xzBytes(set));
+        const auto unpacked = dir / (big ? "big.idx" : "little.idx");
+        EXPECT_EQ(unpack(packed, unpacked.string(), false).outcome, Outcome::Done);
+        EXPECT_EQ(readFile(unpacked), set);
+    }
+}

@@ -1,0 +1,274 @@
+// The user's files through tesselo-cli, run as a process: an output is never an input or a
+// second output, hostile inputs end in an exit code of the table, a stopped command leaves
+// no temporary, names are the bytes given. Every case checks the files byte for byte.
+#include "support/Compress.h"
+#include "support/RunCli.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <thread>
+
+using namespace tesselo::fixtures;
+namespace fs = std::filesystem;
+
+namespace {
+
+const Bytes kSet = idxBytes(0x803, {3, 2, 4}, patternData(3, 8));
+const Bytes kLabels = idxBytes(0x801, {3}, {4, 0, 9});
+
+// Every regular file under `dir` with its bytes.
+std::map<std::string, Bytes> contents(const fs::path& dir) {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) files[entry.path().string()] = readFile(entry.path());
+    return files;
+}
+
+// The entries of `dir` whose names mark them as temporaries of ours.
+std::vector<std::string> temporariesIn(const fs::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().find(".tesselo-") != std::string::npos)
+            found.push_back(entry.path().string());
+    return found;
+}
+
+pid_t start(const std::vector<std::string>& arguments) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::vector<char*> argv{const_cast<char*>(TESSELO_CLI)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(TESSELO_CLI, argv.data());
+    ::_exit(127);
+}
+
+// Waits until a temporary of ours shows in `dir`; false after 30 seconds.
+bool awaitTemporary(const fs::path& dir) {
+    for (int k = 0; k < 6000; ++k) {
+        if (!temporariesIn(dir).empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// A gzip file of an IDX set of `gigabytes` GB of zero images, made of repeated members, so
+// that unpacking it takes long enough to be stopped.
+std::string largeStream(const fs::path& path, int gigabytes) {
+    const Bytes header =
+        idxBytes(0x803, {static_cast<std::uint32_t>(gigabytes) * 1024, 1024, 1024}, {});
+    const Bytes member = gzipBytes(Bytes(std::size_t{64} << 20, 0));
+    Bytes file = gzipBytes(header);
+    for (int k = 0; k < 16 * gigabytes; ++k) file.insert(file.end(), member.begin(), member.end());
+    return writeFile(path, file);
+}
+
+}  // namespace
+
+TEST(UserFiles, AnOutputIsNeverAnInput) {
+    const auto dir = freshDir("user_files_inputs");
+    // A set whose side-file name is its own name: "set.txt" -> "set.txt".
+    const std::string set = writeFile(dir / "set.txt", kSet);
+    const std::string labels = writeFile(dir / "labels.idx", kLabels);
+    fs::create_symlink("set.txt", dir / "link.idx");
+    const std::string link = (dir / "link.idx").string();
+    const std::string dotted = (dir / "." / "labels.idx").string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"labels", set, labels, "--force"},
+        {"subset", set, "-o", set, "--force"},
+        {"subset", set, "-o", link, "--force"},
+        {"subset", set, "-o", (dir / "out.idx").string(), "--labels", labels, "--labels-out",
+         dotted, "--force"},
+        {"export", set, "--npy", set, "--force"},
+        {"montage", set, "-o", link, "--force"},
+        {"unpack", labels, "-o", dotted, "--force"},
+    };
+    const auto before = contents(dir);
+    for (const auto& command : commands) {
+        const Ran run = cli(command);
+        EXPECT_EQ(run.exit, 2) << command[0] << ": " << run.out;
+        EXPECT_NE(run.out.find("is the input itself"), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(contents(dir), before);
+}
+
+TEST(UserFiles, OutputsNamedTwiceAreRefusedBeforeAnythingIsWritten) {
+    const auto dir = freshDir("user_files_twice");
+    const std::string set = writeFile(dir / "set.idx", kSet);
+    const std::string labels = writeFile(dir / "labels.idx", kLabels);
+    const std::string out = (dir / "out.idx").string();
+    for (const bool force : {false, true}) {
+        std::vector<std::string> command{
+            "subset",   set,    "-o",           out,
+            "--labels", labels, "--labels-out", (dir / "." / "out.idx").string()};
+        if (force) command.push_back("--force");
+        const Ran run = cli(command);
+        EXPECT_EQ(run.exit, 2) << run.out;
+        EXPECT_NE(run.out.find("is named as two outputs"), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_TRUE(temporariesIn(dir).empty());
+}
+
+TEST(UserFiles, HostileInputsEndInAnExitCodeOfTheTable) {
+    const auto dir = freshDir("user_files_hostile");
+    const std::string set = writeFile(dir / "set.idx", kSet);
+    const std::string labels = writeFile(dir / "labels.idx", kLabels);
+    const std::string folder = (dir / "folder").string();
+    fs::create_directories(folder);
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string absent = (dir / "absent").string();
+    const std::string empty = writeFile(dir / "empty", {});
+    const std::string out = (dir / "out").string();
+    struct Case {
+        std::vector<std::string> args;  // HOSTILE is replaced by each hostile input
+        int folderExit;                 // for a folder
+    };
+    const Case cases[] = {
+        {{"check", "HOSTILE"}, 3},
+        {{"info", "HOSTILE"}, 3},
+        {{"check", set, "--labels", "HOSTILE"}, 3},
+        {{"unpack", "HOSTILE", "-o", out}, 3},
+        {{"labels", set, "HOSTILE"}, 3},
+        {{"labels", set, labels, "--values", "HOSTILE"}, 3},
+        {{"subset", set, "-o", out, "--indices", "HOSTILE"}, 3},
+        {{"subset", set, "-o", out, "--drop", "HOSTILE"}, 3},
+        {{"subset", "HOSTILE", "-o", out}, 3},
+        {{"export", set, "--npy", out, "--labels", "HOSTILE"}, 3},
+        {{"montage", "HOSTILE", "-o", out}, 3},
+        {{"import", "HOSTILE", "-o", out}, 1},  // a folder of no pictures
+    };
+    for (const Case& c : cases) {
+        for (const std::string& hostile : {folder, fifo, std::string("/dev/zero"), absent, empty}) {
+            std::vector<std::string> args = c.args;
+            for (std::string& a : args)
+                if (a == "HOSTILE") a = hostile;
+            const Ran run = cli(args);
+            SCOPED_TRACE(args[0] + " with " + hostile + ": " + run.out);
+            EXPECT_GE(run.exit, 0);
+            EXPECT_LE(run.exit, 4);
+            // A pipe and a device are never read; a folder is no file.
+            if (hostile == fifo || hostile == "/dev/zero") {
+                EXPECT_EQ(run.exit, 3);
+            }
+            if (hostile == folder) {
+                EXPECT_EQ(run.exit, c.folderExit);
+            }
+            // Nothing is written unless the command succeeds (an empty list of images to
+            // drop drops none, and that subset is written).
+            EXPECT_TRUE(!fs::exists(out) || run.exit == 0);
+            fs::remove(out);
+        }
+    }
+}
+
+TEST(UserFiles, ASelectionOfNoImageWritesNothing) {
+    const auto dir = freshDir("user_files_empty_choice");
+    const std::string set = writeFile(dir / "set.idx", kSet);
+    const std::string labels = writeFile(dir / "labels.idx", kLabels);
+    const std::string out = (dir / "out.idx").string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"subset", set, "-o", out, "--labels", labels, "--class", "7"},
+        {"subset", set, "-o", out, "--range", "2:2"},
+        {"export", set, "--npy", out, "--range", "1:1"},
+    };
+    for (const auto& command : commands) {
+        const Ran run = cli(command);
+        EXPECT_EQ(run.exit, 1) << run.out;
+        EXPECT_NE(run.out.find("the selection is empty"), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_EQ(cli({"subset", set, "-o", out, "--range", "abc"}).exit, 2);
+    EXPECT_EQ(cli({"subset", set, "-o", out, "--class", "x"}).exit, 2);
+}
+
+TEST(UserFiles, CompressedContentIsReadWhateverItsName) {
+    const auto dir = freshDir("user_files_disguised");
+    // A download a browser unpacked in name only.
+    const std::string set = writeFile(dir / "t10k-images-idx3-ubyte", gzipBytes(kSet));
+    const std::string out = (dir / "out.idx").string();
+    EXPECT_EQ(cli({"subset", set, "-o", out}).exit, 0);
+    EXPECT_EQ(readFile(out), kSet);
+    EXPECT_EQ(cli({"export", set, "--npy", (dir / "set.npy").string()}).exit, 0);
+    EXPECT_EQ(cli({"montage", set, "-o", (dir / "sheet.png").string()}).exit, 0);
+    const Ran checked = cli({"check", set});
+    EXPECT_EQ(checked.exit, 1);  // the name is still a problem worth naming
+    EXPECT_NE(checked.out.find("gzip-compressed but the name"), std::string::npos);
+}
+
+TEST(UserFiles, NamesAreTheBytesGiven) {
+    const auto dir = freshDir("user_files_names");
+    const std::string set = writeFile(dir / "bad\xff.idx", kSet);
+    EXPECT_EQ(cli({"check", set}).exit, 0);
+    const std::string out = (dir / "out\xe9.idx").string();
+    EXPECT_EQ(cli({"unpack", set, "-o", out}).exit, 0);
+    EXPECT_EQ(readFile(out), kSet);
+    EXPECT_EQ(cli({"export", set, "--png-dir", (dir / "pictures").string() + "/"}).exit, 0);
+    EXPECT_TRUE(fs::exists(dir / "pictures" / "manifest.csv"));
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "pictures").c_str(), &info), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0777 & ~mask);  // as any folder the user makes
+}
+
+TEST(UserFiles, AStoppedCommandLeavesNoTemporary) {
+    const auto dir = freshDir("user_files_stopped");
+    const std::string big = largeStream(dir / "big.gz", 2);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const fs::path out = dir / "out.idx";
+        const pid_t pid = start({"unpack", big, "-o", out.string()});
+        ASSERT_TRUE(awaitTemporary(dir));
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(temporariesIn(dir), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+TEST(UserFiles, AStoppedExportLeavesNoFolder) {
+    const auto dir = freshDir("user_files_stopped_export");
+    const std::string set =
+        writeFile(dir / "set.idx", idxBytes(0x803, {200000, 1, 1}, Bytes(200000, 9)));
+    const pid_t pid = start({"export", set, "--png-dir", (dir / "pictures").string()});
+    ASSERT_TRUE(awaitTemporary(dir));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // some pictures are written
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(temporariesIn(dir), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir / "pictures"));
+}
+
+TEST(UserFiles, TemporariesOfAKilledRunAreRemovedByTheNextRun) {
+    const auto dir = freshDir("user_files_killed");
+    const std::string big = largeStream(dir / "big.gz", 2);
+    const fs::path out = dir / "out.idx";
+    const pid_t pid = start({"unpack", big, "-o", out.string()});
+    ASSERT_TRUE(awaitTemporary(dir));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_EQ(temporariesIn(dir).size(), 1u);  // nothing can clean up after kill -9
+    // A temporary of a process that still runs is not stale: this test's own.
+    const std::string live = writeText(
+        dir / (".out.idx.tesselo-" + std::to_string(::getpid()) + "-abcdef"), "still written");
+    const std::string small = writeFile(dir / "small.gz", gzipBytes(kSet));
+    EXPECT_EQ(cli({"unpack", small, "-o", out.string()}).exit, 0);
+    EXPECT_EQ(temporariesIn(dir), std::vector<std::string>{live});
+    EXPECT_EQ(readFile(out), kSet);
+}
