@@ -189,10 +189,19 @@ Result OutputFolder::open() {
 }
 
 Result OutputFolder::write(const std::string& relative, std::span<const std::uint8_t> bytes) {
+    return put(relative, bytes, O_EXCL);
+}
+
+Result OutputFolder::append(const std::string& relative, std::span<const std::uint8_t> bytes) {
+    return put(relative, bytes, O_APPEND);
+}
+
+Result OutputFolder::put(const std::string& relative, std::span<const std::uint8_t> bytes,
+                         int mode) {
     const fs::path path = temp_ / relative;
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
     if (fd < 0) return unwritable((target_ / relative).string(), std::strerror(errno));
     std::size_t done = 0;
     while (done < bytes.size()) {

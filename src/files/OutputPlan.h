@@ -74,9 +74,13 @@ class OutputFolder {
     Result open();
     // Writes `relative` (folders made as needed) inside the temporary folder.
     Result write(const std::string& relative, std::span<const std::uint8_t> bytes);
+    // Adds to the end of `relative` (made if need be).
+    Result append(const std::string& relative, std::span<const std::uint8_t> bytes);
     Result commit();
 
   private:
+    Result put(const std::string& relative, std::span<const std::uint8_t> bytes, int mode);
+
     std::filesystem::path target_;
     std::filesystem::path temp_;
 };

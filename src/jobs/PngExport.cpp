@@ -15,25 +15,39 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
     if (Result r = folder.open(); !r.ok()) return r;
 
     ImageStream& stream = *set.stream;
-    std::string manifest = "index,label,file\n";
     std::vector<std::uint8_t> image(stream.imageBytes()), png;
     const ImageShape& shape = stream.header().geometry;
-    {
-        for (const std::uint32_t i : set.chosen) {
-            stream.skipImages(i - stream.position());
-            if (!stream.next(image)) return stream.readFailure(job.images);
-            const std::string label = job.labels ? std::to_string(set.labels[i]) : "";
-            const std::string file = (job.labels ? label + "/" : "") + std::to_string(i) + ".png";
-            std::string error;
-            if (!codec.encodePng(image, shape, png, error))
-                return {Outcome::Unwritable,
-                        "cannot encode image " + std::to_string(i) + ": " + error};
-            if (Result r = folder.write(file, png); !r.ok()) return r;
-            manifest += std::to_string(i) + "," + label + "," + file + "\n";
+    // The manifest goes out in pieces of a megabyte, so a long export holds no more.
+    std::string manifest = "index,label,file\n";
+    const auto flushManifest = [&] {
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(manifest.data()),
+                              manifest.size());
+        Result r = folder.append("manifest.csv", bytes);
+        manifest.clear();
+        return r;
+    };
+    Result failed;
+    set.chosen.forEach([&](std::uint32_t i) {
+        stream.skipImages(i - stream.position());
+        if (!stream.next(image)) {
+            failed = stream.readFailure(job.images);
+            return false;
         }
-    }
-    const std::span list(reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size());
-    if (Result r = folder.write("manifest.csv", list); !r.ok()) return r;
+        const std::string label = job.labels ? std::to_string(set.labels[i]) : "";
+        const std::string file = (job.labels ? label + "/" : "") + std::to_string(i) + ".png";
+        std::string error;
+        if (!codec.encodePng(image, shape, png, error)) {
+            failed = {Outcome::Unwritable,
+                      "cannot encode image " + std::to_string(i) + ": " + error};
+            return false;
+        }
+        if (failed = folder.write(file, png); !failed.ok()) return false;
+        manifest += std::to_string(i) + "," + label + "," + file + "\n";
+        if (manifest.size() >= (std::size_t{1} << 20)) failed = flushManifest();
+        return failed.ok();
+    });
+    if (!failed.ok()) return failed;
+    if (Result r = flushManifest(); !r.ok()) return r;
     if (Result r = folder.commit(); !r.ok()) return r;
     return {Outcome::Done, std::to_string(set.chosen.size()) + " pictures written to " + job.out};
 }

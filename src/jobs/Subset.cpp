@@ -25,7 +25,10 @@ Result writeSubset(const SubsetJob& job) {
     std::optional<OutputFile> labelFile;
     if (job.labelsOut) {
         std::vector<std::uint8_t> kept;
-        for (const std::uint32_t i : set.chosen) kept.push_back(set.labels[i]);
+        set.chosen.forEach([&](std::uint32_t i) {
+            kept.push_back(set.labels[i]);
+            return true;
+        });
         labelFile.emplace(*job.labelsOut);
         labelFile->write(labelFileBytes(kept, set.labelsSwapBytes));
     }

@@ -14,11 +14,16 @@
 
 namespace tesselo {
 
+// Not copied or moved: the choice refers to the labels.
 struct ChosenImages {
+    ChosenImages() = default;
+    ChosenImages(const ChosenImages&) = delete;
+    ChosenImages& operator=(const ChosenImages&) = delete;
+
     std::unique_ptr<ImageStream> stream;
     std::vector<std::uint8_t> labels;  // empty without a label file
     bool labelsSwapBytes = true;
-    std::vector<std::uint32_t> chosen;
+    Choice chosen;  // refers to `labels`
 };
 
 Result openChosen(const std::string& images, const std::optional<std::string>& labels,

@@ -57,23 +57,33 @@ void ImageStream::skipImages(std::uint64_t images) {
     position_ += static_cast<std::uint32_t>(n);
 }
 
-bool ImageStream::copyImages(const std::vector<std::uint32_t>& chosen,
+bool ImageStream::copyImages(const Choice& chosen,
                              const std::function<bool(std::span<const std::uint8_t>)>& sink) {
     const std::size_t perBlock = std::max<std::size_t>(1, (std::size_t{1} << 20) / imageBytes());
     std::vector<std::uint8_t> block;
-    for (std::size_t k = 0; k < chosen.size();) {
-        // The longest run of neighbours from chosen[k], at most one block.
-        std::size_t run = 1;
-        while (run < perBlock && k + run < chosen.size() && chosen[k + run] == chosen[k] + run)
-            ++run;
-        skipImages(chosen[k] - position_);
+    std::uint32_t runStart = 0;
+    std::size_t run = 0;
+    // The run of neighbours gathered so far, read in one go.
+    const auto flush = [&] {
+        if (run == 0) return true;
+        skipImages(runStart - position_);
         block.resize(run * imageBytes());
         if (position_ + run > count() || readFully(*source_, block) < block.size()) return false;
         position_ += static_cast<std::uint32_t>(run);
-        if (!sink(block)) return false;
-        k += run;
-    }
-    return true;
+        run = 0;
+        return sink(block);
+    };
+    const bool walked = chosen.forEach([&](std::uint32_t i) {
+        if (run > 0 && run < perBlock && i == runStart + run) {
+            ++run;
+            return true;
+        }
+        if (!flush()) return false;
+        runStart = i;
+        run = 1;
+        return true;
+    });
+    return walked && flush();
 }
 
 std::vector<std::uint8_t> headerFor(const SetHeader& header, std::uint32_t count) {

@@ -5,6 +5,7 @@
 #include "compressed/ByteSource.h"
 #include "files/Outcome.h"
 #include "idx/IdxHeader.h"
+#include "sets/Selection.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,10 +42,10 @@ class ImageStream {
     // Why a read gave less than asked: damaged compressed data, or a file that changed.
     Result readFailure(const std::string& path) const;
 
-    // Hands the bytes of the chosen images (ascending numbers) to `sink` in order, in
-    // blocks of about a megabyte: runs of neighbouring images are read together. False
-    // when the set ends early or `sink` says stop.
-    bool copyImages(const std::vector<std::uint32_t>& chosen,
+    // Hands the bytes of the chosen images to `sink` in order, in blocks of about a
+    // megabyte: runs of neighbouring images are read together. False when the set ends
+    // early or `sink` says stop.
+    bool copyImages(const Choice& chosen,
                     const std::function<bool(std::span<const std::uint8_t>)>& sink);
 
   private:

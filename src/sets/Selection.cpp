@@ -74,25 +74,48 @@ std::vector<std::string> Selection::files() const {
     return out;
 }
 
-Result chooseImages(const Selection& s, std::uint32_t count,
-                    const std::vector<std::uint8_t>& labels, std::vector<std::uint32_t>& chosen) {
-    std::uint64_t from = 0, to = count;
-    if (Result r = applyRange(s.range, count, from, to); !r.ok()) return r;
-    if (s.classes && labels.empty()) return problem("choosing by class needs the set's labels");
-    std::vector<std::uint32_t> keep, drop;
-    if (s.indicesFile)
-        if (Result r = readNumbers(*s.indicesFile, count, keep); !r.ok()) return r;
-    if (s.dropFile)
-        if (Result r = readNumbers(*s.dropFile, count, drop); !r.ok()) return r;
-    chosen.clear();
-    for (std::uint64_t i = from; i < to; ++i) {
-        const auto n = static_cast<std::uint32_t>(i);
-        if (s.classes && !s.classes->test(labels[n])) continue;
-        if (s.indicesFile && !std::binary_search(keep.begin(), keep.end(), n)) continue;
-        if (std::binary_search(drop.begin(), drop.end(), n)) continue;
-        chosen.push_back(n);
+bool Choice::takes(std::uint32_t image) const {
+    if (classes_ && !classes_->test((*labels_)[image])) return false;
+    return !std::binary_search(drop_.begin(), drop_.end(), image);
+}
+
+bool Choice::forEach(const std::function<bool(std::uint32_t)>& visit) const {
+    if (keep_) {
+        for (const std::uint32_t i : *keep_)
+            if (i >= from_ && i < to_ && takes(i) && !visit(i)) return false;
+        return true;
     }
-    if (chosen.empty()) return problem("the selection is empty: no image is chosen");
+    for (std::uint64_t i = from_; i < to_; ++i)
+        if (takes(static_cast<std::uint32_t>(i)) && !visit(static_cast<std::uint32_t>(i)))
+            return false;
+    return true;
+}
+
+Result chooseImages(const Selection& s, std::uint32_t count,
+                    const std::vector<std::uint8_t>& labels, Choice& choice) {
+    choice = Choice{};
+    if (Result r = applyRange(s.range, count, choice.from_, choice.to_); !r.ok()) return r;
+    if (s.classes && labels.size() != count)
+        return problem("choosing by class needs the set's labels");
+    choice.classes_ = s.classes;
+    choice.labels_ = &labels;
+    if (s.indicesFile) {
+        choice.keep_.emplace();
+        if (Result r = readNumbers(*s.indicesFile, count, *choice.keep_); !r.ok()) return r;
+    }
+    if (s.dropFile)
+        if (Result r = readNumbers(*s.dropFile, count, choice.drop_); !r.ok()) return r;
+    if (!choice.keep_ && !choice.classes_) {  // counted without a walk through the set
+        const auto first = std::lower_bound(choice.drop_.begin(), choice.drop_.end(), choice.from_);
+        const auto last = std::lower_bound(choice.drop_.begin(), choice.drop_.end(), choice.to_);
+        choice.size_ = choice.to_ - choice.from_ - static_cast<std::uint64_t>(last - first);
+    } else {
+        choice.forEach([&choice](std::uint32_t) {
+            ++choice.size_;
+            return true;
+        });
+    }
+    if (choice.size_ == 0) return problem("the selection is empty: no image is chosen");
     return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,10 +29,34 @@ struct Selection {
     std::vector<std::string> files() const;
 };
 
-// The chosen image numbers, in order, of a set of `count` images with these `labels`
-// (empty when no label file was given). Problems for a range past the end, classes
+// The chosen images of a set, walked in ascending order as often as needed, in memory that
+// does not grow with the set: a range and classes are tested image by image; only the
+// numbers of list files are held.
+class Choice {
+  public:
+    std::uint64_t size() const { return size_; }
+    // Calls `visit` with each chosen image number, ascending, until it returns false; false
+    // when it was stopped so.
+    bool forEach(const std::function<bool(std::uint32_t)>& visit) const;
+
+  private:
+    friend Result chooseImages(const Selection&, std::uint32_t, const std::vector<std::uint8_t>&,
+                               Choice&);
+    bool takes(std::uint32_t image) const;
+
+    std::uint64_t from_ = 0;
+    std::uint64_t to_ = 0;
+    std::optional<std::bitset<256>> classes_;
+    const std::vector<std::uint8_t>* labels_ = nullptr;  // the caller's, kept alive by it
+    std::optional<std::vector<std::uint32_t>> keep_;
+    std::vector<std::uint32_t> drop_;
+    std::uint64_t size_ = 0;
+};
+
+// The choice, in a set of `count` images with these `labels` (empty when no label file
+// was given; they must outlive `choice`). Problems for a range past the end, classes
 // without labels, a number that is no image, a list out of order, and a choice of none.
 Result chooseImages(const Selection& selection, std::uint32_t count,
-                    const std::vector<std::uint8_t>& labels, std::vector<std::uint32_t>& chosen);
+                    const std::vector<std::uint8_t>& labels, Choice& choice);
 
 }  // namespace tesselo

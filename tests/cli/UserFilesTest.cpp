@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -271,4 +272,53 @@ TEST(UserFiles, TemporariesOfAKilledRunAreRemovedByTheNextRun) {
     EXPECT_EQ(cli({"unpack", small, "-o", out.string()}).exit, 0);
     EXPECT_EQ(temporariesIn(dir), std::vector<std::string>{live});
     EXPECT_EQ(readFile(out), kSet);
+}
+
+namespace {
+
+// A set of this header whose data is a hole: sparse, however large it announces itself.
+std::string sparseSet(const fs::path& path, std::uint32_t signature,
+                      const std::vector<std::uint32_t>& dims, std::uint64_t dataBytes) {
+    writeFile(path, idxBytes(signature, dims, {}));
+    fs::resize_file(path, 4 + 4 * dims.size() + dataBytes);
+    return path.string();
+}
+
+// The most memory the command held, in megabytes, beyond what the program holds on its own.
+double peakMegabytes(const std::vector<std::string>& arguments) {
+    const auto peak = [](const std::vector<std::string>& args) {
+        const pid_t pid = start(args);
+        int status = 0;
+        struct rusage usage {};
+        ::wait4(pid, &status, 0, &usage);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << ": " << status;
+        return static_cast<double>(usage.ru_maxrss) / 1024;
+    };
+    return peak(arguments) - peak({"--version"});
+}
+
+}  // namespace
+
+TEST(UserFiles, MemoryStaysSmallWhateverTheSet) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+    const auto dir = freshDir("user_files_memory");
+    // 10^9 images of 1 x 5 bytes, 5 GB; 10^8 of one byte; one image of 2^32 - 1 planes.
+    const std::string billion = sparseSet(dir / "billion.idx", 0x803, {1000000000, 1, 5}, 5e9);
+    const std::string hundredMillion =
+        sparseSet(dir / "small.idx", 0x803, {100000000, 1, 1}, 100000000);
+    const std::string planes =
+        sparseSet(dir / "planes.idx", 0x805, {1, 1, 0xFFFFFFFF, 1, 1}, 0xFFFFFFFF);
+    const std::vector<std::vector<std::string>> commands = {
+        {"montage", billion, "-o", (dir / "billion.png").string(), "--count", "600"},
+        {"montage", planes, "-o", (dir / "planes.png").string(), "--rgb"},
+        {"subset", billion, "-o", (dir / "part.idx").string(), "--range", "999999000:"},
+        {"export", hundredMillion, "--npy", (dir / "all.npy").string()},
+    };
+    for (const auto& command : commands) {
+        const double megabytes = peakMegabytes(command);
+        EXPECT_LT(megabytes, 64) << command[0] << " " << command[1];
+    }
+    EXPECT_EQ(fs::file_size(dir / "all.npy"), 128u + 100000000u);
 }

@@ -172,6 +172,73 @@ TEST(RoundTrip, ForceNeverRemovesWhatExportDidNotWrite) {
     EXPECT_EQ(before(), kept);
 }
 
+TEST(RoundTrip, GreyIsToldByThePixelsWhateverTheBitDepth) {
+    const auto dir = freshDir("import_bit_depths");
+    // Palettes of 2, 4 and 16 greys are written as 1-, 2- and 4-bit PNGs.
+    for (const int colours : {2, 4, 16}) {
+        QImage picture(3, 2, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int k = 0; k < colours; ++k) table.push_back(qRgb(k * 17, k * 17, k * 17));
+        picture.setColorTable(table);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) picture.setPixel(x, y, (x + 3 * y) % colours);
+        std::filesystem::create_directories(dir / "greys");
+        const auto path = dir / "greys" / ("grey" + std::to_string(colours) + ".png");
+        ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
+    }
+    ImportJob in{.sources = {(dir / "greys").string()}, .out = (dir / "greys.idx").string()};
+    const Result r = importPictures(in, QtPictureCodec{});
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    const Bytes set = readFile(in.out);
+    ASSERT_GE(set.size(), 4u);
+    EXPECT_EQ(Bytes(set.begin(), set.begin() + 4), (Bytes{0, 0, 8, 3}));  // grey: 0x803
+    EXPECT_EQ(set.size(), 16u + 3 * 6);
+    EXPECT_EQ(set[16 + 12 + 5], 5 * 17);  // the 16-grey picture keeps its values
+}
+
+TEST(RoundTrip, TransparencyIsCountedAndDropped) {
+    const auto dir = freshDir("import_alpha");
+    QImage clear(2, 2, QImage::Format_ARGB32);
+    clear.fill(qRgba(40, 40, 40, 128));
+    std::filesystem::create_directories(dir / "pictures");
+    ASSERT_TRUE(clear.save(QString::fromStdString((dir / "pictures" / "1.png").string())));
+    QImage opaque(2, 2, QImage::Format_ARGB32);
+    opaque.fill(qRgba(40, 40, 40, 255));
+    ASSERT_TRUE(opaque.save(QString::fromStdString((dir / "pictures" / "2.png").string())));
+    ImportJob in{.sources = {(dir / "pictures").string()}, .out = (dir / "alpha.idx").string()};
+    const Result r = importPictures(in, QtPictureCodec{});
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    EXPECT_NE(r.message.find("1 pictures had transparency; it was dropped"), std::string::npos)
+        << r.message;
+}
+
+TEST(RoundTrip, AManifestNamesOnlyPicturesInsideItsFolder) {
+    const auto dir = freshDir("import_manifest_escape");
+    savePicture(dir / "secret.png", 2, 2, QImage::Format_Grayscale8);
+    const auto sent = dir / "sent";
+    savePicture(sent / "0" / "1.png", 2, 2, QImage::Format_Grayscale8);
+    std::filesystem::create_symlink("../../secret.png", sent / "0" / "link.png");
+    struct Case {
+        const char* manifest;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"index,label,file\n1,0,0/1.png\n2,0,../secret.png\n", "manifest line 3"},
+        {"index,label,file\n1,0,/etc/passwd\n", "manifest line 2"},
+        {"index,label,file\n1,0,0/link.png\n", "is outside the folder"},
+        {"index,label,file\n1,0,0/1.png\n1,cat,0/1.png\n", "manifest line 3: the label \"cat\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.manifest);
+        writeText(sent / "manifest.csv", c.manifest);
+        ImportJob in{.sources = {sent.string()}, .out = (dir / "out.idx").string()};
+        const Result r = importPictures(in, QtPictureCodec{});
+        EXPECT_EQ(r.outcome, Outcome::Problems);
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+        EXPECT_FALSE(std::filesystem::exists(in.out));
+    }
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);

@@ -12,9 +12,15 @@ namespace {
 
 std::vector<std::uint32_t> chosen(const Selection& s,
                                   const std::vector<std::uint8_t>& labels = {}) {
-    std::vector<std::uint32_t> out;
-    const Result r = chooseImages(s, 10, labels, out);
+    Choice choice;
+    const Result r = chooseImages(s, 10, labels, choice);
     EXPECT_EQ(r.outcome, Outcome::Done) << r.message;
+    std::vector<std::uint32_t> out;
+    choice.forEach([&out](std::uint32_t i) {
+        out.push_back(i);
+        return true;
+    });
+    EXPECT_EQ(out.size(), choice.size());
     return out;
 }
 
@@ -67,7 +73,7 @@ TEST(Selection, WhatCannotBeChosenIsSaid) {
         {{.indicesFile = "/dev/zero"}, Outcome::Unreadable, "not a regular file"},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint32_t> out;
+        Choice out;
         const Result r = chooseImages(c.selection, 10, labels, out);
         EXPECT_EQ(r.outcome, c.outcome) << c.says << ": " << r.message;
         EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;

@@ -20,7 +20,8 @@ inline std::string quoted(const std::string& argument) {
 }
 
 inline Ran cli(const std::vector<std::string>& arguments) {
-    std::string command = quoted(TESSELO_CLI);
+    // A command that hangs fails its test instead of stopping the suite.
+    std::string command = "timeout 120 " + quoted(TESSELO_CLI);
     for (const std::string& a : arguments) command += " " + quoted(a);
     Ran run;
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
