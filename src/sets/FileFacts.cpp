@@ -120,12 +120,15 @@ void itemsOf(FileFacts& f, const IdxHeader& h, std::uint64_t& expected, bool& ov
 
 // `read` holds the data bytes that came with the header.
 void measureData(ByteSource& source, const OpenedSource& opened, FileFacts& f,
-                 const std::vector<std::uint8_t>& read) {
+                 const std::vector<std::uint8_t>& read, const Inspection& how) {
     if (f.isLabels()) {  // the announced labels are counted by class, trailing bytes not
         f.classCounts.emplace();
-        const auto count = [&f](std::span<const std::uint8_t> chunk) {
-            for (std::size_t i = 0; i < chunk.size() && f.dataBytes + i < f.announcedItems; ++i)
-                ++(*f.classCounts)[chunk[i]];
+        if (how.labels) how.labels->clear();
+        const auto count = [&](std::span<const std::uint8_t> chunk) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
+                chunk.size(), f.announcedItems - std::min(f.dataBytes, f.announcedItems)));
+            for (std::size_t i = 0; i < n; ++i) ++(*f.classCounts)[chunk[i]];
+            if (how.labels) how.labels->insert(how.labels->end(), chunk.begin(), chunk.begin() + n);
             f.dataBytes += chunk.size();
         };
         count(read);
@@ -135,6 +138,10 @@ void measureData(ByteSource& source, const OpenedSource& opened, FileFacts& f,
     }
     if (opened.compression == Compression::None) {  // the data is never read
         f.dataBytes = opened.fileSize > f.headerBytes ? opened.fileSize - f.headerBytes : 0;
+        return;
+    }
+    if (!how.measureCompressedData) {
+        f.expectedDataBytes.reset();  // not judged: nothing is known of the data's length
         return;
     }
     f.dataBytes = read.size() + source.skip(UINT64_MAX);
@@ -179,7 +186,8 @@ std::vector<std::string> FileFacts::contentProblems() const {
     return out;
 }
 
-std::optional<FileFacts> inspectFile(const std::string& path, std::string& error) {
+std::optional<FileFacts> inspectFile(const std::string& path, std::string& error,
+                                     const Inspection& how) {
     OpenedSource opened = openSource(path);
     if (!opened.source) {
         error = opened.error;
@@ -197,7 +205,7 @@ std::optional<FileFacts> inspectFile(const std::string& path, std::string& error
         bool overflow = false;
         itemsOf(f, header, expected, overflow);
         if (!overflow && valueBytes(f.signature) > 0) f.expectedDataBytes = expected;
-        measureData(source, opened, f, read);
+        measureData(source, opened, f, read, how);
         judgeData(f);
     }
     if (source.failed()) {

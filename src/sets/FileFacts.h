@@ -41,8 +41,18 @@ struct FileFacts {
     std::vector<std::string> contentProblems() const;
 };
 
+// How far an inspection reads, so that a command reads each input once.
+struct Inspection {
+    // Without it the data of a compressed file is not read, and its length not judged:
+    // the command that copies it finds out as it reads.
+    bool measureCompressedData = true;
+    // A label file's labels (as many as its data holds), read in the same pass.
+    std::vector<std::uint8_t>* labels = nullptr;
+};
+
 // A file that cannot be opened, or whose compressed data is damaged, gives nothing and
 // `error` says why.
-std::optional<FileFacts> inspectFile(const std::string& path, std::string& error);
+std::optional<FileFacts> inspectFile(const std::string& path, std::string& error,
+                                     const Inspection& how = {});
 
 }  // namespace tesselo

@@ -1,5 +1,6 @@
-// Opening checks the whole file first (the same inspection as `check`), so the counts the
-// commands write into headers are the counts they will copy.
+// Opening checks the file first (the same inspection as `check`; a compressed file's data
+// is judged as it is read), so the counts the commands write into headers are the counts
+// they copy, or the command fails and its outputs are not kept.
 #include "sets/ImageStream.h"
 
 #include "idx/HeaderWords.h"
@@ -11,7 +12,9 @@ namespace tesselo {
 
 Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& stream) {
     std::string error;
-    const std::optional<FileFacts> facts = inspectFile(path, error);
+    // A compressed set is not read through first: it is read once, as it is copied.
+    const std::optional<FileFacts> facts =
+        inspectFile(path, error, {.measureCompressedData = false});
     if (!facts) return {Outcome::Unreadable, "cannot read \"" + path + "\": " + error};
     if (const auto problems = facts->contentProblems(); !problems.empty())
         return {Outcome::Problems, "\"" + path + "\": " + problems.front() +
@@ -38,8 +41,9 @@ Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& 
 }
 
 Result ImageStream::readFailure(const std::string& path) const {
-    return unreadable(path, source_->failed() ? source_->error()
-                                              : "it ended early: it changed while it was read");
+    return unreadable(path, source_->failed()
+                                ? source_->error()
+                                : "the data ends before the images its header announces");
 }
 
 bool ImageStream::next(std::span<std::uint8_t> image) {

@@ -8,23 +8,14 @@
 namespace tesselo {
 Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bool* swapBytes) {
     std::string error;
-    {
-        const auto facts = inspectFile(path, error);
-        if (!facts) return unreadable(path, error);
-        if (!facts->isLabels())
-            return {Outcome::Problems, "\"" + path + "\" is not a label file (0x801)"};
-        // Labels cut short or followed by trailing bytes are no label file to trust.
-        if (const auto problems = facts->contentProblems(); !problems.empty())
-            return {Outcome::Problems, "\"" + path + "\": " + problems.front()};
-        if (swapBytes) *swapBytes = facts->swapBytes;
-        OpenedSource opened = openSource(path);
-        if (!opened.source) return unreadable(path, opened.error);
-        opened.source->skip(facts->headerBytes);
-        labels.resize(static_cast<std::size_t>(facts->announcedItems));
-        if (readFully(*opened.source, labels) < labels.size())
-            return unreadable(path, opened.source->failed() ? opened.source->error()
-                                                            : "it changed while it was read");
-    }
+    const auto facts = inspectFile(path, error, {.labels = &labels});
+    if (!facts) return unreadable(path, error);
+    if (!facts->isLabels())
+        return {Outcome::Problems, "\"" + path + "\" is not a label file (0x801)"};
+    // Labels cut short or followed by trailing bytes are no label file to trust.
+    if (const auto problems = facts->contentProblems(); !problems.empty())
+        return {Outcome::Problems, "\"" + path + "\": " + problems.front()};
+    if (swapBytes) *swapBytes = facts->swapBytes;
     return {};
 }
 

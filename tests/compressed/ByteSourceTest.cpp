@@ -90,6 +90,28 @@ TEST(ByteSource, DamagedAndCutStreamsAreRefused) {
     }
 }
 
+TEST(ByteSource, AnXzCheckThatCannotBeVerifiedIsReadWithAWarning) {
+    // Check type 4 (CRC-64) becomes 5, reserved but of the same 8-byte size, in the stream
+    // header and footer, each with its CRC-32 made anew.
+    const Bytes data = patternData(10, 100);
+    Bytes xz = xzBytes(data);
+    ASSERT_EQ(xz[7], 0x04);
+    const auto restamp = [&xz](std::size_t flags, std::size_t crc, std::size_t from) {
+        xz[flags] = 0x05;
+        const uLong sum = crc32(0, xz.data() + from, static_cast<uInt>(flags + 1 - from));
+        for (int k = 0; k < 4; ++k) xz[crc + k] = static_cast<std::uint8_t>(sum >> (8 * k));
+    };
+    restamp(7, 8, 6);                                       // header: flags, then CRC-32
+    restamp(xz.size() - 3, xz.size() - 12, xz.size() - 8);  // footer: CRC-32, size, flags
+    OpenedSource opened = openSource(writeFile(freshDir("source_check") / "odd.xz", xz));
+    ASSERT_TRUE(opened.source);
+    Bytes all(data.size() + 1);
+    EXPECT_EQ(readFully(*opened.source, all), data.size());
+    EXPECT_FALSE(opened.source->failed()) << opened.source->error();
+    EXPECT_NE(opened.source->warning().find("cannot verify"), std::string::npos);
+    EXPECT_EQ(Bytes(all.begin(), all.end() - 1), data);
+}
+
 TEST(ByteSource, AMissingFileSaysWhy) {
     const OpenedSource opened = openSource(freshDir("source_missing") / "absent.gz");
     EXPECT_FALSE(opened.source);

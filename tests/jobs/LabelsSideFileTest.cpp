@@ -53,6 +53,21 @@ TEST(LabelsSideFile, EveryImageGetsItsLabelAndNoValueLines) {
               (std::vector<std::string>{"", "index=2\tlabel=255"}));
 }
 
+TEST(LabelsSideFile, AByteOrderMarkLeavesTheFirstRowData) {
+    const auto dir = freshDir("labels_bom");
+    LabelsJob job;
+    job.images = fourImages(dir);
+    job.labels = writeFile(dir / "labels.idx", idxBytes(0x801, {4}, kLabels));
+    job.valuesCsv = writeText(dir / "values.csv",
+                              "\xEF\xBB\xBF"
+                              "5\n6\n7\n8\n");
+    std::string sideFile;
+    const Result r = writeLabelsSideFile(job, sideFile);
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    const Viewer v = readAsTheViewerDoes(sideFile);
+    EXPECT_EQ(ReadStatisticRecord(v.lines, v.statCount, 0)->values[0].integer, 5);
+}
+
 TEST(LabelsSideFile, ValuesBecomeValueLinesTruncatedTowardZero) {
     const auto dir = freshDir("labels_values");
     LabelsJob job;
@@ -89,6 +104,10 @@ TEST(LabelsSideFile, MismatchesWriteNothing) {
          "holds 3 labels, the image file 4 images"},
         {"not a label file", idxBytes(0x803, {4, 1, 1}, {1, 2, 3, 4}), "", Outcome::Problems,
          "is not a label file"},
+        {"labels with trailing bytes", idxBytes(0x801, {4}, {1, 2, 3, 4, 5}), "", Outcome::Problems,
+         "1 trailing bytes follow the announced data"},
+        {"a number past a double", idxBytes(0x801, {4}, kLabels), "1\n2\n1e400\n4\n",
+         Outcome::Problems, "1e400 is out of range"},
         {"labels cut short", idxBytes(0x801, {4}, {1, 2}), "", Outcome::Problems,
          "shorter than announced"},
         {"five rows", idxBytes(0x801, {4}, kLabels), "1\n2\n3\n4\n5\n", Outcome::Problems,

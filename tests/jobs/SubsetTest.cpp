@@ -49,7 +49,12 @@ TEST(Subset, SignaturesAndPlanesAreKept) {
 TEST(Subset, FailuresLeaveNoOutput) {
     TenImages set("subset_fails");
     const auto out = set.dir / "out.idx";
+    // Compressed, the set is read once, as it is copied: a cut is found on the way.
+    Bytes data = readFile(set.images);
+    data.resize(data.size() - 3);
+    const std::string cut = writeFile(set.dir / "cut.idx.gz", gzipBytes(data));
     const std::pair<SubsetJob, Outcome> cases[] = {
+        {{.images = cut, .out = out.string()}, Outcome::Unreadable},
         {{.images = set.images, .out = out.string(), .selection = {.range = ImageRange{0, 11}}},
          Outcome::Problems},
         {{.images = set.images, .out = out.string(), .labelsOut = (set.dir / "l.idx").string()},
