@@ -2,45 +2,9 @@
 #include "cli/SelectionOptions.h"
 
 #include "cli/Cli.h"
-
-#include <charconv>
+#include "cli/OptionText.h"
 
 namespace tesselo::cli {
-namespace {
-
-std::optional<std::uint64_t> wholeNumber(const std::string& text) {
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-// "A:B", either side may be left out.
-std::optional<ImageRange> parseRange(const std::string& text) {
-    const std::size_t colon = text.find(':');
-    if (colon == std::string::npos) return std::nullopt;
-    ImageRange range;
-    const std::string a = text.substr(0, colon), b = text.substr(colon + 1);
-    if (!a.empty() && !(range.from = wholeNumber(a))) return std::nullopt;
-    if (!b.empty() && !(range.to = wholeNumber(b))) return std::nullopt;
-    return range;
-}
-
-// "K,..." of numbers 0 to 255.
-std::optional<std::bitset<256>> parseClasses(const std::string& text) {
-    std::bitset<256> classes;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        const auto k = wholeNumber(text.substr(start, comma - start));
-        if (!k || *k > 255) return std::nullopt;
-        classes.set(static_cast<std::size_t>(*k));
-        start = comma + 1;
-    }
-    return classes;
-}
-
-}  // namespace
 
 void SelectionOptions::addTo(QCommandLineParser& parser) const {
     parser.addOption(range);

@@ -6,6 +6,7 @@
 #include "files/OutputPlan.h"
 #include "files/WholeFile.h"
 #include "idx/HeaderWords.h"
+#include "jobs/Manifest.h"
 #include "sets/LabelsFile.h"
 
 #include <algorithm>
@@ -29,51 +30,14 @@ struct Size {
     int height = 0;
 };
 
-std::optional<std::uint8_t> labelNamed(const std::string& name) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), value);
-    if (name.empty() || error != std::errc{} || end != name.data() + name.size() || value > 255)
-        return std::nullopt;
-    return static_cast<std::uint8_t>(value);
-}
-
-// A manifest's picture must lie inside its folder: a folder someone sends may not pull
-// files from the rest of the disk, by "..", an absolute name or a link leading out.
-bool staysInside(const fs::path& dir, const std::string& file) {
-    const fs::path name = fs::path(file).lexically_normal();
-    if (name.empty() || name.is_absolute() || *name.begin() == "..") return false;
-    std::error_code error;
-    const fs::path real = fs::weakly_canonical(dir / name, error);
-    const fs::path root = fs::weakly_canonical(dir, error);
-    const auto [end, _] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-    return !error && end == root.end();
-}
-
 Result readManifest(const fs::path& dir, std::vector<Source>& pictures) {
     const std::string manifest = (dir / "manifest.csv").string();
     std::string text;
     if (Result r = readWholeFile(manifest, text); !r.ok()) return r;
-    std::size_t n = 0;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (++n == 1) continue;  // the header
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        const std::string where = "\"" + manifest + "\", manifest line " + std::to_string(n);
-        const std::size_t a = line.find(','), b = line.find(',', a + 1);
-        if (a == std::string::npos || b == std::string::npos)
-            return {Outcome::Problems, where + ": expected index,label,file"};
-        const std::string label = line.substr(a + 1, b - a - 1), file = line.substr(b + 1);
-        if (!staysInside(dir, file))
-            return {Outcome::Problems, where + ": \"" + file + "\" is outside the folder; refused"};
-        const auto value = labelNamed(label);
-        if (!label.empty() && !value)
-            return {Outcome::Problems, where + ": the label \"" + label + "\" is not 0-255"};
-        pictures.push_back({(dir / file).string(), value});
-    }
+    std::vector<ManifestEntry> entries;
+    if (Result r = parseManifest(text, dir, entries); !r.ok())
+        return {r.outcome, "\"" + manifest + "\", " + r.message};
+    for (ManifestEntry& entry : entries) pictures.push_back({std::move(entry.path), entry.label});
     return {};
 }
 

@@ -1,0 +1,36 @@
+// Selections fed any text: the --range and --class text, and a list of image numbers; what
+// is chosen is ascending, inside the set and counted right.
+#include "TempFile.h"
+#include "cli/OptionText.h"
+#include "sets/Selection.h"
+
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const std::uint32_t count = data[0] * 16u + data[1];
+    const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+    using namespace tesselo;
+    Selection selection;
+    selection.range = cli::parseRange(text);
+    selection.classes = cli::parseClasses(text);
+    selection.indicesFile = fuzzFile(data + 2, size - 2);
+    const std::vector<std::uint8_t> labels(count, 3);
+    for (const bool withList : {false, true}) {
+        Selection s = selection;
+        if (!withList) s.indicesFile.reset();
+        Choice choice;
+        if (!chooseImages(s, count, labels, choice).ok()) continue;
+        std::uint64_t seen = 0;
+        std::int64_t last = -1;
+        choice.forEach([&](std::uint32_t i) {
+            if (i >= count || static_cast<std::int64_t>(i) <= last) std::abort();
+            last = i;
+            ++seen;
+            return true;
+        });
+        if (seen != choice.size() || seen == 0) std::abort();
+    }
+    return 0;
+}

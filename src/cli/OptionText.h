@@ -1,0 +1,18 @@
+// Option text as typed values, plain C++ so that a fuzz target reaches it: image ranges
+// "A:B" and class lists "K,...". Nothing means the text is malformed, a usage error.
+#pragma once
+
+#include "sets/Selection.h"
+
+#include <bitset>
+#include <optional>
+#include <string_view>
+
+namespace tesselo::cli {
+
+// "A:B" with whole numbers, either side may be left out.
+std::optional<ImageRange> parseRange(std::string_view text);
+// "K,..." of numbers 0 to 255.
+std::optional<std::bitset<256>> parseClasses(std::string_view text);
+
+}  // namespace tesselo::cli

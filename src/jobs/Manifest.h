@@ -1,0 +1,29 @@
+// The manifest.csv of an exported folder ("index,label,file", one picture a line) read
+// back: each picture's path and label. A picture must lie inside the folder, so a folder
+// someone sends cannot pull files from the rest of the disk.
+#pragma once
+
+#include "files/Outcome.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tesselo {
+
+struct ManifestEntry {
+    std::string path;                   // inside the folder
+    std::optional<std::uint8_t> label;  // none when the column is empty
+};
+
+// Problems name the line ("manifest line 3: ...").
+Result parseManifest(std::string_view text, const std::filesystem::path& dir,
+                     std::vector<ManifestEntry>& entries);
+
+// A label as a folder or a manifest writes it: a number 0-255.
+std::optional<std::uint8_t> labelNamed(std::string_view name);
+
+}  // namespace tesselo
