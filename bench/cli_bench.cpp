@@ -1,11 +1,13 @@
 // tesselo-cli against the floor of each job: unpacking the Fashion-MNIST training images
 // against `gzip -dc` to /dev/null, `info` on a 5 GiB sparse set (which must not read its
 // data), a montage against Qt encoding a prepared page, and `export --npy` against a plain
-// copy of the data bytes. Whole processes, timed on the wall clock, in the same run.
+// copy of the data bytes, a PNG export against QImageWriter in a loop. Whole processes,
+// timed on the wall clock, in the same run.
 #include "sets/FileFacts.h"
 #include "support/Fixtures.h"
 
 #include <QImage>
+#include <QImageWriter>
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -124,8 +127,44 @@ void ExportNpy(benchmark::State& state) {
             state.SkipWithError("export failed");
 }
 
+// The floor of a PNG export: the same 10,000 test images written as 28 x 28 grey PNGs by
+// QImageWriter in a plain loop, in this process, into a fresh folder.
+void QImageWriterLoop(benchmark::State& state) {
+    needs(state, kTestImages);
+    const Bytes set = readFile(kTestImages);
+    const auto dir = freshDir("bench_png_loop") / "pictures";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        state.ResumeTiming();
+        for (std::size_t i = 0; i < 10000; ++i) {
+            QImage picture(28, 28, QImage::Format_Grayscale8);
+            for (int y = 0; y < 28; ++y)
+                std::memcpy(picture.scanLine(y), set.data() + 16 + i * 784 + y * 28, 28);
+            QImageWriter writer(
+                QString::fromStdString((dir / (std::to_string(i) + ".png")).string()), "png");
+            if (!writer.write(picture)) state.SkipWithError("QImageWriter failed");
+        }
+    }
+}
+
+void ExportPngFolder(benchmark::State& state) {
+    needs(state, kTestImages);
+    const auto dir = freshDir("bench_png_export") / "pictures";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(dir);
+        state.ResumeTiming();
+        if (runQuietly({TESSELO_CLI, "export", kTestImages, "--png-dir", dir.string()}) != 0)
+            state.SkipWithError("export failed");
+    }
+}
+
 }  // namespace
 
+BENCHMARK(QImageWriterLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportPngFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PngOfAPreparedPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Montage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CopyDataBytes)->Unit(benchmark::kMillisecond)->UseRealTime();

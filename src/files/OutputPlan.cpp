@@ -199,8 +199,11 @@ Result OutputFolder::append(const std::string& relative, std::span<const std::ui
 Result OutputFolder::put(const std::string& relative, std::span<const std::uint8_t> bytes,
                          int mode) {
     const fs::path path = temp_ / relative;
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
+    if (const fs::path folder = path.parent_path(); folder != temp_ && !folders_.contains(folder)) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        folders_.insert(folder);
+    }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
     if (fd < 0) return unwritable((target_ / relative).string(), std::strerror(errno));
     std::size_t done = 0;

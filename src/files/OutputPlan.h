@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,6 +84,7 @@ class OutputFolder {
 
     std::filesystem::path target_;
     std::filesystem::path temp_;
+    std::set<std::filesystem::path> folders_;  // made inside temp_ so far
 };
 
 // What stands in the way of replacing `dir` as an earlier export: nothing when it holds

@@ -15,7 +15,7 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
     if (Result r = folder.open(); !r.ok()) return r;
 
     ImageStream& stream = *set.stream;
-    std::vector<std::uint8_t> image(stream.imageBytes()), png;
+    std::vector<std::uint8_t> png;
     const ImageShape& shape = stream.header().geometry;
     // The manifest goes out in pieces of a megabyte, so a long export holds no more.
     std::string manifest = "index,label,file\n";
@@ -27,25 +27,28 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
         return r;
     };
     Result failed;
-    set.chosen.forEach([&](std::uint32_t i) {
-        stream.skipImages(i - stream.position());
-        if (!stream.next(image)) {
-            failed = stream.readFailure(job.images);
-            return false;
+    // One picture from each image of a block read in one go.
+    const auto pictures = [&](std::uint32_t first, std::span<const std::uint8_t> block) {
+        const std::size_t size = stream.imageBytes();
+        for (std::size_t k = 0; k * size < block.size(); ++k) {
+            const auto i = static_cast<std::uint32_t>(first + k);
+            const std::string label = job.labels ? std::to_string(set.labels[i]) : "";
+            const std::string file = (job.labels ? label + "/" : "") + std::to_string(i) + ".png";
+            std::string error;
+            if (!codec.encodePng(block.subspan(k * size, size), shape, png, error)) {
+                failed = {Outcome::Unwritable,
+                          "cannot encode image " + std::to_string(i) + ": " + error};
+                return false;
+            }
+            if (failed = folder.write(file, png); !failed.ok()) return false;
+            manifest += std::to_string(i) + "," + label + "," + file + "\n";
+            if (manifest.size() >= (std::size_t{1} << 20) && !(failed = flushManifest()).ok())
+                return false;
         }
-        const std::string label = job.labels ? std::to_string(set.labels[i]) : "";
-        const std::string file = (job.labels ? label + "/" : "") + std::to_string(i) + ".png";
-        std::string error;
-        if (!codec.encodePng(image, shape, png, error)) {
-            failed = {Outcome::Unwritable,
-                      "cannot encode image " + std::to_string(i) + ": " + error};
-            return false;
-        }
-        if (failed = folder.write(file, png); !failed.ok()) return false;
-        manifest += std::to_string(i) + "," + label + "," + file + "\n";
-        if (manifest.size() >= (std::size_t{1} << 20)) failed = flushManifest();
-        return failed.ok();
-    });
+        return true;
+    };
+    if (!stream.copyImages(set.chosen, pictures) && failed.ok())
+        failed = stream.readFailure(job.images);
     if (!failed.ok()) return failed;
     if (Result r = flushManifest(); !r.ok()) return r;
     if (Result r = folder.commit(); !r.ok()) return r;

@@ -24,7 +24,9 @@ Result openChosen(const std::string& images, const std::optional<std::string>& l
 Result copyChosen(ChosenImages& set, const std::string& images,
                   const std::function<bool(std::span<const std::uint8_t>)>& write) {
     bool written = true;
-    const auto sink = [&](std::span<const std::uint8_t> bytes) { return written = write(bytes); };
+    const auto sink = [&](std::uint32_t, std::span<const std::uint8_t> bytes) {
+        return written = write(bytes);
+    };
     if (!set.stream->copyImages(set.chosen, sink) && written)
         return set.stream->readFailure(images);
     return {};

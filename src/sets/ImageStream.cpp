@@ -61,8 +61,7 @@ void ImageStream::skipImages(std::uint64_t images) {
     position_ += static_cast<std::uint32_t>(n);
 }
 
-bool ImageStream::copyImages(const Choice& chosen,
-                             const std::function<bool(std::span<const std::uint8_t>)>& sink) {
+bool ImageStream::copyImages(const Choice& chosen, const BlockSink& sink) {
     const std::size_t perBlock = std::max<std::size_t>(1, (std::size_t{1} << 20) / imageBytes());
     std::vector<std::uint8_t> block;
     std::uint32_t runStart = 0;
@@ -75,7 +74,7 @@ bool ImageStream::copyImages(const Choice& chosen,
         if (position_ + run > count() || readFully(*source_, block) < block.size()) return false;
         position_ += static_cast<std::uint32_t>(run);
         run = 0;
-        return sink(block);
+        return sink(runStart, block);
     };
     const bool walked = chosen.forEach([&](std::uint32_t i) {
         if (run > 0 && run < perBlock && i == runStart + run) {

@@ -43,10 +43,10 @@ class ImageStream {
     Result readFailure(const std::string& path) const;
 
     // Hands the bytes of the chosen images to `sink` in order, in blocks of about a
-    // megabyte: runs of neighbouring images are read together. False when the set ends
-    // early or `sink` says stop.
-    bool copyImages(const Choice& chosen,
-                    const std::function<bool(std::span<const std::uint8_t>)>& sink);
+    // megabyte, with the number of the block's first image: runs of neighbouring images
+    // are read together. False when the set ends early or `sink` says stop.
+    using BlockSink = std::function<bool(std::uint32_t first, std::span<const std::uint8_t>)>;
+    bool copyImages(const Choice& chosen, const BlockSink& sink);
 
   private:
     SetHeader header_;
