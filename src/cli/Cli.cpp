@@ -26,8 +26,8 @@ int exitCode(Outcome outcome) {
 QString exitCodeHelp() {
     return "Exit codes:\n"
            "  0  done, or the input is sound\n"
-           "  1  problems found (check), or inputs that do not match\n"
-           "  2  usage error\n"
+           "  1  problems found (check), inputs that do not match, or no image chosen\n"
+           "  2  usage error, or an output that is an input or named twice\n"
            "  3  an input cannot be read (missing, unreadable, corrupt compressed stream)\n"
            "  4  the output cannot be written (an existing file is never left half-written)";
 }
@@ -58,6 +58,11 @@ std::optional<int> parseCommand(QCommandLineParser& parser, const QString& comma
         return kUsage;
     }
     return std::nullopt;
+}
+
+QString forceHelp(const QString& outputs) {
+    return "Replaces an existing " + outputs +
+           " (files only). An output is never one of the inputs, with or without --force.";
 }
 
 int usageError(const char* command, const std::string& what) {

@@ -31,6 +31,9 @@ std::optional<int> parseCommand(QCommandLineParser& parser, const QString& comma
                                 const QString& description, const QStringList& arguments,
                                 int minPositional, int maxPositional);
 
+// The help of --force: it replaces existing files at the named outputs, and nothing else.
+QString forceHelp(const QString& outputs);
+
 // Prints a usage error with the pointer to --help; gives 2.
 int usageError(const char* command, const std::string& what);
 

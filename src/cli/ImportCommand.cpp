@@ -16,7 +16,7 @@ int runImport(const QStringList& arguments) {
                                        "LABELS.idx");
     const QCommandLineOption order("byte-order", "big (the default, as MNIST) or little.", "ORDER",
                                    "big");
-    const QCommandLineOption force("force", "Replaces existing outputs.");
+    const QCommandLineOption force("force", forceHelp("OUT.idx and LABELS.idx"));
     for (const auto* o : {&out, &labelsOut, &order, &force}) parser.addOption(*o);
     if (const auto done = parseCommand(parser, "import",
                                        "Builds a set from pictures: grey pictures give 0x803, "

@@ -13,7 +13,7 @@ int runLabels(const QStringList& arguments) {
                                     "A CSV of one row per image, up to 20 numeric columns (an "
                                     "optional header row): each column becomes a value line.",
                                     "CSV");
-    const QCommandLineOption force("force", "Replaces an existing side file.");
+    const QCommandLineOption force("force", forceHelp("side file"));
     parser.addOption(values);
     parser.addOption(force);
     if (const auto done = parseCommand(parser, "labels",

@@ -32,7 +32,7 @@ int runMontage(const QStringList& arguments) {
     const QCommandLineOption rgb("rgb", "Three planes combined, as \"RGB combine\".");
     const QCommandLineOption labels("labels", "Draws each image's label, as the grid does.",
                                     "LABELS");
-    const QCommandLineOption force("force", "Replaces an existing OUT.png.");
+    const QCommandLineOption force("force", forceHelp("OUT.png"));
     for (const auto* o : {&out, &cols, &scale, &first, &count, &invert, &rgb, &labels, &force})
         parser.addOption(*o);
     if (const auto done = parseCommand(parser, "montage",

@@ -15,8 +15,10 @@ struct SelectionOptions {
     QCommandLineOption range{"range", "Images A up to, not including, B (either may be left out).",
                              "A:B"};
     QCommandLineOption classes{"class", "Only images of these labels (needs --labels).", "K,..."};
-    QCommandLineOption indices{"indices", "Only the image numbers in FILE, one a line.", "FILE"};
-    QCommandLineOption drop{"drop", "Not the image numbers in FILE, one a line.", "FILE"};
+    QCommandLineOption indices{
+        "indices", "Only the image numbers in FILE, one a line, ascending, each once.", "FILE"};
+    QCommandLineOption drop{
+        "drop", "Not the image numbers in FILE, one a line, ascending, each once.", "FILE"};
 
     // Export takes a range and classes; subset also image numbers.
     explicit SelectionOptions(bool withIndices) : withIndices_(withIndices) {}

@@ -12,7 +12,7 @@ int runSubset(const QStringList& arguments) {
     const QCommandLineOption out({"o", "output"}, "The set to write.", "OUT.idx");
     const QCommandLineOption labels("labels", "The set's 0x801 label file.", "LABELS");
     const QCommandLineOption labelsOut("labels-out", "Where the chosen labels go.", "OUT_LABELS");
-    const QCommandLineOption force("force", "Replaces existing outputs.");
+    const QCommandLineOption force("force", forceHelp("OUT.idx and OUT_LABELS"));
     const SelectionOptions selection(true);
     for (const auto* o : {&out, &labels, &labelsOut, &force}) parser.addOption(*o);
     selection.addTo(parser);

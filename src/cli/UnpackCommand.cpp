@@ -11,7 +11,8 @@ int runUnpack(const QStringList& arguments) {
                                     "The file to write; IN without .gz or .xz, with .idx "
                                     "appended unless it ends so, beside IN.",
                                     "OUT");
-    const QCommandLineOption force("force", "Replaces an existing OUT.");
+    const QCommandLineOption force(
+        "force", forceHelp("OUT") + " Also unpacks a content that is not an IDX file.");
     parser.addOption(output);
     parser.addOption(force);
     if (const auto done =
