@@ -2,6 +2,7 @@
 // [--invert] [--rgb] [--labels LABELS]: a contact sheet drawn by the viewer's renderer.
 #include "cli/Cli.h"
 #include "files/OutputPlan.h"
+#include "files/Outputs.h"
 #include "imageio/Pictures.h"
 #include "jobs/Montage.h"
 #include "platform/BitmapCanvas.h"

@@ -4,6 +4,7 @@
 #include "jobs/Import.h"
 
 #include "files/OutputPlan.h"
+#include "files/Outputs.h"
 #include "files/WholeFile.h"
 #include "idx/HeaderWords.h"
 #include "jobs/Manifest.h"

@@ -3,6 +3,7 @@
 #include "jobs/LabelsSideFile.h"
 
 #include "files/OutputPlan.h"
+#include "files/Outputs.h"
 #include "files/WholeFile.h"
 #include "sets/LabelsFile.h"
 #include "sets/ValuesCsv.h"

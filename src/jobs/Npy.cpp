@@ -1,5 +1,6 @@
 // The .npy header written by hand (it is a short Python dictionary literal); the image
 // bytes follow as they come from the set.
+#include "files/Outputs.h"
 #include "jobs/Export.h"
 #include "jobs/ExportSteps.h"
 

@@ -1,5 +1,6 @@
 // Images streamed one by one into PNG files in a temporary folder, written plainly and
 // synced once, then the folder moved into place.
+#include "files/Outputs.h"
 #include "jobs/Export.h"
 #include "jobs/ExportSteps.h"
 

@@ -1,6 +1,7 @@
 // Choose, then copy the chosen images in order, passing over the rest.
 #include "jobs/Subset.h"
 
+#include "files/Outputs.h"
 #include "jobs/ExportSteps.h"
 #include "sets/LabelsFile.h"
 

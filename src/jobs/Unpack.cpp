@@ -3,6 +3,7 @@
 
 #include "compressed/ByteSource.h"
 #include "files/OutputPlan.h"
+#include "files/Outputs.h"
 #include "idx/HeaderWords.h"
 
 #include <algorithm>

@@ -1,0 +1,119 @@
+// Temporaries named for the signal-time cleanup; a folder's files written plainly and synced
+// once; an earlier export swapped out in one rename, then removed as its manifest lists.
+#include "files/Outputs.h"
+
+#include "files/ExportFolder.h"
+#include "files/Paths.h"
+#include "files/Temporaries.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+namespace tesselo {
+
+namespace fs = std::filesystem;
+
+OutputFile::OutputFile(const std::string& target)
+    : target_(target), file_(target, true, temporaries::templateFor(linkTarget(target))) {
+    if (!file_.tempPath().empty()) temporaries::add(file_.tempPath());
+}
+
+OutputFile::~OutputFile() {
+    if (!file_.tempPath().empty()) temporaries::remove(file_.tempPath());
+}
+
+Result OutputFile::commit() {
+    if (!file_.commit()) return unwritable(target_, file_.error());
+    return {};
+}
+
+OutputFolder::OutputFolder(const std::string& target) : target_(landing(target)) {}
+
+OutputFolder::~OutputFolder() {
+    if (temp_.empty()) return;
+    std::error_code error;
+    fs::remove_all(temp_, error);
+    temporaries::remove(temp_.string());
+}
+
+Result OutputFolder::open() {
+    std::string name = temporaries::templateFor(target_.string());
+    if (!::mkdtemp(name.data())) return unwritable(target_.string(), std::strerror(errno));
+    temp_ = name;
+    temporaries::add(name);
+    // mkdtemp makes 0700; the finished folder gets what the user's umask gives any folder.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(name.c_str(), 0777 & ~mask);
+    return {};
+}
+
+Result OutputFolder::write(const std::string& relative, std::span<const std::uint8_t> bytes) {
+    return put(relative, bytes, O_EXCL);
+}
+
+Result OutputFolder::append(const std::string& relative, std::span<const std::uint8_t> bytes) {
+    return put(relative, bytes, O_APPEND);
+}
+
+Result OutputFolder::put(const std::string& relative, std::span<const std::uint8_t> bytes,
+                         int mode) {
+    const fs::path path = temp_ / relative;
+    if (const fs::path folder = path.parent_path(); folder != temp_ && !folders_.contains(folder)) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        folders_.insert(folder);
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
+    if (fd < 0) return unwritable((target_ / relative).string(), std::strerror(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int why = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return unwritable((target_ / relative).string(), std::strerror(why));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return unwritable((target_ / relative).string(), std::strerror(errno));
+    return {};
+}
+
+Result OutputFolder::commit() {
+    const int fd = ::open(temp_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    const int why = errno;
+    if (fd >= 0) ::close(fd);
+    if (!synced) return unwritable(target_.string(), std::strerror(why));
+    // An earlier export (checked by the plan) is swapped out in the same step.
+    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
+        temporaries::remove(temp_.string());
+        temp_.clear();
+        return {};
+    }
+    if (errno != EEXIST) return unwritable(target_.string(), std::strerror(errno));
+    if (const auto inTheWay = notAnExport(target_))
+        return {Outcome::Unwritable,
+                named(target_) + " changed: " + *inTheWay + "; nothing was replaced"};
+    const auto old = listedFiles(target_);
+    if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
+        return unwritable(target_.string(), std::strerror(errno));
+    // temp_ now holds the earlier export: remove exactly what its manifest lists.
+    std::error_code error;
+    for (const fs::path& file : old ? *old : std::vector<fs::path>{})
+        for (fs::path p = file; !p.empty(); p = p.parent_path())
+            fs::remove(temp_ / p, error);  // a folder goes once its pictures have gone
+    fs::remove(temp_ / "manifest.csv", error);
+    fs::remove(temp_, error);
+    temporaries::remove(temp_.string());
+    temp_.clear();
+    return {};
+}
+
+}  // namespace tesselo
