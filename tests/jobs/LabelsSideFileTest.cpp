@@ -31,6 +31,20 @@ std::string fourImages(const std::filesystem::path& dir) {
     return writeFile(dir / "set.idx", idxBytes(0x803, {4, 2, 2}, patternData(4, 4)));
 }
 
+// Four images, their labels and a values CSV of this text, written to a side file that is
+// read back as the viewer reads it.
+Viewer labelledWithValues(const std::string& name, const std::string& csv) {
+    const auto dir = freshDir(name);
+    LabelsJob job;
+    job.images = fourImages(dir);
+    job.labels = writeFile(dir / "labels.idx", idxBytes(0x801, {4}, kLabels));
+    job.valuesCsv = writeText(dir / "values.csv", csv);
+    std::string sideFile;
+    const Result r = writeLabelsSideFile(job, sideFile);
+    EXPECT_EQ(r.outcome, Outcome::Done) << r.message;
+    return readAsTheViewerDoes(sideFile);
+}
+
 }  // namespace
 
 TEST(LabelsSideFile, EveryImageGetsItsLabelAndNoValueLines) {
@@ -54,30 +68,17 @@ TEST(LabelsSideFile, EveryImageGetsItsLabelAndNoValueLines) {
 }
 
 TEST(LabelsSideFile, AByteOrderMarkLeavesTheFirstRowData) {
-    const auto dir = freshDir("labels_bom");
-    LabelsJob job;
-    job.images = fourImages(dir);
-    job.labels = writeFile(dir / "labels.idx", idxBytes(0x801, {4}, kLabels));
-    job.valuesCsv = writeText(dir / "values.csv",
-                              "\xEF\xBB\xBF"
-                              "5\n6\n7\n8\n");
-    std::string sideFile;
-    const Result r = writeLabelsSideFile(job, sideFile);
-    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
-    const Viewer v = readAsTheViewerDoes(sideFile);
-    EXPECT_EQ(ReadStatisticRecord(v.lines, v.statCount, 0)->values[0].integer, 5);
+    const Viewer v = labelledWithValues("labels_bom",
+                                        "\xEF\xBB\xBF"
+                                        "5\n6\n7\n8\n");
+    const auto record = ReadStatisticRecord(v.lines, v.statCount, 0);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->values[0].integer, 5);
 }
 
 TEST(LabelsSideFile, ValuesBecomeValueLinesTruncatedTowardZero) {
-    const auto dir = freshDir("labels_values");
-    LabelsJob job;
-    job.images = fourImages(dir);
-    job.labels = writeFile(dir / "labels.idx", idxBytes(0x801, {4}, kLabels));
-    job.valuesCsv = writeText(dir / "values.csv",
-                              "predicted, confidence\n7,0.93\n1,0.5\r\n-2.7,1e-3\n3,-0.25\n\n");
-    std::string sideFile;
-    ASSERT_EQ(writeLabelsSideFile(job, sideFile).outcome, Outcome::Done);
-    const Viewer v = readAsTheViewerDoes(sideFile);
+    const Viewer v = labelledWithValues(
+        "labels_values", "predicted, confidence\n7,0.93\n1,0.5\r\n-2.7,1e-3\n3,-0.25\n\n");
     EXPECT_EQ(v.statCount, 2);
     const auto record = ReadStatisticRecord(v.lines, v.statCount, 2);
     ASSERT_TRUE(record);
