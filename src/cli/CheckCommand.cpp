@@ -5,19 +5,6 @@
 namespace tesselo::cli {
 namespace {
 
-// The facts of a file, or the exit code when it cannot be read.
-std::optional<FileFacts> inspected(const std::string& file, int& exit) {
-    std::string error;
-    if (auto facts = inspectFile(file, error)) {
-        if (!facts->warning.empty())
-            printError("tesselo-cli: warning: " + file + ": " + facts->warning);
-        return facts;
-    }
-    printError("tesselo-cli: cannot read \"" + file + "\": " + error);
-    exit = kUnreadable;
-    return std::nullopt;
-}
-
 std::vector<std::string> labelProblems(const FileFacts& images, const FileFacts& labels) {
     std::vector<std::string> problems;
     if (!labels.isLabels()) {

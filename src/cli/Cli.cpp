@@ -81,6 +81,18 @@ int report(const Result& result) {
     return exitCode(result.outcome);
 }
 
+std::optional<FileFacts> inspected(const std::string& file, int& exit) {
+    std::string error;
+    auto facts = inspectFile(file, error);
+    if (!facts) {
+        exit = report(unreadable(file, error));
+        return std::nullopt;
+    }
+    if (!facts->warning.empty())
+        printError("tesselo-cli: warning: " + file + ": " + facts->warning);
+    return facts;
+}
+
 void printOut(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (!text.ends_with('\n')) std::fputc('\n', stdout);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "files/Outcome.h"
+#include "sets/FileFacts.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -39,6 +40,9 @@ int usageError(const char* command, const std::string& what);
 
 // Prints a result's message (to standard error unless it is Done) and gives its exit code.
 int report(const Result& result);
+
+// The facts of a file, its warning printed; or nothing, the reason printed and `exit` set.
+std::optional<FileFacts> inspected(const std::string& file, int& exit);
 
 void printOut(const std::string& text);
 void printError(const std::string& text);

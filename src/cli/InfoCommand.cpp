@@ -118,17 +118,8 @@ int runInfo(const QStringList& arguments) {
         return *done;
     int exit = kDone;
     for (const QString& argument : parser.positionalArguments()) {
-        const std::string file = path(argument);
-        std::string error;
-        const auto facts = inspectFile(file, error);
-        if (!facts) {
-            printError("tesselo-cli: cannot read \"" + file + "\": " + error);
-            exit = kUnreadable;
-            continue;
-        }
-        if (!facts->warning.empty())
-            printError("tesselo-cli: warning: " + file + ": " + facts->warning);
-        printOut(parser.isSet(json) ? asJson(*facts) : asText(*facts));
+        if (const auto facts = inspected(path(argument), exit))
+            printOut(parser.isSet(json) ? asJson(*facts) : asText(*facts));
     }
     return exit;
 }

@@ -22,7 +22,8 @@ int runUnpack(const QStringList& arguments) {
         return *done;
     const std::string in = path(parser.positionalArguments().front());
     const std::string out = parser.isSet(output) ? path(parser.value(output)) : unpackedName(in);
-    const Result result = unpack(in, out, parser.isSet(force));
+    Result result = unpack(in, out, parser.isSet(force));
+    if (result.outcome == Outcome::Problems) result.message += " (--force unpacks it all the same)";
     if (result.outcome == Outcome::Done) printOut(in + " -> " + out);
     return report(result);
 }

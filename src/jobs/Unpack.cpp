@@ -44,8 +44,7 @@ Result unpack(const std::string& in, const std::string& out, bool force) {
     if (!force && !looksLikeIdx(std::span(chunk).first(n)))
         return {Outcome::Problems, "\"" + in +
                                        "\" is not an IDX file: its content does not start with "
-                                       "an IDX magic word; nothing was written (--force unpacks "
-                                       "it all the same)"};
+                                       "an IDX magic word; nothing was written"};
     OutputFile file(out);
     for (; file.ok() && n > 0; n = readFully(*opened.source, chunk))
         file.write(std::span(chunk).first(n));

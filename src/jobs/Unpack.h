@@ -12,7 +12,8 @@ namespace tesselo {
 // "t10k-images-idx3-ubyte.gz" gives "t10k-images-idx3-ubyte.idx".
 std::string unpackedName(const std::string& in);
 
-// An existing `out` is refused unless `force`. A corrupt or cut stream leaves no output.
+// An existing `out` is refused unless `force`, and so is a content that is not an IDX
+// file (Problems). A corrupt or cut stream leaves no output.
 Result unpack(const std::string& in, const std::string& out, bool force);
 
 }  // namespace tesselo
