@@ -1,6 +1,8 @@
 // The start-up rule: one argument, an ".idx" name in any letter case.
 #include "app/CommandLine.h"
 
+#include <cstdlib>
+
 namespace tesselo {
 
 std::string lowerExtension(std::string_view fileName) {
@@ -22,6 +24,11 @@ std::vector<std::string> argumentsAsGiven(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     return arguments;
+}
+
+bool loadStatisticAtStartup() {
+    const char* value = std::getenv("TESSELO_LOAD_STATISTIC");
+    return value && std::string_view(value) == "1";
 }
 
 std::optional<std::string> startupFile(const std::vector<std::string>& arguments) {

@@ -24,4 +24,8 @@ std::vector<std::string> argumentsAsGiven(int argc, char** argv);
 // nothing for no argument, two or more, or another extension.
 std::optional<std::string> startupFile(const std::vector<std::string>& arguments);
 
+// The setting TESSELO_LOAD_STATISTIC: when it is "1", "Try to load statistic" is checked
+// before the command-line set is opened, so the set's side file is read with it.
+bool loadStatisticAtStartup();
+
 }  // namespace tesselo

@@ -57,7 +57,15 @@ TForm1::TForm1(const std::vector<std::string>& params, std::optional<Dialogs> di
     setTabOrder();
     wireHandlers();
     Terminate = [] { QCoreApplication::exit(0); };
-    if (const auto file = startupFile(params)) LoadIdxFile(*file);
+    if (const auto file = startupFile(params)) {
+        // Asked for by the setting, the set opens as if the user had checked "Try to load
+        // statistic" and chosen it with Load: the side file's name comes from the dialog's.
+        if (loadStatisticAtStartup()) {
+            Statistic->setChecked(true);
+            OpenDialog1.FileName = *file;
+        }
+        LoadIdxFile(*file);
+    }
 }
 
 void TForm1::buildTopPanel() {

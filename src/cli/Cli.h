@@ -59,5 +59,6 @@ int runMontage(const QStringList& arguments);
 int runExport(const QStringList& arguments);
 int runImport(const QStringList& arguments);
 int runSubset(const QStringList& arguments);
+int runOpen(const QStringList& arguments);
 
 }  // namespace tesselo::cli

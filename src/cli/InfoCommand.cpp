@@ -90,7 +90,9 @@ std::string asText(const FileFacts& f) {
         line("missing bytes", std::to_string(*f.expectedDataBytes - f.dataBytes));
     if (f.expectedDataBytes && f.dataBytes > *f.expectedDataBytes)
         line("trailing bytes", std::to_string(f.dataBytes - *f.expectedDataBytes));
-    if (f.viewerStreams)
+    if (f.viewerStreams && f.compression != Compression::None)
+        line("in the viewer", "compressed: the viewer opens it through `tesselo-cli open`");
+    else if (f.viewerStreams)
         line("in the viewer", *f.viewerStreams ? "streamed from the file (over 10,000,000 bytes)"
                                                : "held in memory");
     if (f.classCounts) {

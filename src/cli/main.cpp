@@ -33,6 +33,7 @@ const std::map<QString, Command>& commands() {
         {"export", {"a folder of PNG pictures or a NumPy .npy array", runExport}},
         {"import", {"a set (and labels) from pictures or an exported folder", runImport}},
         {"subset", {"the chosen images (and labels) as a new set", runSubset}},
+        {"open", {"a set, .gz or .xz too, in the viewer with each cell's label", runOpen}},
     };
     return table;
 }

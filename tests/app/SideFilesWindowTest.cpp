@@ -2,6 +2,7 @@
 #include "support/WindowHarness.h"
 
 #include "jobs/LabelsSideFile.h"
+#include "jobs/ViewerCache.h"
 #include "sets/LabelsFile.h"
 #include "sidefiles/SideFile.h"
 
@@ -47,6 +48,8 @@ class SideFilesWindowTest : public QObject {
     void sideFilesThatAreNotPlainFilesAreSkipped();
     void aSideFileTooLargeIsRefusedOnceAndTheSetLoads();
     void theLabelsCommandsSideFileLabelsEveryCell();
+    void aDownloadOpenedInOneStepShowsEveryLabel();
+    void theStartUpSettingChecksStatisticOnlyWhenOne();
 };
 
 void SideFilesWindowTest::statisticFileLabelsTheCellsAndListsRecords() {
@@ -237,6 +240,67 @@ void SideFilesWindowTest::theLabelsCommandsSideFileLabelsEveryCell() {
         const QRect label(w.cellCorner(col, 2) + QPoint(30, 0), QSize(9, 10));
         QVERIFY(holdsText(w.gridPixels(), label));
     }
+}
+
+// What `tesselo-cli open` does with the Fashion-MNIST download: the viewer started on the
+// cached set with TESSELO_LOAD_STATISTIC=1 shows every image with its label.
+void SideFilesWindowTest::aDownloadOpenedInOneStepShowsEveryLabel() {
+    const std::filesystem::path downloads = "/usr/share/datasets/fashion-mnist";
+    const auto images = downloads / "t10k-images-idx3-ubyte.gz";
+    if (!std::filesystem::exists(images))
+        QSKIP("Debian's dataset-fashion-mnist is not installed; run scripts/setup.sh");
+    const auto cache = freshDir("side_open_download");
+    ViewerSet set;
+    QCOMPARE(int(prepareForViewer({.images = images.string(), .cacheRoot = cache.string()}, set)
+                     .outcome),
+             int(Outcome::Done));
+    QCOMPARE(set.labels.value_or(""), (downloads / "t10k-labels-idx1-ubyte.gz").string());
+    std::vector<std::uint8_t> expected;
+    QCOMPARE(int(readLabels(*set.labels, expected).outcome), int(Outcome::Done));
+    QCOMPARE(expected.size(), std::size_t{10000});
+
+    qputenv("TESSELO_LOAD_STATISTIC", "1");
+    Window w({set.idx});
+    qunsetenv("TESSELO_LOAD_STATISTIC");
+    QVERIFY(w.form->Statistic->isChecked());
+    QCOMPARE(w.form->imageSet().NumImages, 10000u);
+    const auto& held = *w.form->imageSet().ImageData;
+    const Bytes original = readFile(std::string(TESSELO_SAMPLES) + "/t10k-images.idx");
+    if (!original.empty())
+        QVERIFY(std::equal(held.bytes().begin(), held.bytes().end(), original.begin() + 16));
+    const int columns = w.form->DrawGrid1->ColCount();
+    for (const int i : {1, 37, 5000, 9999, 0}) {
+        w.form->DrawGrid1->selectCell(i % columns, i / columns);
+        // The line before a record is listed with it: for the first, the file's title.
+        const std::string before = i == 0 ? "labels from t10k-labels-idx1-ubyte.gz" : "";
+        QCOMPARE(lines(w.form->Memo1),
+                 (std::vector<std::string>{before, "index=" + std::to_string(i) +
+                                                       "\tlabel=" + std::to_string(expected[i])}));
+    }
+    w.form->DrawGrid1->selectCell(3, 1);
+    const QRect label(w.cellCorner(3, 1) + QPoint(30, 0), QSize(9, 10));
+    QVERIFY(holdsText(w.gridPixels(), label));
+}
+
+void SideFilesWindowTest::theStartUpSettingChecksStatisticOnlyWhenOne() {
+    const auto dir = freshDir("side_startup_setting");
+    const std::string set = greySet(dir / "set.idx", 3);
+    writeText(dir / "set.txt", kStatistic);
+    for (const char* value : {"1", "0", "yes", ""}) {
+        if (*value)
+            qputenv("TESSELO_LOAD_STATISTIC", value);
+        else
+            qunsetenv("TESSELO_LOAD_STATISTIC");
+        Window w({set});
+        const bool on = std::string(value) == "1";
+        QCOMPARE(w.form->Statistic->isChecked(), on);
+        QCOMPARE(w.form->imageSet().StatLines.empty(), !on);
+    }
+    qunsetenv("TESSELO_LOAD_STATISTIC");
+    qputenv("TESSELO_LOAD_STATISTIC", "1");
+    Window noFile;  // without a set to open the window starts as always
+    qunsetenv("TESSELO_LOAD_STATISTIC");
+    QVERIFY(!noFile.form->Statistic->isChecked());
 }
 
 QTEST_MAIN(SideFilesWindowTest)

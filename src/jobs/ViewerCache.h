@@ -1,0 +1,45 @@
+// A download made ready for the viewer, never writing beside the user's files: a folder per
+// source in the user's cache (named from the source's device, inode, size and modification
+// time) holds the set as a plain .idx (unpacked, or a link to a plain source) and the
+// statistic side file of its labels, so the viewer shows every cell's label. An unchanged
+// source finds its folder again and is not read a second time.
+#pragma once
+
+#include "files/Outcome.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesselo {
+
+struct OpenJob {
+    std::string images{};
+    std::optional<std::string> labels{};  // given; else looked for beside the images
+    std::optional<std::string> values{};  // a CSV of values beside the labels
+    bool noLabels = false;
+    std::string cacheRoot{};  // the user's cache folder for Tesselo
+};
+
+struct ViewerSet {
+    std::string idx;                    // what the viewer opens
+    std::optional<std::string> labels;  // the label file used
+    bool reused = false;                // the cache already held the set
+    std::vector<std::string> problems;  // what `check` would name, to be said
+};
+
+// Problems (exit 1) for a set the viewer cannot open: a label file, a signature or sizes
+// it refuses, labels whose count differs.
+Result prepareForViewer(const OpenJob& job, ViewerSet& set);
+
+// The family's label file beside a set: its name with "images" replaced by "labels" and
+// "idx3" by "idx1", plain, .gz or .xz ("t10k-images-idx3-ubyte.gz" finds
+// "t10k-labels-idx1-ubyte.gz"); nothing when there is none.
+std::optional<std::string> labelsBeside(const std::string& images);
+
+// Removes the folders this cache holds (and the cache folder when that leaves it empty);
+// `freed` gets the bytes their files took.
+Result clearCache(const std::string& cacheRoot, std::uint64_t& freed);
+
+}  // namespace tesselo
