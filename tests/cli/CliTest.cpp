@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 using namespace tesselo;
 using namespace tesselo::fixtures;
 
@@ -84,6 +87,32 @@ static std::vector<std::string> listedCommands() {
         at = end == std::string::npos ? help.size() : end + 1;
     }
     return commands;
+}
+
+// The commands the manual page describes: each ".TP" line under ".SH COMMANDS" that starts
+// with a bold command name.
+static std::vector<std::string> manualCommands() {
+    std::ifstream page(TESSELO_MANUAL);
+    std::vector<std::string> commands;
+    bool inCommands = false, entry = false;
+    for (std::string line; std::getline(page, line);) {
+        if (line.starts_with(".SH")) inCommands = line == ".SH COMMANDS";
+        if (inCommands && entry && line.starts_with("\\fB")) {
+            const std::string name = line.substr(3, line.find("\\fR") - 3);
+            if (std::find(commands.begin(), commands.end(), name) == commands.end())
+                commands.push_back(name);
+        }
+        entry = line == ".TP";
+    }
+    std::sort(commands.begin(), commands.end());
+    return commands;
+}
+
+TEST(Cli, TheManualPageDescribesEveryCommandTheHelpLists) {
+    std::vector<std::string> listed = listedCommands();
+    EXPECT_GE(listed.size(), 9u);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(manualCommands(), listed);
 }
 
 TEST(Cli, EveryCommandHasHelpWithTheExitCodes) {

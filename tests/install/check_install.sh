@@ -15,6 +15,7 @@ files=(
   bin/tesselo
   bin/tesselo-cli
   "share/applications/$id.desktop"
+  "share/applications/$id.Open.desktop"
   "share/mime/packages/$id.xml"
   "share/icons/hicolor/scalable/apps/$id.svg"
   "share/icons/hicolor/48x48/apps/$id.png"
@@ -30,7 +31,13 @@ done
 file "$prefix/share/icons/hicolor/48x48/apps/$id.png" | grep -q "48 x 48"
 file "$prefix/share/icons/hicolor/256x256/apps/$id.png" | grep -q "256 x 256"
 
-desktop-file-validate "$prefix/share/applications/$id.desktop"
+for launcher in "$id" "$id.Open"; do
+  # Any hint (two main categories, say) fails the check as an error would.
+  hints=$(desktop-file-validate "$prefix/share/applications/$launcher.desktop" 2>&1)
+  [ -z "$hints" ] || { echo "install: $launcher.desktop: $hints" >&2; exit 1; }
+done
+grep -q '^Exec=tesselo-cli open %f$' "$prefix/share/applications/$id.Open.desktop"
+grep -q '^NoDisplay=true$' "$prefix/share/applications/$id.Open.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null
 for page in tesselo tesselo-cli; do
   # groff's warnings (bad requests, lines it cannot fit) go to standard error.
@@ -40,7 +47,10 @@ done
 
 update-mime-database "$prefix/share/mime"
 XDG_DATA_DIRS="$prefix/share" "$mime_check" "x.idx" application/x-idx
-XDG_DATA_DIRS="$prefix/share" "$mime_check" "t10k-images-idx3-ubyte" "!application/x-idx"
+XDG_DATA_DIRS="$prefix/share" "$mime_check" "t10k-images-idx3-ubyte" application/x-idx-ubyte
+XDG_DATA_DIRS="$prefix/share" "$mime_check" "t10k-images-idx3-ubyte.gz" application/x-idx-ubyte
+XDG_DATA_DIRS="$prefix/share" "$mime_check" "train-images-idx3-ubyte.xz" application/x-idx-ubyte
+XDG_DATA_DIRS="$prefix/share" "$mime_check" "t10k-labels-idx1-ubyte.gz" "!application/x-idx-ubyte"
 
 stage="$work/stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
