@@ -54,6 +54,7 @@ TEST(Cli, ExitCodes) {
         {"label count", {"check", set, "--labels", fourLabels}, 1, "announces 4 labels for 3"},
         {"not a label file", {"check", set, "--labels", set}, 1, "not a label file"},
         {"labels as images", {"check", labels}, 1, "this is a label file (0x801)"},
+        {"a download in the viewer", {"info", disguised}, 0, "through `tesselo-cli open`"},
         {"damaged crc", {"check", damaged}, 3, "damaged"},
         {"missing", {"info", (dir / "absent.idx").string()}, 3, "No such file"},
         {"no command", {}, 2, "Usage"},
