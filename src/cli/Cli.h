@@ -60,5 +60,6 @@ int runExport(const QStringList& arguments);
 int runImport(const QStringList& arguments);
 int runSubset(const QStringList& arguments);
 int runOpen(const QStringList& arguments);
+int runDups(const QStringList& arguments);
 
 }  // namespace tesselo::cli

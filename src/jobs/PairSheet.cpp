@@ -1,0 +1,91 @@
+// Rows of two cells and a text box, laid out as the grid lays cells, with its lines.
+#include "jobs/PairSheet.h"
+
+#include "display/GridGeometry.h"
+#include "idx/ImageSet.h"
+#include "jobs/Montage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace tesselo {
+namespace {
+
+constexpr int kTextWidth = 150;
+constexpr int kLineHeight = 13;
+
+// One image of a held set as a set of one image, for the cell renderer.
+ImageSet oneImage(const HeldImages& set, std::uint32_t i) {
+    ImageSet one;
+    one.Signature = set.shape.Channels == 1 ? 0x803 : 0x804;
+    one.SizeX = set.shape.SizeX;
+    one.SizeY = set.shape.SizeY;
+    one.Channels = set.shape.Channels;
+    one.ImageSize = set.imageBytes;
+    one.NumImages = 1;
+    one.ImageData.emplace(set.imageBytes);
+    const auto image = set.image(i);
+    std::copy(image.begin(), image.end(), one.ImageData->bytes().begin());
+    return one;
+}
+
+void place(Bitmap& sheet, const Bitmap& cell, int x, int y, CellSize box) {
+    const int w = std::min(cell.Width(), box.width), h = std::min(cell.Height(), box.height);
+    for (int row = 0; row < h; ++row)
+        std::memcpy(sheet.ScanLine(y + row) + x, cell.ScanLine(row), sizeof(std::uint32_t) * w);
+}
+
+std::string labelOf(const std::vector<std::uint8_t>* labels, std::uint32_t i) {
+    return labels ? std::to_string((*labels)[i]) : "-";
+}
+
+}  // namespace
+
+Result drawPairSheet(const PairSheetJob& job, const CanvasFor& canvasFor, PairSheet& out) {
+    const HeldImages& first = *job.images;
+    const HeldImages& second = job.other ? *job.other : first;
+    ImageSet shapeOnly;
+    static_cast<ImageShape&>(shapeOnly) = first.shape;
+    const CellSize cell = loadedCellSize(shapeOnly, job.options);
+    const int rowHeight = std::max(cell.height, 3 * kLineHeight);
+    if (cell.width < 1 || 2 * cell.width + 2 + kTextWidth > kMaxSheetSide)
+        return {Outcome::Problems, "the images are too wide to draw side by side"};
+    std::vector<ImagePair> closest = job.pairs;
+    std::sort(closest.begin(), closest.end(), [](const ImagePair& x, const ImagePair& y) {
+        return x.squares != y.squares ? x.squares < y.squares
+                                      : (x.a != y.a ? x.a < y.a : x.b < y.b);
+    });
+    const std::size_t fit = static_cast<std::size_t>((kMaxSheetSide + 1) / (rowHeight + 1));
+    const auto rows =
+        static_cast<std::uint32_t>(std::min({closest.size(), fit, std::size_t{job.count}}));
+    out.drawn = rows;
+    const int width = 2 * (cell.width + 1) + kTextWidth;
+    out.sheet = Bitmap(width, std::max<int>(1, static_cast<int>(rows) * (rowHeight + 1) - 1));
+    out.sheet.fill(0, 0, out.sheet.Width(), out.sheet.Height(), kWhite);
+    for (const int x : {cell.width, 2 * cell.width + 1})
+        out.sheet.fill(x, 0, x + 1, out.sheet.Height(), kGridLine);
+    const std::unique_ptr<TextCanvas> texts = canvasFor(out.sheet);
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        const ImagePair& p = closest[r];
+        const int y = static_cast<int>(r) * (rowHeight + 1);
+        if (r > 0) out.sheet.fill(0, y - 1, out.sheet.Width(), y, kGridLine);
+        ImageSet a = oneImage(first, p.a), b = oneImage(second, p.b);
+        if (const auto bitmap = renderCell(a, 0, job.options, canvasFor))
+            place(out.sheet, *bitmap, 0, y, cell);
+        if (const auto bitmap = renderCell(b, 0, job.options, canvasFor))
+            place(out.sheet, *bitmap, cell.width + 1, y, cell);
+        char rms[32];
+        std::snprintf(rms, sizeof rms, "rms %.3f", p.rms(first.imageBytes));
+        const int x = 2 * (cell.width + 1) + 4;
+        texts->TextOut(x, y + 1, std::to_string(p.a) + " / " + std::to_string(p.b));
+        texts->TextOut(x, y + 1 + kLineHeight, rms);
+        if (job.labels || job.otherLabels)
+            texts->TextOut(x, y + 1 + 2 * kLineHeight,
+                           "labels " + labelOf(job.labels, p.a) + " / " +
+                               labelOf(job.otherLabels ? job.otherLabels : job.labels, p.b));
+    }
+    return {};
+}
+
+}  // namespace tesselo
