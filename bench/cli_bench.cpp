@@ -1,8 +1,10 @@
 // tesselo-cli against the floor of each job: unpacking the Fashion-MNIST training images
 // against `gzip -dc` to /dev/null, `info` on a 5 GiB sparse set (which must not read its
 // data), a montage against Qt encoding a prepared page, and `export --npy` against a plain
-// copy of the data bytes, a PNG export against QImageWriter in a loop. Whole processes,
-// timed on the wall clock, in the same run.
+// copy of the data bytes, a PNG export against QImageWriter in a loop, the pair search of
+// dups against gzip -dc and against measuring every pair. Whole processes, timed on the
+// wall clock, in the same run.
+#include "jobs/Duplicates.h"
 #include "sets/FileFacts.h"
 #include "support/Fixtures.h"
 
@@ -137,6 +139,7 @@ void QImageWriterLoop(benchmark::State& state) {
         state.PauseTiming();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
+        ::sync();  // no earlier writes left for this round to pay for
         state.ResumeTiming();
         for (std::size_t i = 0; i < 10000; ++i) {
             QImage picture(28, 28, QImage::Format_Grayscale8);
@@ -155,14 +158,58 @@ void ExportPngFolder(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(dir);
+        ::sync();  // the export syncs its own files once: none of earlier rounds
         state.ResumeTiming();
         if (runQuietly({TESSELO_CLI, "export", kTestImages, "--png-dir", dir.string()}) != 0)
             state.SkipWithError("export failed");
     }
 }
 
+const std::string kTestGz = "/usr/share/datasets/fashion-mnist/t10k-images-idx3-ubyte.gz";
+
+// The pair search between the 10,000 test images and the 60,000 training images, from the
+// downloads, whole process; exit 1 means pairs were found.
+void Dups(benchmark::State& state, const std::string& near) {
+    needs(state, kTrainGz);
+    for (auto _ : state) {
+        const int exit = runQuietly({TESSELO_CLI, "dups", kTestGz, kTrainGz, "--near", near});
+        if (exit != 0 && exit != 1) state.SkipWithError("dups failed");
+    }
+}
+void DupsIdentical(benchmark::State& state) {
+    Dups(state, "0");
+}
+void DupsNear5(benchmark::State& state) {
+    Dups(state, "5");
+}
+
+// What pruning saves: the first 200 test images against the 60,000 training images at
+// radius 5, every pair measured in full against the pruned search, one thread each.
+tesselo::HeldImages firstImages(const std::string& path, std::uint32_t count) {
+    tesselo::HeldImages held;
+    tesselo::holdImages(path, held);
+    held.count = std::min(held.count, count);
+    held.bytes.resize(std::size_t{held.count} * held.imageBytes);
+    return held;
+}
+void MeasureEveryPair(benchmark::State& state) {
+    needs(state, kTrainImages);
+    const auto test = firstImages(kTestImages, 200), train = firstImages(kTrainImages, 60000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tesselo::findPairsByMeasuringAll(test, &train, 5));
+}
+void PrunedSearch(benchmark::State& state) {
+    needs(state, kTrainImages);
+    const auto test = firstImages(kTestImages, 200), train = firstImages(kTrainImages, 60000);
+    for (auto _ : state) benchmark::DoNotOptimize(tesselo::findPairs(test, &train, 5, 1));
+}
+
 }  // namespace
 
+BENCHMARK(DupsIdentical)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DupsNear5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MeasureEveryPair)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(PrunedSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(QImageWriterLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExportPngFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PngOfAPreparedPage)->Unit(benchmark::kMillisecond)->UseRealTime();
