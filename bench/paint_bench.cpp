@@ -3,9 +3,9 @@
 // frame, and every visible image composed straight into one frame buffer (no bitmap per
 // cell, no painter): the fastest this machine puts those pixels up. The streamed repaint
 // also counts its read system calls.
-#include "Spread.h"
 #include "app/Unit1.h"
 #include "basics/Bitmap.h"
+#include "bench/Spread.h"
 #include "idx/IdxReader.h"
 #include "support/FakeDialogs.h"
 #include "support/Fixtures.h"

@@ -1,7 +1,7 @@
 // Start-up, whole processes: the viewer from its start to the first painted grid of the
 // Fashion-MNIST test set (TESSELO_EXIT_AFTER_FIRST_PAINT ends it there), against a bare Qt
 // window that shows and paints once, in the same run, on Qt's offscreen platform.
-#include "Spread.h"
+#include "bench/Spread.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The plain, gzip and xz sources fed any file: they read to an end or say why they stopped,
 // and once failed they give nothing more.
-#include "TempFile.h"
 #include "compressed/ByteSource.h"
+#include "fuzz/TempFile.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,5 +1,5 @@
 // File inspection fed any file, plain or compressed: the facts hold together.
-#include "TempFile.h"
+#include "fuzz/TempFile.h"
 #include "sets/FileFacts.h"
 
 #include <cstdlib>

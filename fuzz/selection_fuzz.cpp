@@ -1,7 +1,7 @@
 // Selections fed any text: the --range and --class text, and a list of image numbers; what
 // is chosen is ascending, inside the set and counted right.
-#include "TempFile.h"
 #include "cli/OptionText.h"
+#include "fuzz/TempFile.h"
 #include "sets/Selection.h"
 
 #include <cstdlib>

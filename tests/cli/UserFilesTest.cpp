@@ -322,3 +322,15 @@ TEST(UserFiles, MemoryStaysSmallWhateverTheSet) {
     }
     EXPECT_EQ(fs::file_size(dir / "all.npy"), 128u + 100000000u);
 }
+
+TEST(UserFiles, RunningOutOfMemoryIsSaidInWords) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    const auto dir = freshDir("user_files_no_memory");
+    // 1.5 GB of images, held whole by dups, under a limit of 600 MB of address space.
+    const std::string big = sparseSet(dir / "big.idx", 0x803, {1500000, 1000, 1}, 1500000000);
+    const Ran run = runShell("ulimit -v 600000 && " + quoted(TESSELO_CLI) + " dups " + quoted(big));
+    EXPECT_EQ(run.exit, 3) << run.out;
+    EXPECT_NE(run.out.find("not enough memory for dups"), std::string::npos) << run.out;
+}

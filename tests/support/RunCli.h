@@ -19,12 +19,10 @@ inline std::string quoted(const std::string& argument) {
     return out + "'";
 }
 
-inline Ran cli(const std::vector<std::string>& arguments) {
-    // A command that hangs fails its test instead of stopping the suite.
-    std::string command = "timeout 120 " + quoted(TESSELO_CLI);
-    for (const std::string& a : arguments) command += " " + quoted(a);
+// Runs a shell command line, its standard output and error read back together.
+inline Ran runShell(const std::string& commandLine) {
     Ran run;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
@@ -32,6 +30,13 @@ inline Ran cli(const std::vector<std::string>& arguments) {
     const int status = ::pclose(pipe);
     run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+inline Ran cli(const std::vector<std::string>& arguments) {
+    // A command that hangs fails its test instead of stopping the suite.
+    std::string command = "timeout 120 " + quoted(TESSELO_CLI);
+    for (const std::string& a : arguments) command += " " + quoted(a);
+    return runShell(command);
 }
 
 }  // namespace tesselo::fixtures
