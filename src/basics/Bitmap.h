@@ -28,6 +28,9 @@ class Bitmap {
 
     // Fills the rectangle [x0, x1) x [y0, y1), cut to the bitmap.
     void fill(int x0, int y0, int x1, int y1, std::uint32_t colour);
+    // Copies `from` with its top left at (x, y), cut to a box of `width` x `height` there
+    // (as the grid cuts a cell bitmap to its cell) and to this bitmap.
+    void draw(const Bitmap& from, int x, int y, int width, int height);
 
   private:
     int width_ = 0;
@@ -39,6 +42,14 @@ inline void Bitmap::fill(int x0, int y0, int x1, int y1, std::uint32_t colour) {
     x0 = x0 < 0 ? 0 : x0, y0 = y0 < 0 ? 0 : y0;
     x1 = x1 > width_ ? width_ : x1, y1 = y1 > height_ ? height_ : y1;
     for (int y = y0; y < y1; ++y) std::fill(ScanLine(y) + x0, ScanLine(y) + x1, colour);
+}
+
+inline void Bitmap::draw(const Bitmap& from, int x, int y, int width, int height) {
+    const int w = std::min({from.Width(), width, width_ - x});
+    const int h = std::min({from.Height(), height, height_ - y});
+    if (x < 0 || y < 0 || w <= 0) return;
+    for (int row = 0; row < h; ++row)
+        std::copy(from.ScanLine(row), from.ScanLine(row) + w, ScanLine(y + row) + x);
 }
 
 inline constexpr std::uint32_t kWhite = 0x00FFFFFF;

@@ -52,14 +52,6 @@ void drawLines(Bitmap& sheet, const GridMetrics& grid) {
     }
 }
 
-// A cell bitmap cut to its box, as the grid cuts it.
-void place(Bitmap& sheet, const Bitmap& cell, const CellBox& box) {
-    const int w = std::min(cell.Width(), box.width), h = std::min(cell.Height(), box.height);
-    for (int row = 0; row < h; ++row)
-        std::memcpy(sheet.ScanLine(box.y + row) + box.x, cell.ScanLine(row),
-                    sizeof(std::uint32_t) * w);
-}
-
 }  // namespace
 
 Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage& montage) {
@@ -114,9 +106,10 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
     for (std::uint32_t i = 0; i < n; ++i) {
         if (!stream->next(held.ImageData->bytes())) return stream->readFailure(job.images);
         if (job.labels) labelRecord(labels[job.first + i], held);
-        if (const auto bitmap = renderCell(held, 0, options, canvasFor))
-            place(montage.sheet, *bitmap,
-                  grid.cellBox(static_cast<int>(i % columns), static_cast<int>(i / columns)));
+        const auto bitmap = renderCell(held, 0, options, canvasFor);
+        const CellBox box =
+            grid.cellBox(static_cast<int>(i % columns), static_cast<int>(i / columns));
+        if (bitmap) montage.sheet.draw(*bitmap, box.x, box.y, box.width, box.height);
     }
     return {};
 }

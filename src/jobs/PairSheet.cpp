@@ -30,12 +30,6 @@ ImageSet oneImage(const HeldImages& set, std::uint32_t i) {
     return one;
 }
 
-void place(Bitmap& sheet, const Bitmap& cell, int x, int y, CellSize box) {
-    const int w = std::min(cell.Width(), box.width), h = std::min(cell.Height(), box.height);
-    for (int row = 0; row < h; ++row)
-        std::memcpy(sheet.ScanLine(y + row) + x, cell.ScanLine(row), sizeof(std::uint32_t) * w);
-}
-
 std::string labelOf(const std::vector<std::uint8_t>* labels, std::uint32_t i) {
     return labels ? std::to_string((*labels)[i]) : "-";
 }
@@ -72,9 +66,9 @@ Result drawPairSheet(const PairSheetJob& job, const CanvasFor& canvasFor, PairSh
         if (r > 0) out.sheet.fill(0, y - 1, out.sheet.Width(), y, kGridLine);
         ImageSet a = oneImage(first, p.a), b = oneImage(second, p.b);
         if (const auto bitmap = renderCell(a, 0, job.options, canvasFor))
-            place(out.sheet, *bitmap, 0, y, cell);
+            out.sheet.draw(*bitmap, 0, y, cell.width, cell.height);
         if (const auto bitmap = renderCell(b, 0, job.options, canvasFor))
-            place(out.sheet, *bitmap, cell.width + 1, y, cell);
+            out.sheet.draw(*bitmap, cell.width + 1, y, cell.width, cell.height);
         char rms[32];
         std::snprintf(rms, sizeof rms, "rms %.3f", p.rms(first.imageBytes));
         const int x = 2 * (cell.width + 1) + 4;
