@@ -82,7 +82,7 @@ Result OutputPlan::check() const {
     }
     for (const Output& out : outputs_) {
         if (Result r = checkOutput(out.path, out.kind, force_); !r.ok()) return r;
-        temporaries::removeStale(linkTarget(out.path));
+        temporaries::removeStale(landing(out.path).string());
     }
     return {};
 }

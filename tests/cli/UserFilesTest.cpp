@@ -334,3 +334,18 @@ TEST(UserFiles, RunningOutOfMemoryIsSaidInWords) {
     EXPECT_EQ(run.exit, 3) << run.out;
     EXPECT_NE(run.out.find("not enough memory for dups"), std::string::npos) << run.out;
 }
+
+TEST(UserFiles, AKilledExportsFolderIsRemovedByTheNextExport) {
+    const auto dir = freshDir("user_files_killed_export");
+    const std::string set = writeFile(dir / "set.idx", kSet);
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const fs::path stale = dir / (".pictures.tesselo-" + std::to_string(ended) + "-abcdef");
+    fs::create_directories(stale / "4");
+    writeText(stale / "4" / "0.png", "half a picture");
+    const Ran run = cli({"export", set, "--png-dir", (dir / "pictures").string() + "/"});
+    EXPECT_EQ(run.exit, 0) << run.out;
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(dir / "pictures" / "manifest.csv"));
+}
