@@ -14,7 +14,10 @@ int runExport(const QStringList& arguments) {
                                     "DIR/<index>.png without, and DIR/manifest.csv.",
                                     "DIR");
     const QCommandLineOption npy(
-        "npy", "A NumPy .npy file of unsigned bytes, (N, H, W) or (N, C, H, W).", "FILE");
+        "npy",
+        "A NumPy .npy file of unsigned bytes, (N, H, W) or (N, C, H, W); with --labels, the "
+        "labels too, as FILE with -labels before .npy.",
+        "FILE");
     const QCommandLineOption labels("labels", "The set's 0x801 label file.", "LABELS");
     const QCommandLineOption force(
         "force",

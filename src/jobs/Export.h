@@ -2,7 +2,8 @@
 // OUT/<label>/<index>.png with labels or OUT/<index>.png without, with OUT/manifest.csv
 // ("index,label,file") that import reads back in the same order; or a NumPy array file
 // (.npy version 1.0, unsigned bytes) that numpy.load opens unchanged, of shape (N, H, W)
-// for one plane and (N, C, H, W) otherwise. Both stream the chosen images.
+// for one plane and (N, C, H, W) otherwise, with labels its labels beside it as a 1-D
+// array. Both stream the chosen images.
 #pragma once
 
 #include "files/Outcome.h"
@@ -28,8 +29,11 @@ struct ExportJob {
 Result exportPngFolder(const ExportJob& job, const PictureCodec& codec);
 Result exportNpy(const ExportJob& job);
 
-// The .npy header: magic, version 1.0, length, and the dictionary padded with spaces so
-// that the data starts on a multiple of 64 bytes.
+// The .npy header of unsigned bytes: magic, version 1.0, length, and the dictionary padded
+// with spaces so that the data starts on a multiple of 64 bytes.
 std::string npyHeader(const std::vector<std::uint64_t>& shape);
+
+// Where `export --npy FILE --labels L` puts the labels: FILE with "-labels" before ".npy".
+std::string npyLabelsName(const std::string& out);
 
 }  // namespace tesselo

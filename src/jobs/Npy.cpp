@@ -23,9 +23,15 @@ std::string npyHeader(const std::vector<std::uint64_t>& shape) {
     return header + dict;
 }
 
+std::string npyLabelsName(const std::string& out) {
+    const bool npy = out.size() >= 4 && out.compare(out.size() - 4, 4, ".npy") == 0;
+    return (npy ? out.substr(0, out.size() - 4) : out) + "-labels.npy";
+}
+
 Result exportNpy(const ExportJob& job) {
     OutputPlan plan(job.force);
     plan.addOutput(job.out);
+    if (job.labels) plan.addOutput(npyLabelsName(job.out));
     ChosenImages set;
     if (Result r = planAndChoose({job.images, job.labels, job.selection}, plan, set); !r.ok())
         return r;
@@ -38,8 +44,24 @@ Result exportNpy(const ExportJob& job) {
     file.write(npyHeader(shape));
     const auto write = [&file](std::span<const std::uint8_t> bytes) { return file.write(bytes); };
     if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
+    // The chosen images' labels beside them, a 1-D array of unsigned bytes in step.
+    std::optional<OutputFile> labels;
+    if (job.labels) {
+        labels.emplace(npyLabelsName(job.out));
+        labels->write(npyHeader({set.chosen.size()}));
+        std::string kept;
+        set.chosen.forEach([&](std::uint32_t i) {
+            kept += static_cast<char>(set.labels[i]);
+            return true;
+        });
+        labels->write(kept);
+    }
     if (Result r = file.commit(); !r.ok()) return r;
-    return {Outcome::Done, std::to_string(set.chosen.size()) + " images written to " + job.out};
+    if (labels)
+        if (Result r = labels->commit(); !r.ok()) return r;
+    std::string said = std::to_string(set.chosen.size()) + " images written to " + job.out;
+    if (labels) said += ", their labels to " + npyLabelsName(job.out);
+    return {Outcome::Done, said};
 }
 
 }  // namespace tesselo

@@ -31,3 +31,26 @@ TEST(Npy, HeaderAndBytesReadBack) {
     EXPECT_EQ(npyHeader({4, 3, 28, 28}).find("'shape': (4, 3, 28, 28), }"), 51u);
     EXPECT_NE(npyHeader({7}).find("'shape': (7,), }"), std::string::npos);
 }
+
+TEST(Npy, LabelsGoBesideTheImagesInStep) {
+    TenImages set("npy_labels");
+    ExportJob job{.images = set.images,
+                  .out = (set.dir / "shoes.npy").string(),
+                  .labels = set.labels,
+                  .selection = {.range = ImageRange{4, 9}}};
+    const Result r = exportNpy(job);
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    EXPECT_EQ(npyLabelsName(job.out), (set.dir / "shoes-labels.npy").string());
+    EXPECT_EQ(npyLabelsName("plain"), "plain-labels.npy");
+    const std::string header = npyHeader({5});
+    Bytes expected(header.begin(), header.end());
+    for (const std::uint8_t i : {4, 5, 6, 7, 8}) expected.push_back(i % 3);
+    EXPECT_EQ(readFile(set.dir / "shoes-labels.npy"), expected);
+    EXPECT_NE(header.find("'shape': (5,), }"), std::string::npos);
+
+    // The labels file is an output like the images: never one of the inputs.
+    job.out = (set.dir / "set.npy").string();
+    job.labels = writeFile(set.dir / "set-labels.npy", readFile(set.labels));
+    job.force = true;
+    EXPECT_EQ(exportNpy(job).outcome, Outcome::Usage);
+}
