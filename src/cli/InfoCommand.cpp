@@ -69,7 +69,7 @@ std::string asText(const FileFacts& f) {
     std::string dims;
     for (const std::uint32_t d : f.dimensions)
         dims += (dims.empty() ? "" : " x ") + std::to_string(d);
-    const char* items = f.isLabels() ? "labels" : "images";
+    const char* items = f.isLabels() ? "labels" : "images";  // a row a label when extended
     std::string out = f.file + "\n";
     const auto line = [&out](const std::string& key, const std::string& value) {
         out += "  " + key + ": " + value + "\n";
@@ -78,6 +78,8 @@ std::string asText(const FileFacts& f) {
     line("byte order", f.swapBytes ? "big-endian" : "little-endian");
     line("signature", std::to_string(f.signature) + " (" + hex(f.signature) + ")");
     line("dimensions", dims.empty() ? "none read" : dims);
+    if (f.isExtendedLabels())
+        line("kind", "QMNIST extended labels: a row of 8 integers a label, the class first");
     line("header bytes", std::to_string(f.headerBytes));
     line("data bytes", std::to_string(f.dataBytes) + " present, " +
                            (f.expectedDataBytes ? std::to_string(*f.expectedDataBytes)

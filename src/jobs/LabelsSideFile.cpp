@@ -43,7 +43,9 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
     std::uint64_t images = 0;
     if (Result r = countImages(job.images, images); r.outcome != Outcome::Done) return r;
     std::vector<std::uint8_t> labels;
-    if (Result r = readLabels(job.labels, labels); r.outcome != Outcome::Done) return r;
+    std::vector<ExtendedLabelRow> rows;  // QMNIST's: columns 1-7 become value lines
+    if (Result r = readLabels(job.labels, labels, nullptr, &rows); r.outcome != Outcome::Done)
+        return r;
     if (labels.size() != images)
         return {Outcome::Problems, "the label file holds " + std::to_string(labels.size()) +
                                        " labels, the image file " + std::to_string(images) +
@@ -51,11 +53,14 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
     ValuesCsv values;
     if (job.valuesCsv)
         if (Result r = readValues(*job.valuesCsv, images, values); !r.ok()) return r;
+    if (!job.valuesCsv)
+        for (const ExtendedLabelRow& row : rows)
+            values.rows.emplace_back(row.begin() + 1, row.end());
     OutputFile file(sideFile);
     const std::string title = "labels from " + baseName(job.labels);
     for (std::size_t i = 0; i < labels.size() && file.ok(); ++i) {
         const std::vector<double> none;
-        const auto& row = job.valuesCsv ? values.rows[i] : none;
+        const auto& row = i < values.rows.size() ? values.rows[i] : none;
         file.write(statisticRecord(static_cast<std::uint32_t>(i), labels[i], row, title));
     }
     return file.commit();

@@ -2,7 +2,7 @@
 // file, measured), and each problem said in words.
 #include "sets/FileFacts.h"
 
-#include "idx/ByteOrder.h"
+#include "idx/HeaderWords.h"
 #include "idx/IdxHeader.h"
 
 #include <algorithm>
@@ -100,7 +100,7 @@ void itemsOf(FileFacts& f, const IdxHeader& h, std::uint64_t& expected, bool& ov
         return;
     }
     if (f.isLabels()) {
-        f.itemBytes = 1;
+        f.itemBytes = f.isExtendedLabels() ? 4 * kExtendedLabelColumns : 1;
         f.announcedItems = f.dimensions.empty() ? 0 : f.dimensions[0];
         return;
     }
@@ -118,22 +118,70 @@ void itemsOf(FileFacts& f, const IdxHeader& h, std::uint64_t& expected, bool& ov
     f.viewerStreams = h.geometry.totalBytes() > kHeldLimit;
 }
 
+// The class counts of a label file, and its labels when asked for, chunk by chunk: a
+// byte a label, or for extended labels a row of 32-bit integers, the class its first.
+class LabelCounter {
+  public:
+    LabelCounter(FileFacts& f, const Inspection& how) : f_(f), how_(how) {
+        f.classCounts.emplace();
+        if (how.labels) how.labels->clear();
+        if (how.rows) how.rows->clear();
+    }
+
+    void add(std::span<const std::uint8_t> chunk) {
+        const std::uint64_t wanted = f_.announcedItems * f_.itemBytes;
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<std::uint64_t>(chunk.size(), wanted - std::min(f_.dataBytes, wanted)));
+        f_.dataBytes += chunk.size();
+        if (!f_.isExtendedLabels()) {
+            for (std::size_t i = 0; i < n; ++i) ++(*f_.classCounts)[chunk[i]];
+            if (how_.labels)
+                how_.labels->insert(how_.labels->end(), chunk.begin(), chunk.begin() + n);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            row_[rowBytes_++] = chunk[i];
+            if (rowBytes_ == row_.size()) takeRow();
+        }
+    }
+
+  private:
+    void takeRow() {
+        rowBytes_ = 0;
+        ExtendedLabelRow row{};
+        for (std::uint32_t c = 0; c < kExtendedLabelColumns; ++c)
+            row[c] = static_cast<std::int32_t>(
+                headerWord(std::span(row_).subspan(4 * c).first<4>(), f_.swapBytes));
+        if (row[0] < 0 || row[0] > 255) {
+            if (!classProblem_)
+                f_.problems.push_back("row " + std::to_string(rows_) + " has the class " +
+                                      std::to_string(row[0]) + ", past 0-255");
+            classProblem_ = true;
+        } else {
+            ++(*f_.classCounts)[static_cast<std::size_t>(row[0])];
+        }
+        if (how_.labels) how_.labels->push_back(static_cast<std::uint8_t>(row[0]));
+        if (how_.rows) how_.rows->push_back(row);
+        ++rows_;
+    }
+
+    FileFacts& f_;
+    const Inspection& how_;
+    std::array<std::uint8_t, 4 * kExtendedLabelColumns> row_{};
+    std::size_t rowBytes_ = 0;
+    std::uint64_t rows_ = 0;
+    bool classProblem_ = false;
+};
+
 // `read` holds the data bytes that came with the header.
 void measureData(ByteSource& source, const OpenedSource& opened, FileFacts& f,
                  const std::vector<std::uint8_t>& read, const Inspection& how) {
     if (f.isLabels()) {  // the announced labels are counted by class, trailing bytes not
-        f.classCounts.emplace();
-        if (how.labels) how.labels->clear();
-        const auto count = [&](std::span<const std::uint8_t> chunk) {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
-                chunk.size(), f.announcedItems - std::min(f.dataBytes, f.announcedItems)));
-            for (std::size_t i = 0; i < n; ++i) ++(*f.classCounts)[chunk[i]];
-            if (how.labels) how.labels->insert(how.labels->end(), chunk.begin(), chunk.begin() + n);
-            f.dataBytes += chunk.size();
-        };
-        count(read);
+        LabelCounter counter(f, how);
+        counter.add(read);
         std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
-        for (std::size_t n; (n = readFully(source, chunk)) > 0;) count(std::span(chunk).first(n));
+        for (std::size_t n; (n = readFully(source, chunk)) > 0;)
+            counter.add(std::span(chunk).first(n));
         return;
     }
     if (opened.compression == Compression::None) {  // the data is never read

@@ -15,6 +15,10 @@
 namespace tesselo {
 
 inline constexpr std::uint32_t kLabelSignature = 0x801;
+// QMNIST's extended labels: 32-bit integers, N rows of 8 columns, the class in column 0.
+inline constexpr std::uint32_t kExtendedLabelSignature = 0xC02;
+inline constexpr std::uint32_t kExtendedLabelColumns = 8;
+using ExtendedLabelRow = std::array<std::int32_t, kExtendedLabelColumns>;
 
 struct FileFacts {
     std::string file;
@@ -36,7 +40,12 @@ struct FileFacts {
     std::optional<std::string> nameProblem;
     std::string warning;  // said, but no problem: an xz check that cannot be verified
 
-    bool isLabels() const { return signature == kLabelSignature; }
+    // A label file: 0x801, or QMNIST's extended labels.
+    bool isLabels() const { return signature == kLabelSignature || isExtendedLabels(); }
+    bool isExtendedLabels() const {
+        return signature == kExtendedLabelSignature && dimensions.size() == 2 &&
+               dimensions[1] == kExtendedLabelColumns;
+    }
     // The problems that make the content unusable: all but the name's.
     std::vector<std::string> contentProblems() const;
 };
@@ -46,8 +55,10 @@ struct Inspection {
     // Without it the data of a compressed file is not read, and its length not judged:
     // the command that copies it finds out as it reads.
     bool measureCompressedData = true;
-    // A label file's labels (as many as its data holds), read in the same pass.
+    // A label file's labels (as many as its data holds), read in the same pass: for
+    // extended labels the classes of column 0, and their rows when `rows` is given.
     std::vector<std::uint8_t>* labels = nullptr;
+    std::vector<ExtendedLabelRow>* rows = nullptr;
 };
 
 // A file that cannot be opened, or whose compressed data is damaged, gives nothing and

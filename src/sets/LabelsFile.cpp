@@ -6,12 +6,14 @@
 #include "sets/FileFacts.h"
 
 namespace tesselo {
-Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bool* swapBytes) {
+Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bool* swapBytes,
+                  std::vector<ExtendedLabelRow>* rows) {
     std::string error;
-    const auto facts = inspectFile(path, error, {.labels = &labels});
+    const auto facts = inspectFile(path, error, {.labels = &labels, .rows = rows});
     if (!facts) return unreadable(path, error);
     if (!facts->isLabels())
-        return {Outcome::Problems, "\"" + path + "\" is not a label file (0x801)"};
+        return {Outcome::Problems,
+                "\"" + path + "\" is not a label file (0x801, or QMNIST's 0xC02)"};
     // Labels cut short or followed by trailing bytes are no label file to trust.
     if (const auto problems = facts->contentProblems(); !problems.empty())
         return {Outcome::Problems, "\"" + path + "\": " + problems.front()};

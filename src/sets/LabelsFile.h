@@ -2,6 +2,7 @@
 #pragma once
 
 #include "files/Outcome.h"
+#include "sets/FileFacts.h"
 
 #include <cstdint>
 #include <string>
@@ -9,10 +10,12 @@
 
 namespace tesselo {
 
-// The labels of a 0x801 file, plain or compressed: all that its header announces.
-// `swapBytes`, when given, gets the file's byte order.
+// The labels of a label file, plain or compressed: all that its header announces; of
+// QMNIST's extended labels (0xC02), the classes of column 0, and their whole rows when
+// `rows` is given (left empty for a 0x801 file). `swapBytes`, when given, gets the file's
+// byte order.
 Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels,
-                  bool* swapBytes = nullptr);
+                  bool* swapBytes = nullptr, std::vector<ExtendedLabelRow>* rows = nullptr);
 
 // The bytes of a 0x801 label file holding `labels`, in the given byte order.
 std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool swapBytes);

@@ -38,6 +38,12 @@ TEST(Cli, ExitCodes) {
     const std::string overflow = writeFile(
         dir / "overflow.idx", idxBytes(0x805, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 2, 1}, {}));
     writeText(dir / "taken.idx", "x");
+    Bytes rows;  // QMNIST's extended labels for the 3 images: classes 4, 0, 9, then 7 columns
+    for (const std::uint8_t label : {4, 0, 9})
+        for (int column = 0; column < 8; ++column)
+            rows.insert(rows.end(), {0, 0, 0, static_cast<std::uint8_t>(column ? column : label)});
+    const std::string qmnist =
+        writeFile(dir / "qmnist.idx.gz", gzipBytes(idxBytes(0xC02, {3, 8}, rows)));
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -55,6 +61,9 @@ TEST(Cli, ExitCodes) {
         {"not a label file", {"check", set, "--labels", set}, 1, "not a label file"},
         {"labels as images", {"check", labels}, 1, "this is a label file (0x801)"},
         {"a download in the viewer", {"info", disguised}, 0, "through `tesselo-cli open`"},
+        {"QMNIST labels", {"check", set, "--labels", qmnist}, 0, "sound"},
+        {"QMNIST labels described", {"info", qmnist}, 0, "QMNIST extended labels"},
+        {"QMNIST classes", {"info", qmnist}, 0, "0: 1, 4: 1, 9: 1"},
         {"damaged crc", {"check", damaged}, 3, "damaged"},
         {"missing", {"info", (dir / "absent.idx").string()}, 3, "No such file"},
         {"no command", {}, 2, "Usage"},

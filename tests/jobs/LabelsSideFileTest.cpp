@@ -1,5 +1,6 @@
 // The labels side file, read back with the viewer's own statistic reader.
 #include "jobs/LabelsSideFile.h"
+#include "sets/FileFacts.h"
 
 #include "sidefiles/SideFile.h"
 #include "sidefiles/Statistic.h"
@@ -149,4 +150,58 @@ TEST(LabelsSideFile, AnExistingSideFileIsReplacedOnlyWhenForced) {
     job.force = true;
     EXPECT_EQ(writeLabelsSideFile(job, sideFile).outcome, Outcome::Done);
     EXPECT_NE(readFile(dir / "set.txt").size(), 4u);
+}
+
+namespace {
+
+// QMNIST's extended labels: rows of 8 big-endian 32-bit integers, the class first.
+Bytes extendedLabels(const std::vector<std::array<std::int32_t, 8>>& rows) {
+    Bytes data;
+    for (const auto& row : rows)
+        for (const std::int32_t v : row)
+            for (int k = 3; k >= 0; --k)
+                data.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k)));
+    return idxBytes(0xC02, {static_cast<std::uint32_t>(rows.size()), 8}, data);
+}
+
+}  // namespace
+
+TEST(LabelsSideFile, QmnistsExtendedLabelsGiveClassAndValueLines) {
+    const auto dir = freshDir("labels_qmnist");
+    LabelsJob job;
+    job.images = fourImages(dir);
+    job.labels =
+        writeFile(dir / "qmnist-labels.idx", extendedLabels({{7, 3, 100, 42, 0, 1, 2, 3},
+                                                             {0, 4, 200, 43, 0, 1, 2, 3},
+                                                             {255, 5, 300, 44, 0, 1, 2, 3},
+                                                             {3, 6, 400, 45, 0, 1, 2, 3}}));
+    std::string sideFile;
+    const Result r = writeLabelsSideFile(job, sideFile);
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    const Viewer v = readAsTheViewerDoes(sideFile);
+    EXPECT_EQ(v.statCount, 7);  // columns 1 to 7
+    const auto record = ReadStatisticRecord(v.lines, v.statCount, 2);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->label, 255);
+    ASSERT_GE(record->values.size(), 2u);
+    EXPECT_EQ(record->values[0].integer, 5);    // the writer
+    EXPECT_EQ(record->values[1].integer, 300);  // the second column
+
+    const auto facts = inspectFile(job.labels, sideFile);
+    ASSERT_TRUE(facts);
+    EXPECT_TRUE(facts->isExtendedLabels());
+    EXPECT_EQ(facts->wholeItems, 4u);
+    EXPECT_EQ((*facts->classCounts)[255], 1u);
+    EXPECT_TRUE(facts->problems.empty());
+
+    // A class past a byte cannot be a label.
+    job.labels = writeFile(dir / "bad-labels.idx", extendedLabels({{7, 0, 0, 0, 0, 0, 0, 0},
+                                                                   {256, 0, 0, 0, 0, 0, 0, 0},
+                                                                   {1, 0, 0, 0, 0, 0, 0, 0},
+                                                                   {2, 0, 0, 0, 0, 0, 0, 0}}));
+    job.force = true;
+    const Result refused = writeLabelsSideFile(job, sideFile);
+    EXPECT_EQ(refused.outcome, Outcome::Problems);
+    EXPECT_NE(refused.message.find("row 1 has the class 256, past 0-255"), std::string::npos)
+        << refused.message;
 }
