@@ -17,7 +17,10 @@ int runImport(const QStringList& arguments) {
     const QCommandLineOption order("byte-order", "big (the default, as MNIST) or little.", "ORDER",
                                    "big");
     const QCommandLineOption force("force", forceHelp("OUT.idx and LABELS.idx"));
-    for (const auto* o : {&out, &labelsOut, &order, &force}) parser.addOption(*o);
+    const QCommandLineOption ignoreManifest(
+        "ignore-manifest",
+        "Reads a folder written by export as any folder: natural order, labels by folder.");
+    for (const auto* o : {&out, &labelsOut, &order, &force, &ignoreManifest}) parser.addOption(*o);
     if (const auto done = parseCommand(parser, "import",
                                        "Builds a set from pictures: grey pictures give 0x803, "
                                        "colour pictures 0x804 with 3 planes. A folder written by "
@@ -34,6 +37,7 @@ int runImport(const QStringList& arguments) {
     if (parser.isSet(labelsOut)) job.labelsOut = path(parser.value(labelsOut));
     job.swapBytes = byteOrder == "big";
     job.force = parser.isSet(force);
+    job.ignoreManifest = parser.isSet(ignoreManifest);
     return report(importPictures(job, QtPictureCodec{}));
 }
 

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 namespace tesselo {
 namespace {
@@ -31,23 +32,20 @@ struct Size {
     int height = 0;
 };
 
-Result readManifest(const fs::path& dir, std::vector<Source>& pictures) {
-    const std::string manifest = (dir / "manifest.csv").string();
-    std::string text;
-    if (Result r = readWholeFile(manifest, text); !r.ok()) return r;
-    std::vector<ManifestEntry> entries;
-    if (Result r = parseManifest(text, dir, entries); !r.ok())
-        return {r.outcome, "\"" + manifest + "\", " + r.message};
-    for (ManifestEntry& entry : entries) pictures.push_back({std::move(entry.path), entry.label});
-    return {};
-}
+// What gathering found of a curated export: listed pictures gone, pictures added.
+struct Curated {
+    std::size_t gone = 0;
+    std::size_t added = 0;
+};
 
 Result readFolder(const fs::path& dir, std::vector<Source>& pictures) {
     std::vector<std::string> files;
     std::error_code error;
     fs::recursive_directory_iterator it(dir, error), end;
+    const fs::path manifest = dir / "manifest.csv";  // an export's list, never a picture
     for (; !error && it != end; it.increment(error))
-        if (it->is_regular_file(error)) files.push_back(it->path().string());
+        if (it->is_regular_file(error) && it->path() != manifest)
+            files.push_back(it->path().string());
     if (error) return unreadable(it == end ? dir.string() : it->path().string(), error.message());
     std::sort(files.begin(), files.end(), naturalLess);
     for (const std::string& file : files)
@@ -55,13 +53,43 @@ Result readFolder(const fs::path& dir, std::vector<Source>& pictures) {
     return {};
 }
 
-Result gather(const std::vector<std::string>& sources, std::vector<Source>& pictures) {
+Result readManifest(const fs::path& dir, std::vector<Source>& pictures, Curated& curated) {
+    const std::string manifest = (dir / "manifest.csv").string();
+    std::string text;
+    if (Result r = readWholeFile(manifest, text); !r.ok()) return r;
+    std::vector<ManifestEntry> entries;
+    if (Result r = parseManifest(text, dir, entries); !r.ok())
+        return {r.outcome, "\"" + manifest + "\", " + r.message};
+    std::set<fs::path> listed{fs::path(manifest).lexically_normal()};
+    for (ManifestEntry& entry : entries) {
+        listed.insert(fs::path(entry.path).lexically_normal());
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(entry.path, error))) {
+            ++curated.gone;  // deleted since the export
+            continue;
+        }
+        pictures.push_back({std::move(entry.path), entry.label});
+    }
+    std::vector<Source> inFolder;
+    if (Result r = readFolder(dir, inFolder); !r.ok()) return r;
+    for (Source& source : inFolder) {
+        if (listed.contains(fs::path(source.path).lexically_normal())) continue;
+        ++curated.added;
+        pictures.push_back(std::move(source));
+    }
+    return {};
+}
+
+Result gather(const std::vector<std::string>& sources, bool ignoreManifest,
+              std::vector<Source>& pictures, Curated& curated) {
     for (const std::string& source : sources) {
         std::error_code error;
         const auto status = fs::status(source, error);
         if (fs::is_directory(status)) {
-            const bool listed = fs::exists(fs::path(source) / "manifest.csv", error);
-            if (Result r = listed ? readManifest(source, pictures) : readFolder(source, pictures);
+            const bool listed =
+                !ignoreManifest && fs::exists(fs::path(source) / "manifest.csv", error);
+            if (Result r =
+                    listed ? readManifest(source, pictures, curated) : readFolder(source, pictures);
                 !r.ok())
                 return r;
         } else if (fs::exists(status)) {
@@ -141,7 +169,8 @@ bool naturalLess(const std::string& a, const std::string& b) {
 
 Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     std::vector<Source> pictures;
-    if (Result r = gather(job.sources, pictures); !r.ok()) return r;
+    Curated curated;
+    if (Result r = gather(job.sources, job.ignoreManifest, pictures, curated); !r.ok()) return r;
     OutputPlan plan(job.force);
     for (const Source& p : pictures) plan.addInput(p.path);
     plan.addOutput(job.out);
@@ -177,6 +206,10 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     if (labelFile)
         if (Result r = labelFile->commit(); !r.ok()) return r;
     std::string said = std::to_string(pictures.size()) + " pictures written to " + job.out;
+    if (curated.gone > 0)
+        said += "; " + std::to_string(curated.gone) + " pictures the manifest lists were gone";
+    if (curated.added > 0)
+        said += "; " + std::to_string(curated.added) + " pictures it does not list were added";
     if (transparent > 0)
         said += "; " + std::to_string(transparent) + " pictures had transparency; it was dropped";
     return {Outcome::Done, said};

@@ -1,7 +1,9 @@
 // An IDX set built from pictures (PNG or any format Qt reads): files or folders. A folder
 // written by export (it holds manifest.csv) is read in the manifest's order with its
 // labels; other files are taken in natural order of their paths ("2.png" before "10.png"),
-// each labelled by its folder's name when that is a number 0-255.
+// each labelled by its folder's name when that is a number 0-255. An exported folder may
+// have been curated: pictures its manifest lists that are gone are passed over, pictures
+// added follow the listed ones, in natural order, labelled by their folder.
 #pragma once
 
 #include "files/Outcome.h"
@@ -20,6 +22,7 @@ struct ImportJob {
     std::optional<std::string> labelsOut{};
     bool swapBytes = true;  // big-endian, as the published MNIST files
     bool force = false;
+    bool ignoreManifest = false;  // a folder written by export read as any folder
 };
 
 // Natural order: runs of digits compare as numbers.

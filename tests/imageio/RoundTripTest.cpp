@@ -172,6 +172,43 @@ TEST(RoundTrip, ForceNeverRemovesWhatExportDidNotWrite) {
     EXPECT_EQ(before(), kept);
 }
 
+TEST(RoundTrip, ACuratedExportImportsWhatIsLeftAndWhatWasAdded) {
+    const auto dir = freshDir("import_curated");
+    // Four 1 x 1 images of values 10, 20, 30, 40 with labels 1, 2, 1, 2.
+    const std::string images =
+        writeFile(dir / "set.idx", idxBytes(0x803, {4, 1, 1}, {10, 20, 30, 40}));
+    const std::string labels = writeFile(dir / "labels.idx", labelFile({1, 2, 1, 2}));
+    const std::string pictures = (dir / "pictures").string();
+    ASSERT_EQ(
+        exportPngFolder({.images = images, .out = pictures, .labels = labels}, QtPictureCodec{})
+            .outcome,
+        Outcome::Done);
+    std::filesystem::remove(dir / "pictures" / "2" / "1.png");  // a bad picture, deleted
+    QImage added(1, 1, QImage::Format_Grayscale8);
+    added.fill(qRgb(77, 77, 77));
+    ASSERT_TRUE(added.save(QString::fromStdString((dir / "pictures" / "1" / "new.png").string())));
+
+    ImportJob in{.sources = {pictures},
+                 .out = (dir / "back.idx").string(),
+                 .labelsOut = (dir / "back-labels.idx").string()};
+    const Result r = importPictures(in, QtPictureCodec{});
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    EXPECT_NE(r.message.find("1 pictures the manifest lists were gone; 1 pictures it does not "
+                             "list were added"),
+              std::string::npos)
+        << r.message;
+    EXPECT_EQ(readFile(in.out), idxBytes(0x803, {4, 1, 1}, {10, 30, 40, 77}));
+    EXPECT_EQ(readFile(*in.labelsOut), labelFile({1, 1, 2, 1}));
+
+    // Read as any folder: natural order of the paths, labelled by folder.
+    in.ignoreManifest = true;
+    in.force = true;
+    const Result plain = importPictures(in, QtPictureCodec{});
+    ASSERT_EQ(plain.outcome, Outcome::Done) << plain.message;
+    EXPECT_EQ(readFile(in.out), idxBytes(0x803, {4, 1, 1}, {10, 30, 77, 40}));
+    EXPECT_EQ(readFile(*in.labelsOut), labelFile({1, 1, 1, 2}));
+}
+
 TEST(RoundTrip, GreyIsToldByThePixelsWhateverTheBitDepth) {
     const auto dir = freshDir("import_bit_depths");
     // Palettes of 2, 4 and 16 greys are written as 1-, 2- and 4-bit PNGs.
