@@ -20,7 +20,16 @@ int runImport(const QStringList& arguments) {
     const QCommandLineOption ignoreManifest(
         "ignore-manifest",
         "Reads a folder written by export as any folder: natural order, labels by folder.");
-    for (const auto* o : {&out, &labelsOut, &order, &force, &ignoreManifest}) parser.addOption(*o);
+    const QCommandLineOption names(
+        "names",
+        "Class names that number folders named by words: a text file (line k names class k), "
+        "an EMNIST mapping file, or digits or fashion-mnist. Without it, word-named folders "
+        "are numbered in the byte order of their names.",
+        "SOURCE");
+    const QCommandLineOption namesOut("names-out", "Writes the class names in label order.",
+                                      "FILE");
+    for (const auto* o : {&out, &labelsOut, &order, &force, &ignoreManifest, &names, &namesOut})
+        parser.addOption(*o);
     if (const auto done = parseCommand(parser, "import",
                                        "Builds a set from pictures: grey pictures give 0x803, "
                                        "colour pictures 0x804 with 3 planes. A folder written by "
@@ -38,6 +47,8 @@ int runImport(const QStringList& arguments) {
     job.swapBytes = byteOrder == "big";
     job.force = parser.isSet(force);
     job.ignoreManifest = parser.isSet(ignoreManifest);
+    if (parser.isSet(names)) job.names = path(parser.value(names));
+    if (parser.isSet(namesOut)) job.namesOut = path(parser.value(namesOut));
     return report(importPictures(job, QtPictureCodec{}));
 }
 

@@ -7,6 +7,7 @@
 #include "files/Outputs.h"
 #include "files/WholeFile.h"
 #include "idx/HeaderWords.h"
+#include "jobs/ClassFolders.h"
 #include "jobs/Manifest.h"
 #include "sets/LabelsFile.h"
 
@@ -21,10 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A picture to read, and its label when it has one.
+// A picture to read, and its label when a manifest gives one, else its class folder.
 struct Source {
     std::string path;
     std::optional<std::uint8_t> label;
+    std::string folder;   // empty: none
+    bool listed = false;  // a manifest's entry: its label is the manifest's
 };
 
 struct Size {
@@ -48,8 +51,14 @@ Result readFolder(const fs::path& dir, std::vector<Source>& pictures) {
             files.push_back(it->path().string());
     if (error) return unreadable(it == end ? dir.string() : it->path().string(), error.message());
     std::sort(files.begin(), files.end(), naturalLess);
-    for (const std::string& file : files)
-        pictures.push_back({file, labelNamed(fs::path(file).parent_path().filename().string())});
+    // A picture straight in the folder has no class folder, unless the folder's own name is
+    // a number (a class folder given as the source).
+    for (const std::string& file : files) {
+        const fs::path parent = fs::path(file).parent_path();
+        const std::string name = parent.filename().string();
+        const bool flat = parent == dir && !labelNamed(name);
+        pictures.push_back({file, std::nullopt, flat ? std::string() : name});
+    }
     return {};
 }
 
@@ -68,7 +77,7 @@ Result readManifest(const fs::path& dir, std::vector<Source>& pictures, Curated&
             ++curated.gone;  // deleted since the export
             continue;
         }
-        pictures.push_back({std::move(entry.path), entry.label});
+        pictures.push_back({std::move(entry.path), entry.label, {}, true});
     }
     std::vector<Source> inFolder;
     if (Result r = readFolder(dir, inFolder); !r.ok()) return r;
@@ -94,12 +103,31 @@ Result gather(const std::vector<std::string>& sources, bool ignoreManifest,
                 return r;
         } else if (fs::exists(status)) {
             pictures.push_back(
-                {source, labelNamed(fs::path(source).parent_path().filename().string())});
+                {source, std::nullopt, fs::path(source).parent_path().filename().string()});
         } else {
             return unreadable(source, "no such file or folder");
         }
     }
     if (pictures.empty()) return {Outcome::Problems, "no pictures found"};
+    return {};
+}
+
+// Labels of the pictures that no manifest labels, from their class folders.
+Result label(const ImportJob& job, std::vector<Source>& pictures,
+             std::vector<std::string>& classNames) {
+    std::optional<ClassNames> given;
+    if (job.names) {
+        given.emplace();
+        if (Result r = readClassNames(*job.names, *given); !r.ok()) return r;
+    }
+    std::vector<std::string> folders;
+    for (const Source& p : pictures) folders.push_back(p.listed ? std::string() : p.folder);
+    std::vector<std::optional<std::uint8_t>> labels;
+    if (Result r = classesOfFolders(folders, given ? &*given : nullptr, labels, classNames);
+        !r.ok())
+        return r;
+    for (std::size_t k = 0; k < pictures.size(); ++k)
+        if (!pictures[k].listed) pictures[k].label = labels[k];
     return {};
 }
 
@@ -173,15 +201,22 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     if (Result r = gather(job.sources, job.ignoreManifest, pictures, curated); !r.ok()) return r;
     OutputPlan plan(job.force);
     for (const Source& p : pictures) plan.addInput(p.path);
+    if (job.names) plan.addInput(*job.names);
     plan.addOutput(job.out);
     if (job.labelsOut) plan.addOutput(*job.labelsOut);
+    if (job.namesOut) plan.addOutput(*job.namesOut);
     if (Result r = plan.check(); !r.ok()) return r;
-    if (job.labelsOut)
+    std::vector<std::string> classNames;
+    if (Result r = label(job, pictures, classNames); !r.ok()) return r;
+    // Pictures in no class folder at all are imported without labels.
+    const bool unlabelled = std::none_of(pictures.begin(), pictures.end(),
+                                         [](const Source& p) { return p.label.has_value(); });
+    if (job.labelsOut && !unlabelled)
         for (const Source& p : pictures)
             if (!p.label)
                 return {Outcome::Problems, "\"" + p.path +
-                                               "\" has no label: its folder's name is not a "
-                                               "number 0-255 (needed for a label file)"};
+                                               "\" has no label: it is in no class folder, "
+                                               "where the other pictures are"};
     Size size;
     bool colour = false;
     std::size_t transparent = 0;
@@ -197,15 +232,23 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
         if (!images.write(std::span(picture.planes).first(colour ? 3 * plane : plane))) break;
         if (p.label) labels.push_back(*p.label);
     }
-    std::optional<OutputFile> labelFile;
-    if (job.labelsOut) {
+    std::optional<OutputFile> labelFile, namesFile;
+    if (job.labelsOut && !unlabelled) {
         labelFile.emplace(*job.labelsOut);
         labelFile->write(labelFileBytes(labels, job.swapBytes));
+    }
+    if (job.namesOut) {
+        namesFile.emplace(*job.namesOut);
+        for (const std::string& name : classNames) namesFile->write(name + "\n");
     }
     if (Result r = images.commit(); !r.ok()) return r;
     if (labelFile)
         if (Result r = labelFile->commit(); !r.ok()) return r;
+    if (namesFile)
+        if (Result r = namesFile->commit(); !r.ok()) return r;
     std::string said = std::to_string(pictures.size()) + " pictures written to " + job.out;
+    if (unlabelled && job.labelsOut)
+        said += "; the pictures are in no class folders: imported without labels";
     if (curated.gone > 0)
         said += "; " + std::to_string(curated.gone) + " pictures the manifest lists were gone";
     if (curated.added > 0)

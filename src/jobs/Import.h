@@ -22,7 +22,9 @@ struct ImportJob {
     std::optional<std::string> labelsOut{};
     bool swapBytes = true;  // big-endian, as the published MNIST files
     bool force = false;
-    bool ignoreManifest = false;  // a folder written by export read as any folder
+    bool ignoreManifest = false;            // a folder written by export read as any folder
+    std::optional<std::string> names{};     // class names that number word-named folders
+    std::optional<std::string> namesOut{};  // where the class names go, in label order
 };
 
 // Natural order: runs of digits compare as numbers.

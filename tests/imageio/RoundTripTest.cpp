@@ -93,7 +93,6 @@ TEST(RoundTrip, HostileSourcesAreRefusedAndLeaveNothing) {
     writeText(dir / "broken" / "0" / "x.png", "not a picture");
     const Case cases[] = {
         {"sizes", false, Outcome::Problems, "2.png\" is 4 x 5, the first picture 4 x 4"},
-        {"cats", true, Outcome::Problems, "its folder's name is not a number 0-255"},
         {"broken", false, Outcome::Unreadable, "cannot read the picture"},
         {"absent", false, Outcome::Unreadable, "no such file or folder"},
     };
@@ -207,6 +206,51 @@ TEST(RoundTrip, ACuratedExportImportsWhatIsLeftAndWhatWasAdded) {
     ASSERT_EQ(plain.outcome, Outcome::Done) << plain.message;
     EXPECT_EQ(readFile(in.out), idxBytes(0x803, {4, 1, 1}, {10, 30, 77, 40}));
     EXPECT_EQ(readFile(*in.labelsOut), labelFile({1, 1, 1, 2}));
+}
+
+TEST(RoundTrip, FoldersNamedByWordsAreClassesInTheirNamesOrder) {
+    const auto dir = freshDir("import_words");
+    const std::vector<std::pair<std::string, int>> pictures = {
+        {"cat/1.png", 10}, {"dog/1.png", 20}, {"cat/2.png", 30}, {"ant/5.png", 40}};
+    for (const auto& [name, grey] : pictures) {
+        std::filesystem::create_directories((dir / "animals" / name).parent_path());
+        QImage picture(1, 1, QImage::Format_Grayscale8);
+        picture.fill(qRgb(grey, grey, grey));
+        ASSERT_TRUE(picture.save(QString::fromStdString((dir / "animals" / name).string())));
+    }
+    ImportJob in{.sources = {(dir / "animals").string()},
+                 .out = (dir / "set.idx").string(),
+                 .labelsOut = (dir / "labels.idx").string(),
+                 .namesOut = (dir / "names.txt").string()};
+    Result r = importPictures(in, QtPictureCodec{});
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    EXPECT_EQ(readFile(in.out), idxBytes(0x803, {4, 1, 1}, {40, 10, 30, 20}));  // natural order
+    EXPECT_EQ(readFile(*in.labelsOut), labelFile({0, 1, 1, 2}));  // ant, cat, cat, dog
+    EXPECT_EQ(readFile(*in.namesOut),
+              (Bytes{'a', 'n', 't', '\n', 'c', 'a', 't', '\n', 'd', 'o', 'g', '\n'}));
+
+    // Numbered by a list of names; a folder the list lacks is named.
+    in.names = writeText(dir / "order.txt", "dog\ncat\nant\n");
+    in.force = true;
+    r = importPictures(in, QtPictureCodec{});
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    EXPECT_EQ(readFile(*in.labelsOut), labelFile({2, 1, 1, 0}));
+    in.names = writeText(dir / "short.txt", "dog\ncat\n");
+    r = importPictures(in, QtPictureCodec{});
+    EXPECT_EQ(r.outcome, Outcome::Problems);
+    EXPECT_NE(r.message.find("the folder \"ant\" is not among the class names"), std::string::npos)
+        << r.message;
+
+    // Pictures in no class folder import without labels, and say so.
+    std::filesystem::remove_all(dir / "flat");
+    savePicture(dir / "flat" / "a.png", 1, 1, QImage::Format_Grayscale8);
+    ImportJob flat{.sources = {(dir / "flat").string()},
+                   .out = (dir / "flat.idx").string(),
+                   .labelsOut = (dir / "flat-labels.idx").string()};
+    r = importPictures(flat, QtPictureCodec{});
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    EXPECT_NE(r.message.find("imported without labels"), std::string::npos) << r.message;
+    EXPECT_FALSE(std::filesystem::exists(*flat.labelsOut));
 }
 
 TEST(RoundTrip, GreyIsToldByThePixelsWhateverTheBitDepth) {

@@ -1,0 +1,116 @@
+// Line by line; a text whose every line is two whole numbers is an EMNIST mapping.
+#include "sets/ClassNames.h"
+
+#include "files/WholeFile.h"
+
+#include <charconv>
+#include <filesystem>
+
+namespace tesselo {
+namespace {
+
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::optional<std::uint32_t> number(std::string_view text) {
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// "<label> <code>": the label and the character code, or nothing.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> mappingLine(std::string_view line) {
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const auto label = number(line.substr(0, space)), code = number(line.substr(space + 1));
+    if (!label || !code || *label > 255 || *code > 0x10FFFF) return std::nullopt;
+    return std::pair{*label, *code};
+}
+
+std::string utf8(std::uint32_t code) {
+    std::string out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> ClassNames::of(std::uint32_t label) const {
+    if (label >= names.size() || names[label].empty()) return std::nullopt;
+    return names[label];
+}
+
+std::optional<std::uint32_t> ClassNames::labelOf(std::string_view name) const {
+    for (std::uint32_t k = 0; k < names.size(); ++k)
+        if (!names[k].empty() && names[k] == name) return k;
+    return std::nullopt;
+}
+
+Result parseClassNames(std::string_view text, ClassNames& out) {
+    out.names.clear();
+    std::vector<std::string_view> lines = linesOf(text);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    bool mapping = !lines.empty();
+    for (const std::string_view line : lines) mapping = mapping && mappingLine(line).has_value();
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (!mapping) {
+            out.names.emplace_back(lines[k]);
+            continue;
+        }
+        const auto [label, code] = *mappingLine(lines[k]);
+        if (out.names.size() <= label) out.names.resize(label + 1);
+        out.names[label] = utf8(code);
+    }
+    if (out.names.size() > 256)
+        return {Outcome::Problems,
+                "names " + std::to_string(out.names.size()) + " classes; labels are 0 to 255"};
+    return {};
+}
+
+Result readClassNames(const std::string& source, ClassNames& names) {
+    std::error_code error;
+    if (!std::filesystem::exists(source, error)) {
+        if (source == "digits") {
+            names.names = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+            return {};
+        }
+        if (source == "fashion-mnist") {
+            names.names = {"T-shirt/top", "Trouser", "Pullover", "Dress", "Coat",
+                           "Sandal",      "Shirt",   "Sneaker",  "Bag",   "Ankle boot"};
+            return {};
+        }
+    }
+    std::string text;
+    if (Result r = readWholeFile(source, text); !r.ok()) return r;
+    if (Result r = parseClassNames(text, names); !r.ok())
+        return {r.outcome, "\"" + source + "\" " + r.message};
+    return {};
+}
+
+}  // namespace tesselo

@@ -1,0 +1,33 @@
+// Names of classes: a text file (line k names class k; a blank line leaves its class
+// unnamed), an EMNIST mapping file (lines "<label> <character code>": the name is the
+// character), or a built-in list of the family's well-known sets: "digits" (0-9) and
+// "fashion-mnist" (T-shirt/top, Trouser, Pullover, Dress, Coat, Sandal, Shirt, Sneaker,
+// Bag, Ankle boot).
+#pragma once
+
+#include "files/Outcome.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tesselo {
+
+struct ClassNames {
+    std::vector<std::string> names;  // by label; empty for an unnamed class
+
+    // The class's name, or nothing when it has none.
+    std::optional<std::string> of(std::uint32_t label) const;
+    // The label of a name, or nothing when no class has it.
+    std::optional<std::uint32_t> labelOf(std::string_view name) const;
+};
+
+// A built-in list by its name, else the file of that name.
+Result readClassNames(const std::string& source, ClassNames& names);
+
+// The names of a text, as a file holds them.
+Result parseClassNames(std::string_view text, ClassNames& names);
+
+}  // namespace tesselo

@@ -1,0 +1,47 @@
+// Class names from a text file, an EMNIST mapping file or a built-in list.
+#include "sets/ClassNames.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+
+TEST(ClassNames, TextMappingAndBuiltInLists) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"a line a class, a blank one unnamed", "cat\n\ndog\r\n\n\n", {"cat", "", "dog"}},
+        {"UTF-8 kept", "Ä\nß\n", {"Ä", "ß"}},
+        {"an EMNIST mapping",
+         "0 48\n1 49\n10 65\n11 97",
+         {"0", "1", "", "", "", "", "", "", "", "", "A", "a"}},
+        {"numbers with words are text", "0 48\n1 one\n", {"0 48", "1 one"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassNames names;
+        ASSERT_TRUE(parseClassNames(c.text, names).ok());
+        EXPECT_EQ(names.names, c.names);
+    }
+    ClassNames fashion;
+    ASSERT_TRUE(readClassNames("fashion-mnist", fashion).ok());
+    EXPECT_EQ(fashion.of(0), "T-shirt/top");
+    EXPECT_EQ(fashion.of(9), "Ankle boot");
+    EXPECT_EQ(fashion.labelOf("Sneaker"), 7u);
+    EXPECT_FALSE(fashion.of(10));
+    ClassNames digits;
+    ASSERT_TRUE(readClassNames("digits", digits).ok());
+    EXPECT_EQ(digits.names.size(), 10u);
+    // A file of a built-in list's name is read as a file.
+    const auto dir = freshDir("class_names");
+    const std::string file = writeText(dir / "digits", "zero\none\n");
+    ClassNames mine;
+    ASSERT_TRUE(readClassNames(file, mine).ok());
+    EXPECT_EQ(mine.of(1), "one");
+    EXPECT_EQ(readClassNames((dir / "absent").string(), mine).outcome, Outcome::Unreadable);
+}
