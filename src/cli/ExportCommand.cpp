@@ -24,6 +24,13 @@ int runExport(const QStringList& arguments) {
         "Replaces an earlier output of export: a .npy file, or a folder that holds exactly an "
         "export (its manifest.csv and the pictures and class folders it lists). Anything else "
         "is refused, naming the file in the way; nothing the command did not write is removed.");
+    const QCommandLineOption namesOption(
+        "names",
+        "Class names (a text file, an EMNIST mapping, digits or fashion-mnist): --png-dir "
+        "names the class folders by them and the manifest gains a name column; --class takes "
+        "them.",
+        "SOURCE");
+    parser.addOption(namesOption);
     const SelectionOptions selection(false);
     for (const auto* o : {&pngDir, &npy, &labels, &force}) parser.addOption(*o);
     selection.addTo(parser);
@@ -33,8 +40,12 @@ int runExport(const QStringList& arguments) {
         return *done;
     if (parser.isSet(pngDir) == parser.isSet(npy))
         return usageError("export", "give exactly one of --png-dir and --npy");
+    ClassNames names;
+    if (parser.isSet(namesOption))
+        if (Result r = readClassNames(path(parser.value(namesOption)), names); !r.ok())
+            return report(r);
     std::string error;
-    const auto chosen = selection.read(parser, error);
+    const auto chosen = selection.read(parser, error, parser.isSet(namesOption) ? &names : nullptr);
     if (!chosen) return usageError("export", error);
     if (chosen->classes && !parser.isSet(labels))
         return usageError("export", "--class needs --labels");
@@ -43,6 +54,7 @@ int runExport(const QStringList& arguments) {
                   .selection = *chosen,
                   .force = parser.isSet(force)};
     if (parser.isSet(labels)) job.labels = path(parser.value(labels));
+    if (parser.isSet(namesOption)) job.names = path(parser.value(namesOption));
     return report(parser.isSet(npy) ? exportNpy(job) : exportPngFolder(job, QtPictureCodec{}));
 }
 

@@ -1,5 +1,6 @@
 // tesselo-cli info FILE... [--json]: one block (or one JSON object) per file.
 #include "cli/Cli.h"
+#include "sets/ClassNames.h"
 #include "sets/FileFacts.h"
 
 #include <cstdio>
@@ -65,7 +66,7 @@ std::string asJson(const FileFacts& f) {
     return out + ",\"problems\":" + jsonList(f.problems, jsonString) + "}";
 }
 
-std::string asText(const FileFacts& f) {
+std::string asText(const FileFacts& f, const ClassNames& names) {
     std::string dims;
     for (const std::uint32_t d : f.dimensions)
         dims += (dims.empty() ? "" : " x ") + std::to_string(d);
@@ -101,8 +102,11 @@ std::string asText(const FileFacts& f) {
         std::string counts;
         for (std::size_t c = 0; c < f.classCounts->size(); ++c)
             if ((*f.classCounts)[c] > 0)
-                counts += (counts.empty() ? "" : ", ") + std::to_string(c) + ": " +
-                          std::to_string((*f.classCounts)[c]);
+                counts += (counts.empty() ? "" : ", ") + std::to_string(c) +
+                          (names.of(static_cast<std::uint32_t>(c))
+                               ? " (" + *names.of(static_cast<std::uint32_t>(c)) + ")"
+                               : "") +
+                          ": " + std::to_string((*f.classCounts)[c]);
         line("classes", counts.empty() ? "none" : counts);
     }
     line("problems", f.problems.empty() ? "none" : std::to_string(f.problems.size()));
@@ -116,14 +120,24 @@ int runInfo(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.addPositionalArgument("FILE", "IDX files, plain, .gz or .xz.", "FILE...");
     const QCommandLineOption json("json", "One JSON object per file, one a line.");
+    const QCommandLineOption namesOption(
+        "names",
+        "Class names for the counts of a label file: a text file (line k names class k), an "
+        "EMNIST mapping file, or digits or fashion-mnist.",
+        "SOURCE");
     parser.addOption(json);
+    parser.addOption(namesOption);
     if (const auto done =
             parseCommand(parser, "info", "Tells what each file holds.", arguments, 1, -1))
         return *done;
+    ClassNames names;
+    if (parser.isSet(namesOption))
+        if (Result r = readClassNames(path(parser.value(namesOption)), names); !r.ok())
+            return report(r);
     int exit = kDone;
     for (const QString& argument : parser.positionalArguments()) {
         if (const auto facts = inspected(path(argument), exit))
-            printOut(parser.isSet(json) ? asJson(*facts) : asText(*facts));
+            printOut(parser.isSet(json) ? asJson(*facts) : asText(*facts, names));
     }
     return exit;
 }

@@ -27,11 +27,14 @@ std::optional<ImageRange> parseRange(std::string_view text) {
     return range;
 }
 
-std::optional<std::bitset<256>> parseClasses(std::string_view text) {
+std::optional<std::bitset<256>> parseClasses(std::string_view text, const ClassNames* names) {
     std::bitset<256> classes;
     for (std::size_t start = 0; start <= text.size();) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
-        const auto k = wholeNumber(text.substr(start, comma - start));
+        const std::string_view item = text.substr(start, comma - start);
+        auto k = wholeNumber(item);
+        if (!k && names)
+            if (const auto label = names->labelOf(item)) k = *label;
         if (!k || *k > 255) return std::nullopt;
         classes.set(static_cast<std::size_t>(*k));
         start = comma + 1;

@@ -2,6 +2,7 @@
 // "A:B" and class lists "K,...". Nothing means the text is malformed, a usage error.
 #pragma once
 
+#include "sets/ClassNames.h"
 #include "sets/Selection.h"
 
 #include <bitset>
@@ -12,7 +13,8 @@ namespace tesselo::cli {
 
 // "A:B" with whole numbers, either side may be left out.
 std::optional<ImageRange> parseRange(std::string_view text);
-// "K,..." of numbers 0 to 255.
-std::optional<std::bitset<256>> parseClasses(std::string_view text);
+// "K,..." of numbers 0 to 255, or of class names when `names` are given.
+std::optional<std::bitset<256>> parseClasses(std::string_view text,
+                                             const ClassNames* names = nullptr);
 
 }  // namespace tesselo::cli

@@ -15,14 +15,16 @@ void SelectionOptions::addTo(QCommandLineParser& parser) const {
 }
 
 std::optional<Selection> SelectionOptions::read(const QCommandLineParser& parser,
-                                                std::string& error) const {
+                                                std::string& error, const ClassNames* names) const {
     Selection s;
     if (parser.isSet(range) && !(s.range = parseRange(parser.value(range).toStdString()))) {
         error = "--range " + parser.value(range).toStdString() + ": expected A:B, image numbers";
         return std::nullopt;
     }
-    if (parser.isSet(classes) && !(s.classes = parseClasses(parser.value(classes).toStdString()))) {
-        error = "--class " + parser.value(classes).toStdString() + ": classes are numbers 0 to 255";
+    if (parser.isSet(classes) &&
+        !(s.classes = parseClasses(parser.value(classes).toStdString(), names))) {
+        error = "--class " + parser.value(classes).toStdString() +
+                ": classes are numbers 0 to 255" + (names ? " or class names" : "");
         return std::nullopt;
     }
     if (!withIndices_) return s;

@@ -2,6 +2,7 @@
 // commands that take them.
 #pragma once
 
+#include "sets/ClassNames.h"
 #include "sets/Selection.h"
 
 #include <QCommandLineParser>
@@ -25,7 +26,9 @@ struct SelectionOptions {
     void addTo(QCommandLineParser& parser) const;
     // The options as typed values; a malformed range or class list is a usage error, whose
     // text `error` gets.
-    std::optional<Selection> read(const QCommandLineParser& parser, std::string& error) const;
+    // Classes may be given by name when `names` are known.
+    std::optional<Selection> read(const QCommandLineParser& parser, std::string& error,
+                                  const ClassNames* names = nullptr) const;
 
   private:
     bool withIndices_;

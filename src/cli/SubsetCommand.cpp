@@ -13,6 +13,12 @@ int runSubset(const QStringList& arguments) {
     const QCommandLineOption labels("labels", "The set's 0x801 label file.", "LABELS");
     const QCommandLineOption labelsOut("labels-out", "Where the chosen labels go.", "OUT_LABELS");
     const QCommandLineOption force("force", forceHelp("OUT.idx and OUT_LABELS"));
+    const QCommandLineOption namesOption(
+        "names",
+        "Class names, so that --class takes names: a text file, an EMNIST mapping, "
+        "digits or fashion-mnist.",
+        "SOURCE");
+    parser.addOption(namesOption);
     const SelectionOptions selection(true);
     for (const auto* o : {&out, &labels, &labelsOut, &force}) parser.addOption(*o);
     selection.addTo(parser);
@@ -25,8 +31,12 @@ int runSubset(const QStringList& arguments) {
     job.out = path(parser.value(out));
     if (parser.isSet(labels)) job.labels = path(parser.value(labels));
     if (parser.isSet(labelsOut)) job.labelsOut = path(parser.value(labelsOut));
+    ClassNames names;
+    if (parser.isSet(namesOption))
+        if (Result r = readClassNames(path(parser.value(namesOption)), names); !r.ok())
+            return report(r);
     std::string error;
-    const auto chosen = selection.read(parser, error);
+    const auto chosen = selection.read(parser, error, parser.isSet(namesOption) ? &names : nullptr);
     if (!chosen) return usageError("subset", error);
     if (chosen->classes && !job.labels) return usageError("subset", "--class needs --labels");
     if (job.labelsOut && !job.labels) return usageError("subset", "--labels-out needs --labels");

@@ -40,7 +40,7 @@ Result classesOfFolders(const std::vector<std::string>& folders, const ClassName
     ClassNames byName{names};
     for (std::size_t k = 0; k < folders.size(); ++k) {
         if (folders[k].empty()) continue;
-        const auto label = byName.labelOf(folders[k]);
+        const auto label = byName.labelOfFolder(folders[k]);
         if (!label || *label > 255)
             return {Outcome::Problems,
                     "the folder \"" + folders[k] + "\" is not among the class names"};

@@ -8,6 +8,7 @@
 
 #include "files/Outcome.h"
 #include "jobs/PictureCodec.h"
+#include "sets/ClassNames.h"
 #include "sets/Selection.h"
 
 #include <cstdint>
@@ -23,6 +24,9 @@ struct ExportJob {
     std::optional<std::string> labels{};
     Selection selection{};
     bool force = false;  // replaces an earlier output of export, and nothing else
+    // Class names: the PNG folders are named by them (characters no file name may hold
+    // made "_"), and the manifest gains a name column.
+    std::optional<std::string> names{};
 };
 
 // An existing folder is replaced (with `force`) only when it is exactly an earlier export.

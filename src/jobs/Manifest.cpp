@@ -34,20 +34,31 @@ std::optional<std::uint8_t> labelNamed(std::string_view name) {
 Result parseManifest(std::string_view text, const fs::path& dir,
                      std::vector<ManifestEntry>& entries) {
     std::size_t n = 0;
+    std::size_t columns = 3;  // index,label,file; with names index,label,name,file
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
-        if (++n == 1) continue;  // the header
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (++n == 1) {  // the header: the file is the last column, the label the second
+            columns = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+            if (columns < 3)
+                return {Outcome::Problems, "manifest line 1: expected index,label,file"};
+            continue;
+        }
         if (line.empty()) continue;
         const std::string where = "manifest line " + std::to_string(n);
-        const std::size_t a = line.find(','), b = line.find(',', a + 1);
-        if (a == std::string_view::npos || b == std::string_view::npos)
+        // The first columns - 1 commas end the cells; the file name may hold more.
+        std::vector<std::size_t> commas;
+        for (std::size_t at = line.find(',');
+             at != std::string_view::npos && commas.size() < columns - 1;
+             at = line.find(',', at + 1))
+            commas.push_back(at);
+        if (commas.size() < columns - 1)
             return {Outcome::Problems, where + ": expected index,label,file"};
-        const std::string_view label = line.substr(a + 1, b - a - 1);
-        const std::string file(line.substr(b + 1));
+        const std::string_view label = line.substr(commas[0] + 1, commas[1] - commas[0] - 1);
+        const std::string file(line.substr(commas.back() + 1));
         if (!staysInside(dir, file))
             return {Outcome::Problems, where + ": \"" + file + "\" is outside the folder; refused"};
         const auto value = labelNamed(label);

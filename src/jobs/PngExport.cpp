@@ -5,6 +5,22 @@
 #include "jobs/ExportSteps.h"
 
 namespace tesselo {
+namespace {
+
+// A class's folder: its name as a folder name, else its number.
+std::string folderNameOf(const std::string& name, std::uint8_t label) {
+    const std::string folder = asFolderName(name);
+    return folder.empty() ? std::to_string(label) : folder;
+}
+
+// A class name in a manifest's cell: no comma or line end.
+std::string cellOf(std::string name) {
+    for (char& c : name)
+        if (c == ',' || c == '\n' || c == '\r') c = '_';
+    return name;
+}
+
+}  // namespace
 
 Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
     OutputPlan plan(job.force);
@@ -18,8 +34,11 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
     ImageStream& stream = *set.stream;
     std::vector<std::uint8_t> png;
     const ImageShape& shape = stream.header().geometry;
+    ClassNames names;
+    if (job.names)
+        if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
     // The manifest goes out in pieces of a megabyte, so a long export holds no more.
-    std::string manifest = "index,label,file\n";
+    std::string manifest = job.names ? "index,label,name,file\n" : "index,label,file\n";
     const auto flushManifest = [&] {
         const std::span bytes(reinterpret_cast<const std::uint8_t*>(manifest.data()),
                               manifest.size());
@@ -34,7 +53,10 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
         for (std::size_t k = 0; k * size < block.size(); ++k) {
             const auto i = static_cast<std::uint32_t>(first + k);
             const std::string label = job.labels ? std::to_string(set.labels[i]) : "";
-            const std::string file = (job.labels ? label + "/" : "") + std::to_string(i) + ".png";
+            const auto name = job.labels ? names.of(set.labels[i]) : std::nullopt;
+            const std::string folderName = name ? folderNameOf(*name, set.labels[i]) : label;
+            const std::string file =
+                (job.labels ? folderName + "/" : "") + std::to_string(i) + ".png";
             std::string error;
             if (!codec.encodePng(block.subspan(k * size, size), shape, png, error)) {
                 failed = {Outcome::Unwritable,
@@ -42,7 +64,8 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
                 return false;
             }
             if (failed = folder.write(file, png); !failed.ok()) return false;
-            manifest += std::to_string(i) + "," + label + "," + file + "\n";
+            manifest += std::to_string(i) + "," + label + "," +
+                        (job.names ? cellOf(name.value_or("")) + "," : "") + file + "\n";
             if (manifest.size() >= (std::size_t{1} << 20) && !(failed = flushManifest()).ok())
                 return false;
         }

@@ -72,6 +72,23 @@ std::optional<std::uint32_t> ClassNames::labelOf(std::string_view name) const {
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> ClassNames::labelOfFolder(std::string_view folder) const {
+    if (const auto label = labelOf(folder)) return label;
+    for (std::uint32_t k = 0; k < names.size(); ++k)
+        if (!names[k].empty() && asFolderName(names[k]) == folder) return k;
+    return std::nullopt;
+}
+
+std::string asFolderName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
+            c = '_';
+    if (out == "." || out == "..") return {};
+    return out;
+}
+
 Result parseClassNames(std::string_view text, ClassNames& out) {
     out.names.clear();
     std::vector<std::string_view> lines = linesOf(text);

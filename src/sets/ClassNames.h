@@ -22,7 +22,13 @@ struct ClassNames {
     std::optional<std::string> of(std::uint32_t label) const;
     // The label of a name, or nothing when no class has it.
     std::optional<std::uint32_t> labelOf(std::string_view name) const;
+    // The label of a folder: named by a class's name, or by that name as a folder name.
+    std::optional<std::uint32_t> labelOfFolder(std::string_view folder) const;
 };
+
+// A class name as a folder's name: characters no file name may hold become "_"
+// ("T-shirt/top" gives "T-shirt_top"); empty for a name that cannot be one ("..").
+std::string asFolderName(std::string_view name);
 
 // A built-in list by its name, else the file of that name.
 Result readClassNames(const std::string& source, ClassNames& names);

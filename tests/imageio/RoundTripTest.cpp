@@ -253,6 +253,44 @@ TEST(RoundTrip, FoldersNamedByWordsAreClassesInTheirNamesOrder) {
     EXPECT_FALSE(std::filesystem::exists(*flat.labelsOut));
 }
 
+TEST(RoundTrip, ClassNamesNameTheFoldersAndComeBack) {
+    const auto dir = freshDir("round_trip_names");
+    const Bytes data = patternData(4, 6);
+    const std::string images = writeFile(dir / "set.idx", idxBytes(0x803, {4, 2, 3}, data));
+    const std::string labels = writeFile(dir / "labels.idx", labelFile({0, 9, 0, 7}));
+    const ExportJob out{.images = images,
+                        .out = (dir / "pictures").string(),
+                        .labels = labels,
+                        .names = "fashion-mnist"};
+    ASSERT_EQ(exportPngFolder(out, QtPictureCodec{}).outcome, Outcome::Done);
+    EXPECT_TRUE(std::filesystem::exists(dir / "pictures" / "T-shirt_top" / "2.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "pictures" / "Ankle boot" / "1.png"));
+    const Bytes manifest = readFile(dir / "pictures" / "manifest.csv");
+    const std::string text(manifest.begin(), manifest.end());
+    EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1)),
+              "index,label,name,file\n0,0,T-shirt/top,T-shirt_top/0.png");
+
+    // Back through the manifest, and through the word-named folders with the same names.
+    for (const bool ignoreManifest : {false, true}) {
+        SCOPED_TRACE(ignoreManifest);
+        ImportJob in{
+            .sources = {out.out},
+            .out = (dir / "back.idx").string(),
+            .labelsOut = (dir / "back-labels.idx").string(),
+            .force = true,
+            .ignoreManifest = ignoreManifest,
+            .names = ignoreManifest ? std::optional<std::string>("fashion-mnist") : std::nullopt};
+        const Result r = importPictures(in, QtPictureCodec{});
+        ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+        if (!ignoreManifest) {
+            EXPECT_EQ(readFile(in.out), idxBytes(0x803, {4, 2, 3}, data));
+            EXPECT_EQ(readFile(*in.labelsOut), labelFile({0, 9, 0, 7}));
+        } else {  // natural order of the paths: Ankle boot/1, Sneaker/3, T-shirt_top/0, /2
+            EXPECT_EQ(readFile(*in.labelsOut), labelFile({9, 7, 0, 0}));
+        }
+    }
+}
+
 TEST(RoundTrip, GreyIsToldByThePixelsWhateverTheBitDepth) {
     const auto dir = freshDir("import_bit_depths");
     // Palettes of 2, 4 and 16 greys are written as 1-, 2- and 4-bit PNGs.
