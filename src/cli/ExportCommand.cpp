@@ -31,6 +31,9 @@ int runExport(const QStringList& arguments) {
         "them.",
         "SOURCE");
     parser.addOption(namesOption);
+    const QCommandLineOption transpose(
+        "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
+    parser.addOption(transpose);
     const SelectionOptions selection(false);
     for (const auto* o : {&pngDir, &npy, &labels, &force}) parser.addOption(*o);
     selection.addTo(parser);
@@ -55,6 +58,7 @@ int runExport(const QStringList& arguments) {
                   .force = parser.isSet(force)};
     if (parser.isSet(labels)) job.labels = path(parser.value(labels));
     if (parser.isSet(namesOption)) job.names = path(parser.value(namesOption));
+    job.transpose = parser.isSet(transpose);
     return report(parser.isSet(npy) ? exportNpy(job) : exportPngFolder(job, QtPictureCodec{}));
 }
 

@@ -34,7 +34,10 @@ int runMontage(const QStringList& arguments) {
     const QCommandLineOption labels("labels", "Draws each image's label, as the grid does.",
                                     "LABELS");
     const QCommandLineOption force("force", forceHelp("OUT.png"));
-    for (const auto* o : {&out, &cols, &scale, &first, &count, &invert, &rgb, &labels, &force})
+    const QCommandLineOption transpose(
+        "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
+    for (const auto* o :
+         {&out, &cols, &scale, &first, &count, &invert, &rgb, &labels, &force, &transpose})
         parser.addOption(*o);
     if (const auto done = parseCommand(parser, "montage",
                                        "Draws a contact sheet: each cell as the viewer's grid "
@@ -56,6 +59,7 @@ int runMontage(const QStringList& arguments) {
     job.first = static_cast<std::uint32_t>(*from);
     if (parser.isSet(count)) job.count = static_cast<std::uint32_t>(*how);
     job.columns = *columns;
+    job.transpose = parser.isSet(transpose);
     job.options = {.scale = *s, .rgbCombine = parser.isSet(rgb), .invert = parser.isSet(invert)};
     const std::string png = path(parser.value(out));
     OutputPlan plan(parser.isSet(force));

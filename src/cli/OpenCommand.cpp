@@ -102,7 +102,10 @@ int runOpen(const QStringList& arguments) {
     const QCommandLineOption wait("wait", "Waits for the viewer and gives its exit code.");
     const QCommandLineOption clearOption(
         "clear-cache", "Removes the cache of opened sets and says how much it freed.");
-    for (const auto* o : {&labels, &values, &noLabels, &wait, &clearOption}) parser.addOption(*o);
+    const QCommandLineOption transpose(
+        "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
+    for (const auto* o : {&labels, &values, &noLabels, &wait, &clearOption, &transpose})
+        parser.addOption(*o);
     if (const auto done = parseCommand(
             parser, "open",
             "Shows IMAGES in the viewer with each cell's label. Nothing is written beside your "
@@ -120,6 +123,7 @@ int runOpen(const QStringList& arguments) {
         return usageError("open", "--no-labels goes with neither --labels nor --values");
     OpenJob job{.images = path(parser.positionalArguments().front()),
                 .noLabels = parser.isSet(noLabels),
+                .transpose = parser.isSet(transpose),
                 .cacheRoot = cacheRoot()};
     if (parser.isSet(labels)) job.labels = path(parser.value(labels));
     if (parser.isSet(values)) job.values = path(parser.value(values));

@@ -19,6 +19,9 @@ int runSubset(const QStringList& arguments) {
         "digits or fashion-mnist.",
         "SOURCE");
     parser.addOption(namesOption);
+    const QCommandLineOption transpose(
+        "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
+    parser.addOption(transpose);
     const SelectionOptions selection(true);
     for (const auto* o : {&out, &labels, &labelsOut, &force}) parser.addOption(*o);
     selection.addTo(parser);
@@ -42,6 +45,7 @@ int runSubset(const QStringList& arguments) {
     if (job.labelsOut && !job.labels) return usageError("subset", "--labels-out needs --labels");
     job.selection = *chosen;
     job.force = parser.isSet(force);
+    job.transpose = parser.isSet(transpose);
     return report(writeSubset(job));
 }
 

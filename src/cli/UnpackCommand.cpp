@@ -13,7 +13,10 @@ int runUnpack(const QStringList& arguments) {
                                     "OUT");
     const QCommandLineOption force(
         "force", forceHelp("OUT") + " Also unpacks a content that is not an IDX file.");
+    const QCommandLineOption transpose(
+        "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
     parser.addOption(output);
+    parser.addOption(transpose);
     parser.addOption(force);
     if (const auto done =
             parseCommand(parser, "unpack",
@@ -22,7 +25,7 @@ int runUnpack(const QStringList& arguments) {
         return *done;
     const std::string in = path(parser.positionalArguments().front());
     const std::string out = parser.isSet(output) ? path(parser.value(output)) : unpackedName(in);
-    Result result = unpack(in, out, parser.isSet(force));
+    Result result = unpack(in, out, parser.isSet(force), parser.isSet(transpose));
     if (result.outcome == Outcome::Problems) result.message += " (--force unpacks it all the same)";
     if (result.outcome == Outcome::Done) printOut(in + " -> " + out);
     return report(result);

@@ -27,6 +27,7 @@ struct ExportJob {
     // Class names: the PNG folders are named by them (characters no file name may hold
     // made "_"), and the manifest gains a name column.
     std::optional<std::string> names{};
+    bool transpose = false;  // each image's rows become columns (EMNIST's files)
 };
 
 // An existing folder is replaced (with `force`) only when it is exactly an earlier export.

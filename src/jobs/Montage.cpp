@@ -6,6 +6,7 @@
 #include "display/GridGeometry.h"
 #include "display/GridMetrics.h"
 #include "idx/ImageSet.h"
+#include "jobs/Transpose.h"
 #include "sets/ChosenImages.h"
 #include "sidefiles/SideFile.h"
 #include "sidefiles/StatisticWriter.h"
@@ -19,12 +20,12 @@ namespace {
 // A set held in memory of one image with the stream's shape, holding only the bytes a cell
 // shows (three planes of many, with RGB combine), so a sheet takes the memory of one cell
 // whatever the images' size.
-ImageSet oneImageSet(const ImageStream& stream, const DisplayOptions& options) {
+ImageSet oneImageSet(const ImageStream& stream, const DisplayOptions& options, bool transpose) {
     const Geometry& g = stream.header().geometry;
     ImageSet set;
     set.Signature = stream.header().signature;
-    set.SizeX = g.SizeX;
-    set.SizeY = g.SizeY;
+    set.SizeX = transpose ? g.SizeY : g.SizeX;
+    set.SizeY = transpose ? g.SizeX : g.SizeY;
     set.Channels = g.Channels;
     set.ImageSize = g.ImageSize;
     set.NumImages = 1;
@@ -78,9 +79,8 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
     DisplayOptions options = job.options;
     options.statistic = job.labels.has_value();
     ImageSet shapeOnly;
-    static_cast<ImageShape&>(shapeOnly) = {stream->header().geometry.SizeX,
-                                           stream->header().geometry.SizeY,
-                                           stream->header().geometry.Channels};
+    const ImageShape& stored = stream->header().geometry;
+    static_cast<ImageShape&>(shapeOnly) = job.transpose ? transposedShape(stored) : stored;
     const CellSize cell = loadedCellSize(shapeOnly, options);
     if (cell.width < 1 || cell.height < 1 || cell.width > kMaxSheetSide ||
         cell.height > kMaxSheetSide)
@@ -101,10 +101,14 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
     montage.sheet = Bitmap(grid.cellsRight() - 1, grid.cellsBottom() - 1);
     montage.sheet.fill(0, 0, montage.sheet.Width(), montage.sheet.Height(), kWhite);
     drawLines(montage.sheet, grid);
-    ImageSet held = oneImageSet(*stream, options);
+    ImageSet held = oneImageSet(*stream, options, job.transpose);
+    std::vector<std::uint8_t> read(held.ImageData->size()), turned;
     stream->skipImages(job.first);
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (!stream->next(held.ImageData->bytes())) return stream->readFailure(job.images);
+        if (!stream->next(read)) return stream->readFailure(job.images);
+        if (job.transpose) transposeImages(read, stored, turned);
+        const std::vector<std::uint8_t>& image = job.transpose ? turned : read;
+        std::copy(image.begin(), image.end(), held.ImageData->bytes().begin());
         if (job.labels) labelRecord(labels[job.first + i], held);
         const auto bitmap = renderCell(held, 0, options, canvasFor);
         const CellBox box =

@@ -24,6 +24,7 @@ struct MontageJob {
     std::optional<std::uint32_t> count{};  // default: all from `first` that fit
     int columns = 30;
     DisplayOptions options{};  // scale, rgbCombine, invert; statistic follows `labels`
+    bool transpose = false;    // each image's rows become columns (EMNIST's files)
 };
 
 struct Montage {

@@ -3,6 +3,7 @@
 #include "files/Outputs.h"
 #include "jobs/Export.h"
 #include "jobs/ExportSteps.h"
+#include "jobs/Transpose.h"
 
 namespace tesselo {
 
@@ -35,14 +36,17 @@ Result exportNpy(const ExportJob& job) {
     ChosenImages set;
     if (Result r = planAndChoose({job.images, job.labels, job.selection}, plan, set); !r.ok())
         return r;
-    const Geometry& g = set.stream->header().geometry;
+    const ImageShape& stored = set.stream->header().geometry;
+    const ImageShape g = job.transpose ? transposedShape(stored) : stored;
     std::vector<std::uint64_t> shape{set.chosen.size()};
     if (g.Channels != 1) shape.push_back(g.Channels);
     shape.push_back(g.SizeY);
     shape.push_back(g.SizeX);
     OutputFile file(job.out);
     file.write(npyHeader(shape));
-    const auto write = [&file](std::span<const std::uint8_t> bytes) { return file.write(bytes); };
+    const auto write =
+        transposing(job.transpose, stored,
+                    [&file](std::span<const std::uint8_t> bytes) { return file.write(bytes); });
     if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
     // The chosen images' labels beside them, a 1-D array of unsigned bytes in step.
     std::optional<OutputFile> labels;

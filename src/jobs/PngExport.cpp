@@ -3,6 +3,7 @@
 #include "files/Outputs.h"
 #include "jobs/Export.h"
 #include "jobs/ExportSteps.h"
+#include "jobs/Transpose.h"
 
 namespace tesselo {
 namespace {
@@ -33,7 +34,9 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
 
     ImageStream& stream = *set.stream;
     std::vector<std::uint8_t> png;
-    const ImageShape& shape = stream.header().geometry;
+    const ImageShape& stored = stream.header().geometry;
+    const ImageShape shape = job.transpose ? transposedShape(stored) : stored;
+    std::vector<std::uint8_t> turned;
     ClassNames names;
     if (job.names)
         if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
@@ -58,7 +61,12 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
             const std::string file =
                 (job.labels ? folderName + "/" : "") + std::to_string(i) + ".png";
             std::string error;
-            if (!codec.encodePng(block.subspan(k * size, size), shape, png, error)) {
+            std::span<const std::uint8_t> image = block.subspan(k * size, size);
+            if (job.transpose) {
+                transposeImages(image, stored, turned);
+                image = turned;
+            }
+            if (!codec.encodePng(image, shape, png, error)) {
                 failed = {Outcome::Unwritable,
                           "cannot encode image " + std::to_string(i) + ": " + error};
                 return false;

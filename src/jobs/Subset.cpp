@@ -3,6 +3,7 @@
 
 #include "files/Outputs.h"
 #include "jobs/ExportSteps.h"
+#include "jobs/Transpose.h"
 #include "sets/LabelsFile.h"
 
 namespace tesselo {
@@ -18,10 +19,11 @@ Result writeSubset(const SubsetJob& job) {
         return r;
 
     OutputFile images(job.out);
-    images.write(headerFor(set.stream->header(), static_cast<std::uint32_t>(set.chosen.size())));
-    const auto write = [&images](std::span<const std::uint8_t> bytes) {
-        return images.write(bytes);
-    };
+    images.write(headerFor(set.stream->header(), static_cast<std::uint32_t>(set.chosen.size()),
+                           job.transpose));
+    const auto write =
+        transposing(job.transpose, set.stream->header().geometry,
+                    [&images](std::span<const std::uint8_t> bytes) { return images.write(bytes); });
     if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
     std::optional<OutputFile> labelFile;
     if (job.labelsOut) {

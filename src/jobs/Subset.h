@@ -17,6 +17,7 @@ struct SubsetJob {
     std::optional<std::string> labelsOut{};
     Selection selection{};
     bool force = false;
+    bool transpose = false;  // each image's rows become columns (EMNIST's files)
 };
 
 // Streams the set once, in constant memory besides the labels (one byte an image).

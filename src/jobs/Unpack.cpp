@@ -5,6 +5,8 @@
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "idx/HeaderWords.h"
+#include "jobs/Transpose.h"
+#include "sets/ImageStream.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,11 +32,31 @@ std::string unpackedName(const std::string& in) {
     return out;
 }
 
-Result unpack(const std::string& in, const std::string& out, bool force) {
+namespace {
+
+// The set image by image, each transposed, under a header whose rows and columns swap.
+Result unpackTransposed(const std::string& in, const std::string& out) {
+    std::unique_ptr<ImageStream> stream;
+    if (Result r = ImageStream::open(in, stream); !r.ok()) return r;
+    OutputFile file(out);
+    file.write(headerFor(stream->header(), stream->count(), true));
+    std::vector<std::uint8_t> image(stream->imageBytes()), turned;
+    for (std::uint32_t i = 0; i < stream->count() && file.ok(); ++i) {
+        if (!stream->next(image)) return stream->readFailure(in);
+        transposeImages(image, stream->header().geometry, turned);
+        file.write(turned);
+    }
+    return file.commit();
+}
+
+}  // namespace
+
+Result unpack(const std::string& in, const std::string& out, bool force, bool transpose) {
     OutputPlan plan(force);
     plan.addInput(in);
     plan.addOutput(out);
     if (Result r = plan.check(); !r.ok()) return r;
+    if (transpose) return unpackTransposed(in, out);
     OpenedSource opened = openSource(in);
     if (!opened.source) return unreadable(in, opened.error);
     std::vector<std::uint8_t> chunk(std::size_t{1} << 18);

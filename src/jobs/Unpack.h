@@ -14,6 +14,8 @@ std::string unpackedName(const std::string& in);
 
 // An existing `out` is refused unless `force`, and so is a content that is not an IDX
 // file (Problems). A corrupt or cut stream leaves no output.
-Result unpack(const std::string& in, const std::string& out, bool force);
+// With `transpose` (EMNIST's files), IN must be an image set: each image is written with
+// its rows as columns, under a header whose row and column sizes swap.
+Result unpack(const std::string& in, const std::string& out, bool force, bool transpose = false);
 
 }  // namespace tesselo

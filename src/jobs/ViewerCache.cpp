@@ -61,11 +61,13 @@ Result openable(const FileFacts& facts, const std::string& images) {
 }
 
 // The plain set in the cache folder: unpacked, or a link to a plain source.
-Result placeSet(const std::string& images, const FileFacts& facts, const fs::path& cached) {
+Result placeSet(const std::string& images, const FileFacts& facts, const fs::path& cached,
+                bool transpose) {
     std::error_code error;
     fs::create_directories(cached.parent_path(), error);
     if (error) return unwritable(cached.parent_path().string(), error.message());
-    if (facts.compression != Compression::None) return unpack(images, cached.string(), false);
+    if (facts.compression != Compression::None || transpose)
+        return unpack(images, cached.string(), false, transpose);
     fs::create_symlink(fs::absolute(images, error), cached, error);
     if (error) return unwritable(cached.string(), error.message());
     return {};
@@ -99,7 +101,7 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
     std::string error;
     const auto key = folderKey(job.images, error);
     if (!key) return unreadable(job.images, error);
-    const fs::path folder = fs::path(job.cacheRoot) / *key;
+    const fs::path folder = fs::path(job.cacheRoot) / (*key + (job.transpose ? "-t" : ""));
     const fs::path cached = folder / "set.idx";
     set.labels = job.noLabels ? std::nullopt : job.labels ? job.labels : labelsBeside(job.images);
     std::error_code missing;
@@ -111,13 +113,13 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
         if (source->nameProblem) set.problems.push_back(job.images + ": " + *source->nameProblem);
         // A plain set with its own side file, and no labels to show instead, opens as it is.
         const bool ownSideFile = isRegularFile(SideFileName(job.images));
-        if (!set.labels && source->compression == Compression::None && endsInIdx(job.images) &&
-            ownSideFile) {
+        if (!set.labels && !job.transpose && source->compression == Compression::None &&
+            endsInIdx(job.images) && ownSideFile) {
             addProblems(*source, job.images, set);
             set.idx = job.images;
             return {};
         }
-        if (Result r = placeSet(job.images, *source, cached); !r.ok()) return r;
+        if (Result r = placeSet(job.images, *source, cached, job.transpose); !r.ok()) return r;
     }
     const auto facts = inspectFile(cached.string(), error);
     if (!facts) return unreadable(job.images, error);
@@ -137,7 +139,7 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
 
 Result clearCache(const std::string& cacheRoot, std::uint64_t& freed) {
     freed = 0;
-    static const std::regex ours("[0-9a-f]+-[0-9a-f]+-[0-9a-f]+-[0-9a-f]+");
+    static const std::regex ours("[0-9a-f]+-[0-9a-f]+-[0-9a-f]+-[0-9a-f]+(-t)?");
     static const std::regex files("set\\.(idx|txt)|\\.set\\.(idx|txt)\\.tesselo-[0-9]+-.*");
     std::error_code error;
     if (!fs::exists(cacheRoot, error)) return {};

@@ -89,13 +89,15 @@ bool ImageStream::copyImages(const Choice& chosen, const BlockSink& sink) {
     return walked && flush();
 }
 
-std::vector<std::uint8_t> headerFor(const SetHeader& header, std::uint32_t count) {
+std::vector<std::uint8_t> headerFor(const SetHeader& header, std::uint32_t count, bool transposed) {
     std::vector<std::uint32_t> words{header.signature};
     words.insert(words.end(), header.dims.begin(), header.dims.end());
     words[1] = count;
     const bool eachPlaneAnImage =
         header.signature == 0x804 && header.dims[1] != 1 && header.dims[1] != 3;
     if (eachPlaneAnImage || header.signature == 0x805) words[2] = 1;
+    if (transposed && words.size() >= 3)
+        std::swap(words[words.size() - 1], words[words.size() - 2]);
     return headerBytes(words, header.swapBytes);
 }
 

@@ -57,6 +57,8 @@ class ImageStream {
 // The header words of a set of `count` images with the shape of `header`, in its byte
 // order and signature: the first dimension becomes the count (for 0x804 with planes not 1
 // or 3, each plane an image, the planes become 1; for 0x805 the second count becomes 1).
-std::vector<std::uint8_t> headerFor(const SetHeader& header, std::uint32_t count);
+// With `transposed`, the last two sizes (rows and columns) are swapped.
+std::vector<std::uint8_t> headerFor(const SetHeader& header, std::uint32_t count,
+                                    bool transposed = false);
 
 }  // namespace tesselo
