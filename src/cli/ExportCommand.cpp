@@ -1,5 +1,6 @@
 // tesselo-cli export IMAGES (--png-dir DIR | --npy FILE) [--labels L] [selection].
 #include "cli/Cli.h"
+#include "cli/ProgressLine.h"
 #include "cli/SelectionOptions.h"
 #include "imageio/QtPictureCodec.h"
 #include "jobs/Export.h"
@@ -34,6 +35,8 @@ int runExport(const QStringList& arguments) {
     const QCommandLineOption transpose(
         "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
     parser.addOption(transpose);
+    const QCommandLineOption quiet("quiet", "No progress line on a terminal.");
+    parser.addOption(quiet);
     const SelectionOptions selection(false);
     for (const auto* o : {&pngDir, &npy, &labels, &force}) parser.addOption(*o);
     selection.addTo(parser);
@@ -59,7 +62,12 @@ int runExport(const QStringList& arguments) {
     if (parser.isSet(labels)) job.labels = path(parser.value(labels));
     if (parser.isSet(namesOption)) job.names = path(parser.value(namesOption));
     job.transpose = parser.isSet(transpose);
-    return report(parser.isSet(npy) ? exportNpy(job) : exportPngFolder(job, QtPictureCodec{}));
+    ProgressLine line("export", "images", parser.isSet(quiet));
+    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
+    const Result result =
+        parser.isSet(npy) ? exportNpy(job) : exportPngFolder(job, QtPictureCodec{});
+    line.finish();
+    return report(result);
 }
 
 }  // namespace tesselo::cli

@@ -1,5 +1,6 @@
 // tesselo-cli import SOURCE... -o OUT.idx [--labels-out LABELS.idx] [--byte-order big|little].
 #include "cli/Cli.h"
+#include "cli/ProgressLine.h"
 #include "imageio/QtPictureCodec.h"
 #include "jobs/Import.h"
 
@@ -28,7 +29,9 @@ int runImport(const QStringList& arguments) {
         "SOURCE");
     const QCommandLineOption namesOut("names-out", "Writes the class names in label order.",
                                       "FILE");
-    for (const auto* o : {&out, &labelsOut, &order, &force, &ignoreManifest, &names, &namesOut})
+    const QCommandLineOption quiet("quiet", "No progress line on a terminal.");
+    for (const auto* o :
+         {&out, &labelsOut, &order, &force, &ignoreManifest, &names, &namesOut, &quiet})
         parser.addOption(*o);
     if (const auto done = parseCommand(parser, "import",
                                        "Builds a set from pictures: grey pictures give 0x803, "
@@ -49,7 +52,11 @@ int runImport(const QStringList& arguments) {
     job.ignoreManifest = parser.isSet(ignoreManifest);
     if (parser.isSet(names)) job.names = path(parser.value(names));
     if (parser.isSet(namesOut)) job.namesOut = path(parser.value(namesOut));
-    return report(importPictures(job, QtPictureCodec{}));
+    ProgressLine line("import", "steps", parser.isSet(quiet));
+    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
+    const Result result = importPictures(job, QtPictureCodec{});
+    line.finish();
+    return report(result);
 }
 
 }  // namespace tesselo::cli

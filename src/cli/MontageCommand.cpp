@@ -1,6 +1,7 @@
 // tesselo-cli montage IMAGES -o OUT.png [--cols N] [--scale S] [--first K] [--count N]
 // [--invert] [--rgb] [--labels LABELS]: a contact sheet drawn by the viewer's renderer.
 #include "cli/Cli.h"
+#include "cli/ProgressLine.h"
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "imageio/Pictures.h"
@@ -36,8 +37,9 @@ int runMontage(const QStringList& arguments) {
     const QCommandLineOption force("force", forceHelp("OUT.png"));
     const QCommandLineOption transpose(
         "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
+    const QCommandLineOption quiet("quiet", "No progress line on a terminal.");
     for (const auto* o :
-         {&out, &cols, &scale, &first, &count, &invert, &rgb, &labels, &force, &transpose})
+         {&out, &cols, &scale, &first, &count, &invert, &rgb, &labels, &force, &transpose, &quiet})
         parser.addOption(*o);
     if (const auto done = parseCommand(parser, "montage",
                                        "Draws a contact sheet: each cell as the viewer's grid "
@@ -60,6 +62,8 @@ int runMontage(const QStringList& arguments) {
     if (parser.isSet(count)) job.count = static_cast<std::uint32_t>(*how);
     job.columns = *columns;
     job.transpose = parser.isSet(transpose);
+    ProgressLine line("montage", "images", parser.isSet(quiet));
+    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     job.options = {.scale = *s, .rgbCombine = parser.isSet(rgb), .invert = parser.isSet(invert)};
     const std::string png = path(parser.value(out));
     OutputPlan plan(parser.isSet(force));
@@ -68,7 +72,9 @@ int runMontage(const QStringList& arguments) {
     plan.addOutput(png);
     if (Result r = plan.check(); !r.ok()) return report(r);
     Montage montage;
-    if (Result r = composeMontage(job, bitmapCanvas, montage); !r.ok()) return report(r);
+    const Result composed = composeMontage(job, bitmapCanvas, montage);
+    line.finish();
+    if (!composed.ok()) return report(composed);
     std::vector<std::uint8_t> encoded;
     std::string error;
     if (!encodePng(pictureOf(montage.sheet), encoded, error))

@@ -1,6 +1,7 @@
 // tesselo-cli subset IMAGES -o OUT.idx [--labels L --labels-out OL] [selection]: the chosen
 // images, in the input's byte order and signature, and their labels in step.
 #include "cli/Cli.h"
+#include "cli/ProgressLine.h"
 #include "cli/SelectionOptions.h"
 #include "jobs/Subset.h"
 
@@ -22,6 +23,8 @@ int runSubset(const QStringList& arguments) {
     const QCommandLineOption transpose(
         "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
     parser.addOption(transpose);
+    const QCommandLineOption quiet("quiet", "No progress line on a terminal.");
+    parser.addOption(quiet);
     const SelectionOptions selection(true);
     for (const auto* o : {&out, &labels, &labelsOut, &force}) parser.addOption(*o);
     selection.addTo(parser);
@@ -46,7 +49,11 @@ int runSubset(const QStringList& arguments) {
     job.selection = *chosen;
     job.force = parser.isSet(force);
     job.transpose = parser.isSet(transpose);
-    return report(writeSubset(job));
+    ProgressLine line("subset", "images", parser.isSet(quiet));
+    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
+    const Result result = writeSubset(job);
+    line.finish();
+    return report(result);
 }
 
 }  // namespace tesselo::cli

@@ -1,5 +1,6 @@
 // tesselo-cli unpack IN [-o OUT] [--force]: a .gz, .xz or plain file into an .idx file.
 #include "cli/Cli.h"
+#include "cli/ProgressLine.h"
 #include "jobs/Unpack.h"
 
 namespace tesselo::cli {
@@ -17,6 +18,8 @@ int runUnpack(const QStringList& arguments) {
         "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
     parser.addOption(output);
     parser.addOption(transpose);
+    const QCommandLineOption quiet("quiet", "No progress line on a terminal.");
+    parser.addOption(quiet);
     parser.addOption(force);
     if (const auto done =
             parseCommand(parser, "unpack",
@@ -25,7 +28,10 @@ int runUnpack(const QStringList& arguments) {
         return *done;
     const std::string in = path(parser.positionalArguments().front());
     const std::string out = parser.isSet(output) ? path(parser.value(output)) : unpackedName(in);
-    Result result = unpack(in, out, parser.isSet(force), parser.isSet(transpose));
+    ProgressLine line("unpack", "bytes", parser.isSet(quiet));
+    Result result = unpack(in, out, parser.isSet(force), parser.isSet(transpose),
+                           [&line](std::uint64_t done, std::uint64_t total) { line(done, total); });
+    line.finish();
     if (result.outcome == Outcome::Problems) result.message += " (--force unpacks it all the same)";
     if (result.outcome == Outcome::Done) printOut(in + " -> " + out);
     return report(result);

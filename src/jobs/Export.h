@@ -7,6 +7,7 @@
 #pragma once
 
 #include "files/Outcome.h"
+#include "files/Progress.h"
 #include "jobs/PictureCodec.h"
 #include "sets/ClassNames.h"
 #include "sets/Selection.h"
@@ -28,6 +29,7 @@ struct ExportJob {
     // made "_"), and the manifest gains a name column.
     std::optional<std::string> names{};
     bool transpose = false;  // each image's rows become columns (EMNIST's files)
+    Progress progress{};     // images written of those chosen
 };
 
 // An existing folder is replaced (with `force`) only when it is exactly an earlier export.

@@ -142,7 +142,7 @@ Result decode(const PictureCodec& codec, const std::string& path, Picture& pictu
 
 // First pass: every picture decodes, has the first one's size, and whether any is colour.
 Result survey(const PictureCodec& codec, const std::vector<Source>& pictures, Size& size,
-              bool& colour, std::size_t& transparent) {
+              bool& colour, std::size_t& transparent, const Progress& progress) {
     colour = false;
     transparent = 0;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
@@ -156,6 +156,7 @@ Result survey(const PictureCodec& codec, const std::vector<Source>& pictures, Si
                         std::to_string(picture.height) + ", the first picture " +
                         std::to_string(size.width) + " x " + std::to_string(size.height)};
         colour = colour || !picture.grey;
+        tell(progress, i + 1, 2 * pictures.size());
         transparent += picture.transparent ? 1 : 0;
     }
     return {};
@@ -220,17 +221,20 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     Size size;
     bool colour = false;
     std::size_t transparent = 0;
-    if (Result r = survey(codec, pictures, size, colour, transparent); !r.ok()) return r;
+    if (Result r = survey(codec, pictures, size, colour, transparent, job.progress); !r.ok())
+        return r;
 
     OutputFile images(job.out);
     images.write(header(pictures.size(), size, colour, job.swapBytes));
     std::vector<std::uint8_t> labels;
+    std::uint64_t written = 0;
     for (const Source& p : pictures) {
         Picture picture;
         if (Result r = decode(codec, p.path, picture); !r.ok()) return r;
         const std::size_t plane = picture.planes.size() / 3;
         if (!images.write(std::span(picture.planes).first(colour ? 3 * plane : plane))) break;
         if (p.label) labels.push_back(*p.label);
+        tell(job.progress, pictures.size() + ++written, 2 * pictures.size());
     }
     std::optional<OutputFile> labelFile, namesFile;
     if (job.labelsOut && !unlabelled) {

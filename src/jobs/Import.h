@@ -7,6 +7,7 @@
 #pragma once
 
 #include "files/Outcome.h"
+#include "files/Progress.h"
 #include "jobs/PictureCodec.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct ImportJob {
     bool ignoreManifest = false;            // a folder written by export read as any folder
     std::optional<std::string> names{};     // class names that number word-named folders
     std::optional<std::string> namesOut{};  // where the class names go, in label order
+    Progress progress{};  // pictures read: each twice, once to check and once to write
 };
 
 // Natural order: runs of digits compare as numbers.

@@ -114,6 +114,7 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
         const CellBox box =
             grid.cellBox(static_cast<int>(i % columns), static_cast<int>(i / columns));
         if (bitmap) montage.sheet.draw(*bitmap, box.x, box.y, box.width, box.height);
+        tell(job.progress, i + 1, n);
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include "display/DisplayOptions.h"
 #include "display/RenderCell.h"
 #include "files/Outcome.h"
+#include "files/Progress.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,7 @@ struct MontageJob {
     int columns = 30;
     DisplayOptions options{};  // scale, rgbCombine, invert; statistic follows `labels`
     bool transpose = false;    // each image's rows become columns (EMNIST's files)
+    Progress progress{};       // cells drawn
 };
 
 struct Montage {

@@ -44,9 +44,12 @@ Result exportNpy(const ExportJob& job) {
     shape.push_back(g.SizeX);
     OutputFile file(job.out);
     file.write(npyHeader(shape));
-    const auto write =
-        transposing(job.transpose, stored,
-                    [&file](std::span<const std::uint8_t> bytes) { return file.write(bytes); });
+    std::uint64_t bytesWritten = 0;
+    const auto write = transposing(job.transpose, stored, [&](std::span<const std::uint8_t> bytes) {
+        bytesWritten += bytes.size();
+        tell(job.progress, bytesWritten / set.stream->imageBytes(), set.chosen.size());
+        return file.write(bytes);
+    });
     if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
     // The chosen images' labels beside them, a 1-D array of unsigned bytes in step.
     std::optional<OutputFile> labels;

@@ -50,6 +50,7 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
         return r;
     };
     Result failed;
+    std::uint64_t written = 0;
     // One picture from each image of a block read in one go.
     const auto pictures = [&](std::uint32_t first, std::span<const std::uint8_t> block) {
         const std::size_t size = stream.imageBytes();
@@ -72,6 +73,7 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
                 return false;
             }
             if (failed = folder.write(file, png); !failed.ok()) return false;
+            tell(job.progress, ++written, set.chosen.size());
             manifest += std::to_string(i) + "," + label + "," +
                         (job.names ? cellOf(name.value_or("")) + "," : "") + file + "\n";
             if (manifest.size() >= (std::size_t{1} << 20) && !(failed = flushManifest()).ok())

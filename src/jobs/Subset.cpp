@@ -21,9 +21,13 @@ Result writeSubset(const SubsetJob& job) {
     OutputFile images(job.out);
     images.write(headerFor(set.stream->header(), static_cast<std::uint32_t>(set.chosen.size()),
                            job.transpose));
-    const auto write =
-        transposing(job.transpose, set.stream->header().geometry,
-                    [&images](std::span<const std::uint8_t> bytes) { return images.write(bytes); });
+    const auto write = transposing(
+        job.transpose, set.stream->header().geometry,
+        [&, bytesWritten = std::uint64_t{0}](std::span<const std::uint8_t> bytes) mutable {
+            bytesWritten += bytes.size();
+            tell(job.progress, bytesWritten / set.stream->imageBytes(), set.chosen.size());
+            return images.write(bytes);
+        });
     if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
     std::optional<OutputFile> labelFile;
     if (job.labelsOut) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "files/Outcome.h"
+#include "files/Progress.h"
 #include "sets/Selection.h"
 
 #include <optional>
@@ -18,6 +19,7 @@ struct SubsetJob {
     Selection selection{};
     bool force = false;
     bool transpose = false;  // each image's rows become columns (EMNIST's files)
+    Progress progress{};     // images written of those chosen
 };
 
 // Streams the set once, in constant memory besides the labels (one byte an image).

@@ -35,7 +35,7 @@ std::string unpackedName(const std::string& in) {
 namespace {
 
 // The set image by image, each transposed, under a header whose rows and columns swap.
-Result unpackTransposed(const std::string& in, const std::string& out) {
+Result unpackTransposed(const std::string& in, const std::string& out, const Progress& progress) {
     std::unique_ptr<ImageStream> stream;
     if (Result r = ImageStream::open(in, stream); !r.ok()) return r;
     OutputFile file(out);
@@ -45,18 +45,20 @@ Result unpackTransposed(const std::string& in, const std::string& out) {
         if (!stream->next(image)) return stream->readFailure(in);
         transposeImages(image, stream->header().geometry, turned);
         file.write(turned);
+        tell(progress, std::uint64_t{i + 1} * image.size(), 0);
     }
     return file.commit();
 }
 
 }  // namespace
 
-Result unpack(const std::string& in, const std::string& out, bool force, bool transpose) {
+Result unpack(const std::string& in, const std::string& out, bool force, bool transpose,
+              const Progress& progress) {
     OutputPlan plan(force);
     plan.addInput(in);
     plan.addOutput(out);
     if (Result r = plan.check(); !r.ok()) return r;
-    if (transpose) return unpackTransposed(in, out);
+    if (transpose) return unpackTransposed(in, out, progress);
     OpenedSource opened = openSource(in);
     if (!opened.source) return unreadable(in, opened.error);
     std::vector<std::uint8_t> chunk(std::size_t{1} << 18);
@@ -68,8 +70,11 @@ Result unpack(const std::string& in, const std::string& out, bool force, bool tr
                                        "\" is not an IDX file: its content does not start with "
                                        "an IDX magic word; nothing was written"};
     OutputFile file(out);
-    for (; file.ok() && n > 0; n = readFully(*opened.source, chunk))
+    std::uint64_t written = 0;
+    for (; file.ok() && n > 0; n = readFully(*opened.source, chunk)) {
         file.write(std::span(chunk).first(n));
+        tell(progress, written += n, 0);
+    }
     if (opened.source->failed())
         return {Outcome::Unreadable, "cannot unpack \"" + in + "\": " + opened.source->error()};
     return file.commit();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "files/Outcome.h"
+#include "files/Progress.h"
 
 #include <string>
 
@@ -16,6 +17,8 @@ std::string unpackedName(const std::string& in);
 // file (Problems). A corrupt or cut stream leaves no output.
 // With `transpose` (EMNIST's files), IN must be an image set: each image is written with
 // its rows as columns, under a header whose row and column sizes swap.
-Result unpack(const std::string& in, const std::string& out, bool force, bool transpose = false);
+// `progress` hears the bytes written.
+Result unpack(const std::string& in, const std::string& out, bool force, bool transpose = false,
+              const Progress& progress = {});
 
 }  // namespace tesselo

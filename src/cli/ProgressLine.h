@@ -1,0 +1,38 @@
+// One progress line on standard error while a command runs longer than about a second:
+// done/total, the rate and the time left, redrawn in place and cleared at the end. None when
+// standard error is not a terminal, or with --quiet.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace tesselo::cli {
+
+class ProgressLine {
+  public:
+    // `unit` names what is counted ("images", "bytes").
+    ProgressLine(std::string command, std::string unit, bool quiet);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void operator()(std::uint64_t done, std::uint64_t total);
+    // Clears the line, before the command says what it did.
+    void finish();
+
+    // The line for `done` of `total` after `seconds`, as it is drawn.
+    static std::string text(const std::string& command, const std::string& unit, std::uint64_t done,
+                            std::uint64_t total, double seconds);
+
+  private:
+    std::string command_;
+    std::string unit_;
+    bool shown_ = false;  // a line stands on the terminal
+    bool enabled_ = false;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace tesselo::cli
