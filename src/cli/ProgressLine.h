@@ -31,6 +31,7 @@ class ProgressLine {
     std::string unit_;
     bool shown_ = false;  // a line stands on the terminal
     bool enabled_ = false;
+    std::chrono::steady_clock::duration delay_;  // before the first line
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point last_;
 };

@@ -21,9 +21,10 @@ TEST(ProgressLine, SaysDoneOfTotalTheRateAndTheTimeLeft) {
 TEST(ProgressLine, NoneWhenStandardErrorIsNoTerminal) {
     const auto dir = freshDir("progress_pipe");
     const std::string set =
-        writeFile(dir / "set.idx", idxBytes(0x803, {30000, 1, 1}, Bytes(30000, 7)));
-    // Over a second of work, written to a pipe: no line is drawn in it.
-    const Ran run = cli({"export", set, "--png-dir", (dir / "pictures").string()});
+        writeFile(dir / "set.idx", idxBytes(0x803, {2000, 1, 1}, Bytes(2000, 7)));
+    // Into a pipe, even when lines are drawn from the start: none is.
+    const Ran run = runShell("TESSELO_PROGRESS_DELAY_MS=0 " + quoted(TESSELO_CLI) + " export " +
+                             quoted(set) + " --png-dir " + quoted((dir / "pictures").string()));
     EXPECT_EQ(run.exit, 0) << run.out;
     EXPECT_EQ(run.out.find('\r'), std::string::npos) << run.out;
 }
@@ -32,15 +33,16 @@ TEST(ProgressLine, DrawnInPlaceOnATerminalAndClearedAtTheEnd) {
     if (runShell("command -v script").exit != 0) GTEST_SKIP() << "no script(1) to make a terminal";
     const auto dir = freshDir("progress_terminal");
     const std::string set =
-        writeFile(dir / "set.idx", idxBytes(0x803, {40000, 1, 1}, Bytes(40000, 7)));
-    const std::string command = quoted(TESSELO_CLI) + " export " + quoted(set) + " --png-dir " +
-                                quoted((dir / "pictures").string());
+        writeFile(dir / "set.idx", idxBytes(0x803, {2000, 1, 1}, Bytes(2000, 7)));
+    // Drawn from the start, not after a second, so that a short run shows it.
+    const std::string command = "TESSELO_PROGRESS_DELAY_MS=0 " + quoted(TESSELO_CLI) + " export " +
+                                quoted(set) + " --png-dir " + quoted((dir / "pictures").string());
     // script(1) runs the command on a terminal of its own and copies what it shows.
     const Ran run = runShell("script -qec " + quoted(command) + " /dev/null");
     EXPECT_EQ(run.exit, 0) << run.out;
     EXPECT_NE(run.out.find("\r\033[Kexport: "), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("/40000 images"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\r\033[K40000 pictures written"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("/2000 images"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\r\033[K2000 pictures written"), std::string::npos) << run.out;
     const Ran quiet =
         runShell("script -qec " + quoted(command + " --force --quiet") + " /dev/null");
     EXPECT_EQ(quiet.exit, 0) << quiet.out;
