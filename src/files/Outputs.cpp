@@ -17,17 +17,19 @@ namespace tesselo {
 
 namespace fs = std::filesystem;
 
-OutputFile::OutputFile(const std::string& target)
-    : target_(target), file_(target, true, temporaries::templateFor(linkTarget(target))) {
-    if (!file_.tempPath().empty()) temporaries::add(file_.tempPath());
+OutputFile::OutputFile(const std::string& target) : target_(target) {
+    const temporaries::SignalsHeld held;
+    file_ =
+        std::make_unique<AtomicFile>(target, true, temporaries::templateFor(linkTarget(target)));
+    if (!file_->tempPath().empty()) temporaries::add(file_->tempPath());
 }
 
 OutputFile::~OutputFile() {
-    if (!file_.tempPath().empty()) temporaries::remove(file_.tempPath());
+    if (!file_->tempPath().empty()) temporaries::remove(file_->tempPath());
 }
 
 Result OutputFile::commit() {
-    if (!file_.commit()) return unwritable(target_, file_.error());
+    if (!file_->commit()) return unwritable(target_, file_->error());
     return {};
 }
 
@@ -41,6 +43,7 @@ OutputFolder::~OutputFolder() {
 }
 
 Result OutputFolder::open() {
+    const temporaries::SignalsHeld held;
     std::string name = temporaries::templateFor(target_.string());
     if (!::mkdtemp(name.data())) return unwritable(target_.string(), std::strerror(errno));
     temp_ = name;

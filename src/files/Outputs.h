@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -23,14 +24,14 @@ class OutputFile {
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    bool ok() const { return file_.ok(); }
-    bool write(std::span<const std::uint8_t> bytes) { return file_.write(bytes); }
-    bool write(std::string_view text) { return file_.write(text); }
+    bool ok() const { return file_->ok(); }
+    bool write(std::span<const std::uint8_t> bytes) { return file_->write(bytes); }
+    bool write(std::string_view text) { return file_->write(text); }
     Result commit();
 
   private:
     std::string target_;
-    AtomicFile file_;
+    std::unique_ptr<AtomicFile> file_;
 };
 
 // A folder output: a temporary folder beside the target that files are written into

@@ -120,6 +120,18 @@ bool makerHasEnded(long pid, const std::filesystem::path& temporary) {
 
 }  // namespace
 
+SignalsHeld::SignalsHeld() {
+    install();
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+SignalsHeld::~SignalsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
 std::string tag() {
     return ".tesselo-" + std::to_string(::getpid()) + "-";
 }

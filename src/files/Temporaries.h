@@ -4,6 +4,7 @@
 // number, and a temporary whose maker has ended is stale.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 namespace tesselo::temporaries {
@@ -13,6 +14,19 @@ std::string tag();
 
 // The name of a temporary beside `target` (mkstemp's XXXXXX follows).
 std::string templateFor(const std::string& target);
+
+// While one lives, SIGINT, SIGTERM and SIGHUP wait: a temporary is made and registered in
+// one step, with no moment when it exists unregistered. The handlers are in place.
+class SignalsHeld {
+  public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t before_;
+};
 
 // Registers a path for removal on a signal (a folder with everything in it, two levels
 // deep at most, as an export writes it); safe to call with signals arriving.
