@@ -10,6 +10,8 @@ class TextCanvas {
   public:
     virtual ~TextCanvas() = default;
     virtual void TextOut(int x, int y, std::string_view text) = 0;
+    // How wide the text would be drawn, in pixels; -1 when the canvas cannot tell.
+    virtual int TextWidth(std::string_view) { return -1; }
 };
 
 }  // namespace tesselo

@@ -38,8 +38,15 @@ int runMontage(const QStringList& arguments) {
     const QCommandLineOption transpose(
         "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
     const QCommandLineOption quiet("quiet", "No progress line on a terminal.");
-    for (const auto* o :
-         {&out, &cols, &scale, &first, &count, &invert, &rgb, &labels, &force, &transpose, &quiet})
+    const QCommandLineOption names(
+        "names",
+        "With --labels, class names (a text file, an EMNIST mapping, digits or fashion-mnist): "
+        "a name stands under its cell where it fits the cell's width at that scale; where it "
+        "does not, the label's number stays beside the image.",
+        "SOURCE");
+    const QCommandLineOption caption("caption", "A line of text at the top of the sheet.", "TEXT");
+    for (const auto* o : {&out, &cols, &scale, &first, &count, &invert, &rgb, &labels, &force,
+                          &transpose, &quiet, &names, &caption})
         parser.addOption(*o);
     if (const auto done = parseCommand(parser, "montage",
                                        "Draws a contact sheet: each cell as the viewer's grid "
@@ -62,6 +69,13 @@ int runMontage(const QStringList& arguments) {
     if (parser.isSet(count)) job.count = static_cast<std::uint32_t>(*how);
     job.columns = *columns;
     job.transpose = parser.isSet(transpose);
+    if (parser.isSet(names)) {
+        if (!job.labels) return usageError("montage", "--names needs --labels");
+        job.names.emplace();
+        if (Result r = readClassNames(path(parser.value(names)), *job.names); !r.ok())
+            return report(r);
+    }
+    if (parser.isSet(caption)) job.caption = path(parser.value(caption));
     ProgressLine line("montage", "images", parser.isSet(quiet));
     job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     job.options = {.scale = *s, .rgbCombine = parser.isSet(rgb), .invert = parser.isSet(invert)};

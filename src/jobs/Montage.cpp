@@ -42,6 +42,31 @@ void labelRecord(std::uint8_t label, ImageSet& set) {
     set.StatCount = 0;
 }
 
+// The class's name under the image in place of the label's number beside it, when the
+// name fits the cell's width.
+void nameUnderCell(Bitmap& cell, const std::optional<std::string>& name, const ImageShape& shape,
+                   const DisplayOptions& options, const CanvasFor& canvasFor) {
+    if (!name) return;
+    const std::unique_ptr<TextCanvas> texts = canvasFor(cell);
+    const int width = texts->TextWidth(*name);
+    if (width < 0 || width > cell.Width()) return;
+    const int imageWidth = options.scale * static_cast<int>(shape.SizeX);
+    const int imageHeight =
+        options.scale * static_cast<int>(shape.SizeY * options.planesShown(shape));
+    cell.fill(imageWidth, 0, cell.Width(), imageHeight, kWhite);
+    texts->TextOut(0, imageHeight, *name);
+}
+
+// A line of text above the sheet.
+void addCaption(Bitmap& sheet, const std::string& caption, const CanvasFor& canvasFor) {
+    constexpr int kCaptionHeight = 16;
+    Bitmap framed(sheet.Width(), sheet.Height() + kCaptionHeight);
+    framed.fill(0, 0, framed.Width(), framed.Height(), kWhite);
+    framed.draw(sheet, 0, kCaptionHeight, sheet.Width(), sheet.Height());
+    canvasFor(framed)->TextOut(2, 1, caption);
+    sheet = std::move(framed);
+}
+
 void drawLines(Bitmap& sheet, const GridMetrics& grid) {
     for (int c = 1; c < grid.colCount; ++c) {
         const int x = grid.cellBox(c, 0).x - 1;
@@ -110,12 +135,16 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
         const std::vector<std::uint8_t>& image = job.transpose ? turned : read;
         std::copy(image.begin(), image.end(), held.ImageData->bytes().begin());
         if (job.labels) labelRecord(labels[job.first + i], held);
-        const auto bitmap = renderCell(held, 0, options, canvasFor);
+        auto bitmap = renderCell(held, 0, options, canvasFor);
         const CellBox box =
             grid.cellBox(static_cast<int>(i % columns), static_cast<int>(i / columns));
+        if (bitmap && job.labels && job.names)
+            nameUnderCell(*bitmap, job.names->of(labels[job.first + i]), shapeOnly, options,
+                          canvasFor);
         if (bitmap) montage.sheet.draw(*bitmap, box.x, box.y, box.width, box.height);
         tell(job.progress, i + 1, n);
     }
+    if (job.caption) addCaption(montage.sheet, *job.caption, canvasFor);
     return {};
 }
 

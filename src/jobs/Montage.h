@@ -8,6 +8,7 @@
 #include "display/RenderCell.h"
 #include "files/Outcome.h"
 #include "files/Progress.h"
+#include "sets/ClassNames.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,11 @@ struct MontageJob {
     int columns = 30;
     DisplayOptions options{};  // scale, rgbCombine, invert; statistic follows `labels`
     bool transpose = false;    // each image's rows become columns (EMNIST's files)
-    Progress progress{};       // cells drawn
+    // With labels: a class's name stands under its cell where it fits the cell's width,
+    // in place of the label's number beside it.
+    std::optional<ClassNames> names{};
+    std::optional<std::string> caption{};  // a line of text at the top of the sheet
+    Progress progress{};                   // cells drawn
 };
 
 struct Montage {

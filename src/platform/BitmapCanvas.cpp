@@ -26,6 +26,12 @@ const QFont& textFont() {
 
 }  // namespace
 
+int BitmapCanvas::TextWidth(std::string_view text) {
+    const QString string = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    QImage image = wrapAsQImage(bitmap_);
+    return QFontMetrics(textFont(), &image).horizontalAdvance(string);
+}
+
 void BitmapCanvas::TextOut(int x, int y, std::string_view text) {
     if (text.empty() || bitmap_.Width() == 0 || bitmap_.Height() == 0) return;
     // Bytes are shown as 8-bit text, one character per byte.

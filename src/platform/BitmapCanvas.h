@@ -12,6 +12,7 @@ class BitmapCanvas : public TextCanvas {
   public:
     explicit BitmapCanvas(Bitmap& bitmap) : bitmap_(bitmap) {}
     void TextOut(int x, int y, std::string_view text) override;
+    int TextWidth(std::string_view text) override;
 
   private:
     Bitmap& bitmap_;

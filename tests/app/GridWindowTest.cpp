@@ -5,6 +5,7 @@
 #include "jobs/LabelsSideFile.h"
 #include "jobs/Montage.h"
 #include "platform/BitmapCanvas.h"
+#include "sets/ClassNames.h"
 
 #include <QScrollBar>
 
@@ -44,6 +45,7 @@ class GridWindowTest : public QObject {
     void aCellAsTallAsAnIntStillPaints();
     void aMontageCellIsTheCellTheGridPaints_data();
     void aMontageCellIsTheCellTheGridPaints();
+    void classNamesStandUnderTheCellsWhereTheyFit();
 };
 
 void GridWindowTest::paintsEachImageInItsCellAndLeavesVacantCellsWhite() {
@@ -333,6 +335,51 @@ void GridWindowTest::aMontageCellIsTheCellTheGridPaints() {
                     QFAIL(qPrintable(QString("image %1 differs at %2,%3").arg(i).arg(x).arg(y)));
             }
     }
+}
+
+// At 3x, the Fashion-MNIST names of labels 9 ("Ankle boot") and 8 ("Bag") on 6-pixel-wide
+// images: the long one does not fit, so its cell is the grid's own, number and all; the short
+// one stands under its image, and the number beside it is gone. The images are the grid's.
+void GridWindowTest::classNamesStandUnderTheCellsWhereTheyFit() {
+    const auto dir = freshDir("grid_montage_names");
+    const std::string set =
+        writeFile(dir / "set.idx", idxBytes(0x803, {2, 5, 6}, patternData(2, 30)));
+    const std::string labelFile = writeFile(dir / "labels.idx", idxBytes(0x801, {2}, {9, 8}));
+    LabelsJob labels{.images = set, .labels = labelFile};
+    std::string sideFile;
+    QCOMPARE(int(writeLabelsSideFile(labels, sideFile).outcome), int(Outcome::Done));
+    Window w;
+    w.form->Statistic->click();
+    w.load(set);
+    w.form->RadioGroupScale->item(2)->click();
+
+    MontageJob job{.images = set, .labels = labelFile, .columns = 2, .options = {.scale = 3}};
+    job.names.emplace();
+    QVERIFY(readClassNames("fashion-mnist", *job.names).ok());
+    job.caption = "Fashion-MNIST";
+    Montage montage;
+    QCOMPARE(int(composeMontage(job, bitmapCanvas, montage).outcome), int(Outcome::Done));
+    const QImage grid = w.gridPixels();
+    const QRect cell = w.form->DrawGrid1->cellRect(0, 0);
+    const int top = montage.sheet.Height() - cell.height();  // below the caption
+    QVERIFY(top > 0);
+    const auto sheetPixel = [&](int i, int x, int y) {
+        return montage.sheet.pixel(i * (cell.width() + 1) + x, top + y);
+    };
+    const auto gridPixel = [&](int i, int x, int y) {
+        return grid.pixel(w.form->DrawGrid1->cellRect(i, 0).topLeft() + QPoint(x, y)) & 0xFFFFFF;
+    };
+    bool nameDrawn = false, marginBlank = true;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x) {
+            if (sheetPixel(0, x, y) != gridPixel(0, x, y)) QFAIL("the long name changed its cell");
+            const bool image = x < 18 && y < 15;
+            if (image && sheetPixel(1, x, y) != gridPixel(1, x, y)) QFAIL("an image changed");
+            if (x >= 18 && y < 15 && sheetPixel(1, x, y) != kWhite) marginBlank = false;
+            if (y >= 15 && sheetPixel(1, x, y) != kWhite) nameDrawn = true;
+        }
+    QVERIFY(marginBlank);
+    QVERIFY(nameDrawn);
 }
 
 QTEST_MAIN(GridWindowTest)
