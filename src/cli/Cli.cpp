@@ -65,6 +65,22 @@ QString forceHelp(const QString& outputs) {
            " (files only). An output is never one of the inputs, with or without --force.";
 }
 
+QCommandLineOption transposeOption() {
+    return {"transpose",
+            "Turns each image so that its rows become columns, as EMNIST's files need."};
+}
+
+QCommandLineOption quietOption() {
+    return {"quiet", "No progress line on a terminal."};
+}
+
+std::optional<int> readNames(const QCommandLineParser& parser, const QCommandLineOption& option,
+                             ClassNames& names) {
+    if (!parser.isSet(option)) return std::nullopt;
+    if (Result r = readClassNames(path(parser.value(option)), names); !r.ok()) return report(r);
+    return std::nullopt;
+}
+
 int usageError(const char* command, const std::string& what) {
     printError(std::string("tesselo-cli ") + command + ": " + what + "\nSee: tesselo-cli " +
                command + " --help");

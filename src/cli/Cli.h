@@ -3,6 +3,7 @@
 #pragma once
 
 #include "files/Outcome.h"
+#include "sets/ClassNames.h"
 #include "sets/FileFacts.h"
 
 #include <QCommandLineParser>
@@ -34,6 +35,15 @@ std::optional<int> parseCommand(QCommandLineParser& parser, const QString& comma
 
 // The help of --force: it replaces existing files at the named outputs, and nothing else.
 QString forceHelp(const QString& outputs);
+
+// Options several commands share, said the same way by each.
+QCommandLineOption transposeOption();
+QCommandLineOption quietOption();
+
+// The class names that `option` names, into `names` (none when it is not given); the exit
+// code when they cannot be read.
+std::optional<int> readNames(const QCommandLineParser& parser, const QCommandLineOption& option,
+                             ClassNames& names);
 
 // Prints a usage error with the pointer to --help; gives 2.
 int usageError(const char* command, const std::string& what);

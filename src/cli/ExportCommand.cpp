@@ -32,10 +32,9 @@ int runExport(const QStringList& arguments) {
         "them.",
         "SOURCE");
     parser.addOption(namesOption);
-    const QCommandLineOption transpose(
-        "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
+    const QCommandLineOption transpose = transposeOption();
     parser.addOption(transpose);
-    const QCommandLineOption quiet("quiet", "No progress line on a terminal.");
+    const QCommandLineOption quiet = quietOption();
     parser.addOption(quiet);
     const SelectionOptions selection(false);
     for (const auto* o : {&pngDir, &npy, &labels, &force}) parser.addOption(*o);
@@ -47,9 +46,7 @@ int runExport(const QStringList& arguments) {
     if (parser.isSet(pngDir) == parser.isSet(npy))
         return usageError("export", "give exactly one of --png-dir and --npy");
     ClassNames names;
-    if (parser.isSet(namesOption))
-        if (Result r = readClassNames(path(parser.value(namesOption)), names); !r.ok())
-            return report(r);
+    if (const auto failed = readNames(parser, namesOption, names)) return *failed;
     std::string error;
     const auto chosen = selection.read(parser, error, parser.isSet(namesOption) ? &names : nullptr);
     if (!chosen) return usageError("export", error);

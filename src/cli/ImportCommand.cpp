@@ -29,7 +29,7 @@ int runImport(const QStringList& arguments) {
         "SOURCE");
     const QCommandLineOption namesOut("names-out", "Writes the class names in label order.",
                                       "FILE");
-    const QCommandLineOption quiet("quiet", "No progress line on a terminal.");
+    const QCommandLineOption quiet = quietOption();
     for (const auto* o :
          {&out, &labelsOut, &order, &force, &ignoreManifest, &names, &namesOut, &quiet})
         parser.addOption(*o);

@@ -131,9 +131,7 @@ int runInfo(const QStringList& arguments) {
             parseCommand(parser, "info", "Tells what each file holds.", arguments, 1, -1))
         return *done;
     ClassNames names;
-    if (parser.isSet(namesOption))
-        if (Result r = readClassNames(path(parser.value(namesOption)), names); !r.ok())
-            return report(r);
+    if (const auto failed = readNames(parser, namesOption, names)) return *failed;
     int exit = kDone;
     for (const QString& argument : parser.positionalArguments()) {
         if (const auto facts = inspected(path(argument), exit))

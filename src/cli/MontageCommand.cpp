@@ -35,9 +35,8 @@ int runMontage(const QStringList& arguments) {
     const QCommandLineOption labels("labels", "Draws each image's label, as the grid does.",
                                     "LABELS");
     const QCommandLineOption force("force", forceHelp("OUT.png"));
-    const QCommandLineOption transpose(
-        "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
-    const QCommandLineOption quiet("quiet", "No progress line on a terminal.");
+    const QCommandLineOption transpose = transposeOption();
+    const QCommandLineOption quiet = quietOption();
     const QCommandLineOption names(
         "names",
         "With --labels, class names (a text file, an EMNIST mapping, digits or fashion-mnist): "
@@ -72,8 +71,7 @@ int runMontage(const QStringList& arguments) {
     if (parser.isSet(names)) {
         if (!job.labels) return usageError("montage", "--names needs --labels");
         job.names.emplace();
-        if (Result r = readClassNames(path(parser.value(names)), *job.names); !r.ok())
-            return report(r);
+        if (const auto failed = readNames(parser, names, *job.names)) return *failed;
     }
     if (parser.isSet(caption)) job.caption = path(parser.value(caption));
     ProgressLine line("montage", "images", parser.isSet(quiet));

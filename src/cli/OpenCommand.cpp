@@ -102,8 +102,7 @@ int runOpen(const QStringList& arguments) {
     const QCommandLineOption wait("wait", "Waits for the viewer and gives its exit code.");
     const QCommandLineOption clearOption(
         "clear-cache", "Removes the cache of opened sets and says how much it freed.");
-    const QCommandLineOption transpose(
-        "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
+    const QCommandLineOption transpose = transposeOption();
     for (const auto* o : {&labels, &values, &noLabels, &wait, &clearOption, &transpose})
         parser.addOption(*o);
     if (const auto done = parseCommand(

@@ -20,10 +20,9 @@ int runSubset(const QStringList& arguments) {
         "digits or fashion-mnist.",
         "SOURCE");
     parser.addOption(namesOption);
-    const QCommandLineOption transpose(
-        "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
+    const QCommandLineOption transpose = transposeOption();
     parser.addOption(transpose);
-    const QCommandLineOption quiet("quiet", "No progress line on a terminal.");
+    const QCommandLineOption quiet = quietOption();
     parser.addOption(quiet);
     const SelectionOptions selection(true);
     for (const auto* o : {&out, &labels, &labelsOut, &force}) parser.addOption(*o);
@@ -38,9 +37,7 @@ int runSubset(const QStringList& arguments) {
     if (parser.isSet(labels)) job.labels = path(parser.value(labels));
     if (parser.isSet(labelsOut)) job.labelsOut = path(parser.value(labelsOut));
     ClassNames names;
-    if (parser.isSet(namesOption))
-        if (Result r = readClassNames(path(parser.value(namesOption)), names); !r.ok())
-            return report(r);
+    if (const auto failed = readNames(parser, namesOption, names)) return *failed;
     std::string error;
     const auto chosen = selection.read(parser, error, parser.isSet(namesOption) ? &names : nullptr);
     if (!chosen) return usageError("subset", error);

@@ -14,11 +14,10 @@ int runUnpack(const QStringList& arguments) {
                                     "OUT");
     const QCommandLineOption force(
         "force", forceHelp("OUT") + " Also unpacks a content that is not an IDX file.");
-    const QCommandLineOption transpose(
-        "transpose", "Turns each image so that its rows become columns, as EMNIST's files need.");
+    const QCommandLineOption transpose = transposeOption();
     parser.addOption(output);
     parser.addOption(transpose);
-    const QCommandLineOption quiet("quiet", "No progress line on a terminal.");
+    const QCommandLineOption quiet = quietOption();
     parser.addOption(quiet);
     parser.addOption(force);
     if (const auto done =
