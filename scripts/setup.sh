@@ -9,7 +9,7 @@ samples="$root/build/samples"
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev libgl-dev
-  zlib1g-dev liblzma-dev xz-utils
+  zlib1g-dev liblzma-dev libzip-dev xz-utils
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   fonts-dejavu-core fonts-liberation2

@@ -19,6 +19,10 @@ int runExport(const QStringList& arguments) {
         "A NumPy .npy file of unsigned bytes, (N, H, W) or (N, C, H, W); with --labels, the "
         "labels too, as FILE with -labels before .npy.",
         "FILE");
+    const QCommandLineOption npz("npz",
+                                 "One NumPy .npz holding images.npy and, with --labels, "
+                                 "labels.npy; made in memory (at most 2 GB of images).",
+                                 "FILE");
     const QCommandLineOption labels("labels", "The set's 0x801 label file.", "LABELS");
     const QCommandLineOption force(
         "force",
@@ -37,14 +41,14 @@ int runExport(const QStringList& arguments) {
     const QCommandLineOption quiet = quietOption();
     parser.addOption(quiet);
     const SelectionOptions selection(false);
-    for (const auto* o : {&pngDir, &npy, &labels, &force}) parser.addOption(*o);
+    for (const auto* o : {&pngDir, &npy, &npz, &labels, &force}) parser.addOption(*o);
     selection.addTo(parser);
     if (const auto done = parseCommand(parser, "export",
                                        "Exports a set as PNG pictures or a NumPy array, streamed.",
                                        arguments, 1, 1))
         return *done;
-    if (parser.isSet(pngDir) == parser.isSet(npy))
-        return usageError("export", "give exactly one of --png-dir and --npy");
+    if (int{parser.isSet(pngDir)} + parser.isSet(npy) + parser.isSet(npz) != 1)
+        return usageError("export", "give exactly one of --png-dir, --npy and --npz");
     ClassNames names;
     if (const auto failed = readNames(parser, namesOption, names)) return *failed;
     std::string error;
@@ -53,7 +57,9 @@ int runExport(const QStringList& arguments) {
     if (chosen->classes && !parser.isSet(labels))
         return usageError("export", "--class needs --labels");
     ExportJob job{.images = path(parser.positionalArguments().front()),
-                  .out = path(parser.value(parser.isSet(npy) ? npy : pngDir)),
+                  .out = path(parser.value(parser.isSet(npy)   ? npy
+                                           : parser.isSet(npz) ? npz
+                                                               : pngDir)),
                   .selection = *chosen,
                   .force = parser.isSet(force)};
     if (parser.isSet(labels)) job.labels = path(parser.value(labels));
@@ -61,8 +67,9 @@ int runExport(const QStringList& arguments) {
     job.transpose = parser.isSet(transpose);
     ProgressLine line("export", "images", parser.isSet(quiet));
     job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    const Result result =
-        parser.isSet(npy) ? exportNpy(job) : exportPngFolder(job, QtPictureCodec{});
+    const Result result = parser.isSet(npy)   ? exportNpy(job)
+                          : parser.isSet(npz) ? exportNpz(job)
+                                              : exportPngFolder(job, QtPictureCodec{});
     line.finish();
     return report(result);
 }

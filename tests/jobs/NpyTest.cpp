@@ -1,6 +1,8 @@
 // A set written as a NumPy array: the header numpy.load reads, then the chosen images.
 #include "jobs/Export.h"
 
+#include <zip.h>
+
 #include "support/TenImages.h"
 
 #include <gtest/gtest.h>
@@ -53,4 +55,36 @@ TEST(Npy, LabelsGoBesideTheImagesInStep) {
     job.labels = writeFile(set.dir / "set-labels.npy", readFile(set.labels));
     job.force = true;
     EXPECT_EQ(exportNpy(job).outcome, Outcome::Usage);
+}
+
+TEST(Npz, AnArchiveOfImagesAndLabelsThatReadsBack) {
+    TenImages set("npz_export");
+    ExportJob job{.images = set.images,
+                  .out = (set.dir / "set.npz").string(),
+                  .labels = set.labels,
+                  .selection = {.range = ImageRange{4, 9}}};
+    const Result r = exportNpz(job);
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    int error = 0;
+    zip_t* archive = zip_open(job.out.c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(archive, nullptr) << error;
+    const auto entry = [archive](const char* name) {
+        zip_stat_t stat;
+        if (zip_stat(archive, name, 0, &stat) != 0) return std::string("missing");
+        EXPECT_EQ(stat.comp_method, ZIP_CM_STORE) << name;  // numpy.savez stores its arrays
+        zip_file_t* file = zip_fopen(archive, name, 0);
+        std::string bytes(static_cast<std::size_t>(stat.size), '\0');
+        zip_fread(file, bytes.data(), stat.size);
+        zip_fclose(file);
+        return bytes;
+    };
+    std::string images = npyHeader({5, 2, 3}), labels = npyHeader({5});
+    for (const char i : {4, 5, 6, 7, 8}) {
+        images.append(6, i);
+        labels += static_cast<char>(i % 3);
+    }
+    EXPECT_EQ(entry("images.npy"), images);
+    EXPECT_EQ(entry("labels.npy"), labels);
+    EXPECT_EQ(zip_get_num_entries(archive, 0), 2);
+    zip_close(archive);
 }
