@@ -14,6 +14,11 @@ int runLabels(const QStringList& arguments) {
                                     "optional header row): each column becomes a value line.",
                                     "CSV");
     const QCommandLineOption force("force", forceHelp("side file"));
+    const QCommandLineOption names("names",
+                                   "Class names, written after each label: the viewer lists "
+                                   "them with a selected image's record.",
+                                   "SOURCE");
+    parser.addOption(names);
     parser.addOption(values);
     parser.addOption(force);
     if (const auto done = parseCommand(parser, "labels",
@@ -29,6 +34,7 @@ int runLabels(const QStringList& arguments) {
     job.labels = path(positional[1]);
     if (parser.isSet(values)) job.valuesCsv = path(parser.value(values));
     job.force = parser.isSet(force);
+    if (parser.isSet(names)) job.names = path(parser.value(names));
     std::string sideFile;
     const Result result = writeLabelsSideFile(job, sideFile);
     if (result.outcome == Outcome::Done) printOut("wrote " + sideFile);

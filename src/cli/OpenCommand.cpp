@@ -103,7 +103,12 @@ int runOpen(const QStringList& arguments) {
     const QCommandLineOption clearOption(
         "clear-cache", "Removes the cache of opened sets and says how much it freed.");
     const QCommandLineOption transpose = transposeOption();
-    for (const auto* o : {&labels, &values, &noLabels, &wait, &clearOption, &transpose})
+    const QCommandLineOption names(
+        "names",
+        "Class names (a text file, an EMNIST mapping, digits or fashion-mnist), listed after "
+        "the label of a selected image.",
+        "SOURCE");
+    for (const auto* o : {&labels, &values, &noLabels, &wait, &clearOption, &transpose, &names})
         parser.addOption(*o);
     if (const auto done = parseCommand(
             parser, "open",
@@ -126,6 +131,7 @@ int runOpen(const QStringList& arguments) {
                 .cacheRoot = cacheRoot()};
     if (parser.isSet(labels)) job.labels = path(parser.value(labels));
     if (parser.isSet(values)) job.values = path(parser.value(values));
+    if (parser.isSet(names)) job.names = path(parser.value(names));
     const auto program = viewer();
     if (!program)
         return report({Outcome::Unreadable,

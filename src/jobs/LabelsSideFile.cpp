@@ -5,6 +5,7 @@
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "files/WholeFile.h"
+#include "sets/ClassNames.h"
 #include "sets/LabelsFile.h"
 #include "sets/ValuesCsv.h"
 #include "sidefiles/SideFile.h"
@@ -56,12 +57,16 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
     if (!job.valuesCsv)
         for (const ExtendedLabelRow& row : rows)
             values.rows.emplace_back(row.begin() + 1, row.end());
+    ClassNames names;
+    if (job.names)
+        if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
     OutputFile file(sideFile);
     const std::string title = "labels from " + baseName(job.labels);
     for (std::size_t i = 0; i < labels.size() && file.ok(); ++i) {
         const std::vector<double> none;
         const auto& row = i < values.rows.size() ? values.rows[i] : none;
-        file.write(statisticRecord(static_cast<std::uint32_t>(i), labels[i], row, title));
+        file.write(statisticRecord(static_cast<std::uint32_t>(i), labels[i], row, title,
+                                   names.of(labels[i]).value_or("")));
     }
     return file.commit();
 }

@@ -13,6 +13,7 @@ struct LabelsJob {
     std::string images{};
     std::string labels{};
     std::optional<std::string> valuesCsv{};
+    std::optional<std::string> names{};  // class names, after each label
     bool force = false;
 };
 

@@ -131,8 +131,11 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
         fs::remove(side, missing);  // ours: labels of an earlier open
         return {};
     }
-    LabelsJob labels{
-        .images = set.idx, .labels = *set.labels, .valuesCsv = job.values, .force = true};
+    LabelsJob labels{.images = set.idx,
+                     .labels = *set.labels,
+                     .valuesCsv = job.values,
+                     .names = job.names,
+                     .force = true};
     std::string sideFile;
     return writeLabelsSideFile(labels, sideFile);
 }

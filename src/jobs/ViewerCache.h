@@ -19,8 +19,9 @@ struct OpenJob {
     std::optional<std::string> labels{};  // given; else looked for beside the images
     std::optional<std::string> values{};  // a CSV of values beside the labels
     bool noLabels = false;
-    bool transpose = false;   // each image's rows become columns (EMNIST's files)
-    std::string cacheRoot{};  // the user's cache folder for Tesselo
+    bool transpose = false;              // each image's rows become columns (EMNIST's files)
+    std::optional<std::string> names{};  // class names, listed with a selected image's label
+    std::string cacheRoot{};             // the user's cache folder for Tesselo
 };
 
 struct ViewerSet {

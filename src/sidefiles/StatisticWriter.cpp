@@ -14,9 +14,12 @@ std::string valueLine(double value) {
 }
 
 std::string statisticRecord(std::uint32_t index, std::uint8_t label, std::span<const double> values,
-                            const std::string& title) {
+                            const std::string& title, const std::string& name) {
     std::string text = index == 0 ? title : std::string();
-    text += "\nindex=" + std::to_string(index) + "\tlabel=" + std::to_string(label) + "\n";
+    text += "\nindex=" + std::to_string(index) + "\tlabel=" + std::to_string(label);
+    // A line end in a name would end the label line.
+    if (!name.empty()) text += "\t" + name.substr(0, name.find_first_of("\r\n"));
+    text += "\n";
     for (const double value : values) text += valueLine(value) + "\n";
     return text;
 }

@@ -15,8 +15,10 @@ namespace tesselo {
 std::string valueLine(double value);
 
 // The record of image `index`: its first line (the title for image 0), its label line and
-// one line per value (at most 20 values, all records alike).
+// one line per value (at most 20 values, all records alike). A class name, when given,
+// follows the label after a tab: the viewer reads the label and lists the line whole, so a
+// selected image's record shows its name.
 std::string statisticRecord(std::uint32_t index, std::uint8_t label, std::span<const double> values,
-                            const std::string& title);
+                            const std::string& title, const std::string& name = {});
 
 }  // namespace tesselo

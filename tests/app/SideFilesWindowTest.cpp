@@ -5,6 +5,7 @@
 #include "jobs/ViewerCache.h"
 #include "sets/LabelsFile.h"
 #include "sidefiles/SideFile.h"
+#include "sidefiles/Statistic.h"
 
 #include <sys/stat.h>
 
@@ -50,6 +51,7 @@ class SideFilesWindowTest : public QObject {
     void theLabelsCommandsSideFileLabelsEveryCell();
     void aDownloadOpenedInOneStepShowsEveryLabel();
     void theStartUpSettingChecksStatisticOnlyWhenOne();
+    void classNamesAreListedWithTheLabel();
 };
 
 void SideFilesWindowTest::statisticFileLabelsTheCellsAndListsRecords() {
@@ -301,6 +303,26 @@ void SideFilesWindowTest::theStartUpSettingChecksStatisticOnlyWhenOne() {
     Window noFile;  // without a set to open the window starts as always
     qunsetenv("TESSELO_LOAD_STATISTIC");
     QVERIFY(!noFile.form->Statistic->isChecked());
+}
+
+// `open --names`: the name follows the label in the record, which the cell still draws as a
+// number and the listing shows whole.
+void SideFilesWindowTest::classNamesAreListedWithTheLabel() {
+    const auto dir = freshDir("side_names");
+    const std::string images = greySet(dir / "shoes-images.idx", 3);
+    writeFile(dir / "shoes-labels.idx", idxBytes(0x801, {3}, {7, 9, 5}));
+    ViewerSet set;
+    OpenJob job{.images = images, .cacheRoot = (dir / "cache").string()};
+    job.names = "fashion-mnist";
+    const Result r = prepareForViewer(job, set);
+    QCOMPARE(int(r.outcome), int(Outcome::Done));
+    qputenv("TESSELO_LOAD_STATISTIC", "1");
+    Window w({set.idx});
+    qunsetenv("TESSELO_LOAD_STATISTIC");
+    w.form->DrawGrid1->selectCell(1, 0);
+    QCOMPARE(lines(w.form->Memo1), (std::vector<std::string>{"", "index=1\tlabel=9\tAnkle boot"}));
+    const auto record = ReadStatisticRecord(w.form->imageSet().StatLines, 0, 2);
+    QVERIFY(record && record->label == 5);  // the label still reads as a number
 }
 
 QTEST_MAIN(SideFilesWindowTest)
