@@ -81,6 +81,7 @@ int runMontage(const QStringList& arguments) {
     OutputPlan plan(parser.isSet(force));
     plan.addInput(job.images);
     if (job.labels) plan.addInput(*job.labels);
+    if (parser.isSet(names)) plan.addInput(path(parser.value(names)));
     plan.addOutput(png);
     if (Result r = plan.check(); !r.ok()) return report(r);
     Montage montage;

@@ -46,6 +46,7 @@ int runSubset(const QStringList& arguments) {
     job.selection = *chosen;
     job.force = parser.isSet(force);
     job.transpose = parser.isSet(transpose);
+    if (parser.isSet(namesOption)) job.names = path(parser.value(namesOption));
     ProgressLine line("subset", "images", parser.isSet(quiet));
     job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     const Result result = writeSubset(job);

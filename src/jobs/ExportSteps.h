@@ -14,6 +14,7 @@ struct SetInputs {
     const std::string& images;
     const std::optional<std::string>& labels;
     const Selection& selection;
+    const std::optional<std::string>& names;  // the class names file, an input too
 };
 
 // Adds the set's files to `plan` as inputs, checks the plan, then opens and chooses.

@@ -39,6 +39,7 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
     OutputPlan plan(job.force);
     for (const std::string& input : {job.images, job.labels}) plan.addInput(input);
     if (job.valuesCsv) plan.addInput(*job.valuesCsv);
+    if (job.names) plan.addInput(*job.names);
     plan.addOutput(sideFile);
     if (Result r = plan.check(); !r.ok()) return r;
     std::uint64_t images = 0;

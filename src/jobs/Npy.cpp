@@ -34,7 +34,8 @@ Result exportNpy(const ExportJob& job) {
     plan.addOutput(job.out);
     if (job.labels) plan.addOutput(npyLabelsName(job.out));
     ChosenImages set;
-    if (Result r = planAndChoose({job.images, job.labels, job.selection}, plan, set); !r.ok())
+    if (Result r = planAndChoose({job.images, job.labels, job.selection, job.names}, plan, set);
+        !r.ok())
         return r;
     const ImageShape& stored = set.stream->header().geometry;
     const ImageShape g = job.transpose ? transposedShape(stored) : stored;

@@ -76,7 +76,8 @@ Result exportNpz(const ExportJob& job) {
     OutputPlan plan(job.force);
     plan.addOutput(job.out);
     ChosenImages set;
-    if (Result r = planAndChoose({job.images, job.labels, job.selection}, plan, set); !r.ok())
+    if (Result r = planAndChoose({job.images, job.labels, job.selection, job.names}, plan, set);
+        !r.ok())
         return r;
     const ImageShape& stored = set.stream->header().geometry;
     if (set.chosen.size() * set.stream->imageBytes() > kMaxNpzBytes)

@@ -27,7 +27,8 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
     OutputPlan plan(job.force);
     plan.addOutput(job.out, OutputKind::ExportFolder);
     ChosenImages set;
-    if (Result r = planAndChoose({job.images, job.labels, job.selection}, plan, set); !r.ok())
+    if (Result r = planAndChoose({job.images, job.labels, job.selection, job.names}, plan, set);
+        !r.ok())
         return r;
     OutputFolder folder(job.out);
     if (Result r = folder.open(); !r.ok()) return r;

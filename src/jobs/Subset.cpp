@@ -15,7 +15,8 @@ Result writeSubset(const SubsetJob& job) {
     plan.addOutput(job.out);
     if (job.labelsOut) plan.addOutput(*job.labelsOut);
     ChosenImages set;
-    if (Result r = planAndChoose({job.images, job.labels, job.selection}, plan, set); !r.ok())
+    if (Result r = planAndChoose({job.images, job.labels, job.selection, job.names}, plan, set);
+        !r.ok())
         return r;
 
     OutputFile images(job.out);

@@ -18,8 +18,9 @@ struct SubsetJob {
     std::optional<std::string> labelsOut{};
     Selection selection{};
     bool force = false;
-    bool transpose = false;  // each image's rows become columns (EMNIST's files)
-    Progress progress{};     // images written of those chosen
+    bool transpose = false;              // each image's rows become columns (EMNIST's files)
+    Progress progress{};                 // images written of those chosen
+    std::optional<std::string> names{};  // the class names --class was read with
 };
 
 // Streams the set once, in constant memory besides the labels (one byte an image).

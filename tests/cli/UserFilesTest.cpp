@@ -84,6 +84,7 @@ TEST(UserFiles, AnOutputIsNeverAnInput) {
     fs::create_symlink("set.txt", dir / "link.idx");
     const std::string link = (dir / "link.idx").string();
     const std::string dotted = (dir / "." / "labels.idx").string();
+    const std::string names = writeText(dir / "names.txt", "cat\ndog\n");
     const std::vector<std::vector<std::string>> commands = {
         {"labels", set, labels, "--force"},
         {"subset", set, "-o", set, "--force"},
@@ -93,6 +94,10 @@ TEST(UserFiles, AnOutputIsNeverAnInput) {
         {"export", set, "--npy", set, "--force"},
         {"montage", set, "-o", link, "--force"},
         {"unpack", labels, "-o", dotted, "--force"},
+        // A class names file is an input too.
+        {"subset", set, "-o", names, "--names", names, "--force"},
+        {"export", set, "--npz", names, "--names", names, "--force"},
+        {"montage", set, "-o", names, "--labels", labels, "--names", names, "--force"},
     };
     const auto before = contents(dir);
     for (const auto& command : commands) {
