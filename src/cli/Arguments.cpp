@@ -1,6 +1,8 @@
 // A strict UTF-8 decoder that keeps what it cannot decode, and its inverse.
 #include "cli/Arguments.h"
 
+#include "basics/Text.h"
+
 namespace tesselo::cli {
 namespace {
 
@@ -25,24 +27,6 @@ int sequence(std::string_view s, std::size_t at, char32_t& point) {
     const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
     if (point < least[length] || (point >= 0xD800 && point < 0xE000) || point > 0x10FFFF) return 0;
     return length;
-}
-
-void appendUtf8(std::string& out, char32_t point) {
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-    } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        out += static_cast<char>(0xE0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (point >> 18));
-        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    }
 }
 
 }  // namespace

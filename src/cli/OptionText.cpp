@@ -1,29 +1,19 @@
 // Whole numbers by from_chars: no sign, no spaces, nothing after the digits.
 #include "cli/OptionText.h"
 
-#include <charconv>
+#include "basics/Text.h"
+
 #include <cstdint>
 
 namespace tesselo::cli {
-namespace {
-
-std::optional<std::uint64_t> wholeNumber(std::string_view text) {
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 std::optional<ImageRange> parseRange(std::string_view text) {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     ImageRange range;
     const std::string_view a = text.substr(0, colon), b = text.substr(colon + 1);
-    if (!a.empty() && !(range.from = wholeNumber(a))) return std::nullopt;
-    if (!b.empty() && !(range.to = wholeNumber(b))) return std::nullopt;
+    if (!a.empty() && !(range.from = wholeNumber<std::uint64_t>(a))) return std::nullopt;
+    if (!b.empty() && !(range.to = wholeNumber<std::uint64_t>(b))) return std::nullopt;
     return range;
 }
 
@@ -32,7 +22,7 @@ std::optional<std::bitset<256>> parseClasses(std::string_view text, const ClassN
     for (std::size_t start = 0; start <= text.size();) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
         const std::string_view item = text.substr(start, comma - start);
-        auto k = wholeNumber(item);
+        auto k = wholeNumber<std::uint64_t>(item);
         if (!k && names)
             if (const auto label = names->labelOf(item)) k = *label;
         if (!k || *k > 255) return std::nullopt;

@@ -2,6 +2,8 @@
 // folder's.
 #include "jobs/Manifest.h"
 
+#include "basics/Text.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -24,11 +26,9 @@ bool staysInside(const fs::path& dir, const std::string& file) {
 }  // namespace
 
 std::optional<std::uint8_t> labelNamed(std::string_view name) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), value);
-    if (name.empty() || error != std::errc{} || end != name.data() + name.size() || value > 255)
-        return std::nullopt;
-    return static_cast<std::uint8_t>(value);
+    const auto value = wholeNumber<unsigned>(name);
+    if (!value || *value > 255) return std::nullopt;
+    return static_cast<std::uint8_t>(*value);
 }
 
 Result parseManifest(std::string_view text, const fs::path& dir,

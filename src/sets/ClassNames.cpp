@@ -1,9 +1,9 @@
 // Line by line; a text whose every line is two whole numbers is an EMNIST mapping.
 #include "sets/ClassNames.h"
 
+#include "basics/Text.h"
 #include "files/WholeFile.h"
 
-#include <charconv>
 #include <filesystem>
 
 namespace tesselo {
@@ -22,41 +22,14 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     return lines;
 }
 
-std::optional<std::uint32_t> number(std::string_view text) {
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // "<label> <code>": the label and the character code, or nothing.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> mappingLine(std::string_view line) {
     const std::size_t space = line.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
-    const auto label = number(line.substr(0, space)), code = number(line.substr(space + 1));
+    const auto label = wholeNumber<std::uint32_t>(line.substr(0, space));
+    const auto code = wholeNumber<std::uint32_t>(line.substr(space + 1));
     if (!label || !code || *label > 255 || *code > 0x10FFFF) return std::nullopt;
     return std::pair{*label, *code};
-}
-
-std::string utf8(std::uint32_t code) {
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
 }
 
 }  // namespace
@@ -102,7 +75,8 @@ Result parseClassNames(std::string_view text, ClassNames& out) {
         }
         const auto [label, code] = *mappingLine(lines[k]);
         if (out.names.size() <= label) out.names.resize(label + 1);
-        out.names[label] = utf8(code);
+        out.names[label].clear();
+        appendUtf8(out.names[label], code);
     }
     if (out.names.size() > 256)
         return {Outcome::Problems,

@@ -2,6 +2,7 @@
 // opener of small inputs.
 #include "sets/Selection.h"
 
+#include "basics/Text.h"
 #include "files/WholeFile.h"
 
 #include <algorithm>
@@ -10,15 +11,11 @@
 namespace tesselo {
 namespace {
 
-std::optional<std::uint64_t> wholeNumber(std::string_view text) {
+std::optional<std::uint64_t> trimmedNumber(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
         text.remove_suffix(1);
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return wholeNumber<std::uint64_t>(text);
 }
 
 Result problem(const std::string& text) {
@@ -51,7 +48,7 @@ Result readNumbers(const std::string& path, std::uint32_t count, std::vector<std
         start = end + 1;
         const std::string where = "\"" + path + "\", line " + std::to_string(++n) + ": ";
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        const auto i = wholeNumber(line);
+        const auto i = trimmedNumber(line);
         if (!i) return problem(where + "not an image number");
         if (*i >= count)
             return problem(where + "image " + std::to_string(*i) + " is past the last image (" +
