@@ -6,6 +6,7 @@
 #include "idx/HeaderWords.h"
 #include "sets/FileFacts.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tesselo {
@@ -52,6 +53,34 @@ bool ImageStream::next(std::span<std::uint8_t> image) {
     const std::uint64_t rest = imageBytes() - image.size();
     if (rest > 0 && source_->skip(rest) < rest) return false;
     ++position_;
+    return true;
+}
+
+bool ImageStream::nextImages(std::span<std::uint8_t> images) {
+    const std::uint32_t size = std::max<std::uint32_t>(imageBytes(), 1);
+    const std::uint64_t n = images.size() / size;
+    if (images.size() % size != 0 || n > count() - position_) return false;
+    if (readFully(*source_, images) < images.size()) return false;
+    position_ += static_cast<std::uint32_t>(n);
+    return true;
+}
+
+bool ImageStream::forEachBlock(std::uint64_t blockBytes, const ImagesSink& sink) {
+    const std::uint64_t size = std::max<std::uint32_t>(imageBytes(), 1);
+    const std::uint64_t perBlock = std::max<std::uint64_t>(1, blockBytes / size);
+    std::vector<std::uint8_t> block;
+    if (imageBytes() == 0 && position_ < count()) {  // images of no bytes: one empty block
+        const std::uint32_t first = position_;
+        position_ = count();
+        sink(first, block);
+    }
+    while (position_ < count()) {
+        const std::uint64_t n = std::min<std::uint64_t>(perBlock, count() - position_);
+        block.resize(static_cast<std::size_t>(n * imageBytes()));
+        const std::uint32_t first = position_;
+        if (!nextImages(block)) return false;
+        sink(first, block);
+    }
     return true;
 }
 

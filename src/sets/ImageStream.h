@@ -36,6 +36,14 @@ class ImageStream {
     // The next image into `image`, or its first image.size() bytes (the rest is passed
     // over); false after the last, or when the data is damaged (readFailure() says how).
     bool next(std::span<std::uint8_t> image);
+    // The next whole images into `images`, whose size is a multiple of imageBytes(); false
+    // when the set ends before them or the data is damaged (readFailure() says how).
+    bool nextImages(std::span<std::uint8_t> images);
+    // Hands the images from here to the end to `sink` in blocks of at most `blockBytes`
+    // (one image at least), each with its first image's number, reading each block in one go.
+    // The block's bytes are valid only during the call. False when the set ends early.
+    using ImagesSink = std::function<void(std::uint32_t first, std::span<const std::uint8_t>)>;
+    bool forEachBlock(std::uint64_t blockBytes, const ImagesSink& sink);
     // Passes over `images` images.
     void skipImages(std::uint64_t images);
     std::uint32_t position() const { return position_; }
