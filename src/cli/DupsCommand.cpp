@@ -131,16 +131,21 @@ int runDups(const QStringList& arguments) {
     if (parser.isSet(sidefile)) plan.addOutput(side);
     if (Result r = plan.check(); !r.ok()) return report(r);
 
+    // Both headers are checked before either set is read.
+    std::unique_ptr<ImageStream> imagesStream, otherStream;
+    if (Result r = ImageStream::open(in.images, imagesStream); !r.ok()) return report(r);
+    if (in.other) {
+        if (Result r = ImageStream::open(*in.other, otherStream); !r.ok()) return report(r);
+        if (Result r = sameImageSize(imagesStream->header(), in.images, otherStream->header(),
+                                     *in.other);
+            !r.ok())
+            return report(r);
+    }
     HeldImages images, other;
-    if (Result r = holdImages(in.images, images); !r.ok()) return report(r);
+    if (Result r = holdImages(*imagesStream, in.images, images); !r.ok()) return report(r);
     if (in.other)
-        if (Result r = holdImages(*in.other, other); !r.ok()) return report(r);
+        if (Result r = holdImages(*otherStream, *in.other, other); !r.ok()) return report(r);
     const HeldImages& second = in.other ? other : images;
-    if (in.other &&
-        (images.shape.SizeX != other.shape.SizeX || images.shape.SizeY != other.shape.SizeY ||
-         images.shape.Channels != other.shape.Channels))
-        return report({Outcome::Problems, "\"" + in.images + "\" and \"" + *in.other +
-                                              "\" hold images of different sizes"});
     std::vector<std::uint8_t> firstLabels, secondLabels;
     if (in.labels)
         if (Result r = labelsOf(*in.labels, images, firstLabels); !r.ok()) return report(r);

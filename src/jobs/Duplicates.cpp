@@ -5,8 +5,6 @@
 // differences are at least the square of its sums' difference over its size.
 #include "jobs/Duplicates.h"
 
-#include "sets/ImageStream.h"
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -186,24 +184,6 @@ std::vector<ImagePair> nearPairs(const HeldImages& images, const HeldImages& oth
 }
 
 }  // namespace
-
-Result holdImages(const std::string& path, HeldImages& held) {
-    std::unique_ptr<ImageStream> stream;
-    if (Result r = ImageStream::open(path, stream); !r.ok()) return r;
-    const std::uint64_t total = std::uint64_t{stream->count()} * stream->imageBytes();
-    if (total > kMaxHeldForPairs)
-        return {Outcome::Problems, "\"" + path + "\" holds " + std::to_string(total) +
-                                       " bytes of images; sets over 2 GB are not searched yet"};
-    held.count = stream->count();
-    held.imageBytes = stream->imageBytes();
-    held.shape = stream->header().geometry;
-    held.bytes.resize(static_cast<std::size_t>(total));
-    for (std::uint32_t i = 0; i < held.count; ++i)
-        if (!stream->next(
-                std::span(held.bytes).subspan(std::size_t{i} * held.imageBytes, held.imageBytes)))
-            return stream->readFailure(path);
-    return {};
-}
 
 std::vector<ImagePair> findPairs(const HeldImages& images, const HeldImages* other, double radius,
                                  unsigned threads) {

@@ -5,8 +5,7 @@
 // pair that survives is measured in full.
 #pragma once
 
-#include "files/Outcome.h"
-#include "idx/ImageShape.h"
+#include "sets/HeldImages.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,24 +15,6 @@
 #include <vector>
 
 namespace tesselo {
-
-// A set's images held as bytes, one after the other.
-struct HeldImages {
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t count = 0;
-    std::uint32_t imageBytes = 0;
-    ImageShape shape;
-
-    std::span<const std::uint8_t> image(std::uint32_t i) const {
-        return std::span(bytes).subspan(std::size_t{i} * imageBytes, imageBytes);
-    }
-};
-
-// Sets larger than this are refused, for now.
-inline constexpr std::uint64_t kMaxHeldForPairs = std::uint64_t{2} << 30;
-
-// Reads a set (plain, .gz or .xz) whole into memory.
-Result holdImages(const std::string& path, HeldImages& held);
 
 struct ImagePair {
     std::uint32_t a = 0;        // in the first set

@@ -1,0 +1,40 @@
+// Holding a set: its size judged from the header, then its bytes read in blocks.
+#include "sets/HeldImages.h"
+
+#include <cstring>
+
+namespace tesselo {
+
+Result holdImages(ImageStream& stream, const std::string& path, HeldImages& held) {
+    const std::uint64_t total = std::uint64_t{stream.count()} * stream.imageBytes();
+    if (total > kMaxHeldForPairs)
+        return {Outcome::Problems, "\"" + path + "\" holds " + std::to_string(total) +
+                                       " bytes of images; sets over 2 GB are not searched yet"};
+    held.count = stream.count();
+    held.imageBytes = stream.imageBytes();
+    held.shape = stream.header().geometry;
+    held.bytes.resize(static_cast<std::size_t>(total));
+    std::size_t at = 0;
+    const bool whole = stream.forEachBlock(kSearchBlockBytes, [&](std::uint32_t, auto block) {
+        std::memcpy(held.bytes.data() + at, block.data(), block.size());
+        at += block.size();
+    });
+    return whole ? Result{} : stream.readFailure(path);
+}
+
+Result holdImages(const std::string& path, HeldImages& held) {
+    std::unique_ptr<ImageStream> stream;
+    if (Result r = ImageStream::open(path, stream); !r.ok()) return r;
+    return holdImages(*stream, path, held);
+}
+
+Result sameImageSize(const SetHeader& first, const std::string& firstPath,
+                     const SetHeader& second, const std::string& secondPath) {
+    const Geometry& a = first.geometry;
+    const Geometry& b = second.geometry;
+    if (a.SizeX == b.SizeX && a.SizeY == b.SizeY && a.Channels == b.Channels) return {};
+    return {Outcome::Problems,
+            "\"" + firstPath + "\" and \"" + secondPath + "\" hold images of different sizes"};
+}
+
+}  // namespace tesselo

@@ -1,0 +1,45 @@
+// A set's images held in memory as bytes, one after the other: the first set of a search
+// (dups, knn), which every image of the second is compared with.
+#pragma once
+
+#include "files/Outcome.h"
+#include "idx/ImageShape.h"
+#include "sets/ImageStream.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tesselo {
+
+struct HeldImages {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t count = 0;
+    std::uint32_t imageBytes = 0;
+    ImageShape shape;
+
+    std::span<const std::uint8_t> image(std::uint32_t i) const {
+        return std::span(bytes).subspan(std::size_t{i} * imageBytes, imageBytes);
+    }
+};
+
+// Sets larger than this are not held, for now.
+inline constexpr std::uint64_t kMaxHeldForPairs = std::uint64_t{2} << 30;
+
+// How many bytes of a second set are read at a time, at most.
+inline constexpr std::uint64_t kSearchBlockBytes = std::uint64_t{64} << 20;
+
+// Reads the rest of an opened set (plain, .gz or .xz) into memory, in large blocks;
+// Problems for a set over kMaxHeldForPairs, found from its header before any reading.
+Result holdImages(ImageStream& stream, const std::string& path, HeldImages& held);
+// Opens `path` and holds its images.
+Result holdImages(const std::string& path, HeldImages& held);
+
+// Whether two sets' images have one size (columns, rows and planes); Problems naming both
+// files when they do not.
+Result sameImageSize(const SetHeader& first, const std::string& firstPath,
+                     const SetHeader& second, const std::string& secondPath);
+
+}  // namespace tesselo
