@@ -71,5 +71,6 @@ int runImport(const QStringList& arguments);
 int runSubset(const QStringList& arguments);
 int runOpen(const QStringList& arguments);
 int runDups(const QStringList& arguments);
+int runKnn(const QStringList& arguments);
 
 }  // namespace tesselo::cli

@@ -136,8 +136,8 @@ int runDups(const QStringList& arguments) {
     if (Result r = ImageStream::open(in.images, imagesStream); !r.ok()) return report(r);
     if (in.other) {
         if (Result r = ImageStream::open(*in.other, otherStream); !r.ok()) return report(r);
-        if (Result r = sameImageSize(imagesStream->header(), in.images, otherStream->header(),
-                                     *in.other);
+        if (Result r =
+                sameImageSize(imagesStream->header(), in.images, otherStream->header(), *in.other);
             !r.ok())
             return report(r);
     }

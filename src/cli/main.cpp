@@ -35,6 +35,7 @@ const std::map<QString, Command>& commands() {
         {"subset", {"the chosen images (and labels) as a new set", runSubset}},
         {"open", {"a set, .gz or .xz too, in the viewer with each cell's label", runOpen}},
         {"dups", {"identical and near images within a set or between two", runDups}},
+        {"knn", {"exact nearest neighbours, the vote of their labels, label suspects", runKnn}},
     };
     return table;
 }
@@ -55,8 +56,8 @@ void printUsage(std::FILE* to) {
 // Texts in a contact sheet need fonts, which need a GUI application; with no display it
 // runs on Qt's offscreen platform.
 std::unique_ptr<QCoreApplication> application(int& argc, char** argv) {
-    const bool drawing =
-        argc > 1 && (std::string_view(argv[1]) == "montage" || std::string_view(argv[1]) == "dups");
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    const bool drawing = command == "montage" || command == "dups" || command == "knn";
     if (!drawing) return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

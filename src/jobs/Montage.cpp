@@ -6,10 +6,9 @@
 #include "display/GridGeometry.h"
 #include "display/GridMetrics.h"
 #include "idx/ImageSet.h"
+#include "jobs/SheetCells.h"
 #include "jobs/Transpose.h"
 #include "sets/ChosenImages.h"
-#include "sidefiles/SideFile.h"
-#include "sidefiles/StatisticWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,27 +33,6 @@ ImageSet oneImageSet(const ImageStream& stream, const DisplayOptions& options, b
     const std::uint64_t shown = std::min<std::uint64_t>(g.ImageSize, bytesShown(g, options));
     set.ImageData.emplace(static_cast<std::size_t>(shown));
     return set;
-}
-
-// The statistic line of the held image: the label of image `image` of the set.
-void labelRecord(std::uint8_t label, ImageSet& set) {
-    set.StatLines = splitTextLines(statisticRecord(0, label, {}, "labels"));
-    set.StatCount = 0;
-}
-
-// The class's name under the image in place of the label's number beside it, when the
-// name fits the cell's width.
-void nameUnderCell(Bitmap& cell, const std::optional<std::string>& name, const ImageShape& shape,
-                   const DisplayOptions& options, const CanvasFor& canvasFor) {
-    if (!name) return;
-    const std::unique_ptr<TextCanvas> texts = canvasFor(cell);
-    const int width = texts->TextWidth(*name);
-    if (width < 0 || width > cell.Width()) return;
-    const int imageWidth = options.scale * static_cast<int>(shape.SizeX);
-    const int imageHeight =
-        options.scale * static_cast<int>(shape.SizeY * options.planesShown(shape));
-    cell.fill(imageWidth, 0, cell.Width(), imageHeight, kWhite);
-    texts->TextOut(0, imageHeight, *name);
 }
 
 // A line of text above the sheet.

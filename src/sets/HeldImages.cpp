@@ -28,8 +28,8 @@ Result holdImages(const std::string& path, HeldImages& held) {
     return holdImages(*stream, path, held);
 }
 
-Result sameImageSize(const SetHeader& first, const std::string& firstPath,
-                     const SetHeader& second, const std::string& secondPath) {
+Result sameImageSize(const SetHeader& first, const std::string& firstPath, const SetHeader& second,
+                     const std::string& secondPath) {
     const Geometry& a = first.geometry;
     const Geometry& b = second.geometry;
     if (a.SizeX == b.SizeX && a.SizeY == b.SizeY && a.Channels == b.Channels) return {};

@@ -1,0 +1,65 @@
+// The inner loop of the neighbour search: a block of candidate images measured against a
+// stripe of the held images, each candidate offered to each image's row of neighbours.
+// Two kernels give the same exact answer: a packed one on processors with 8-bit dot
+// product instructions, and a plain one everywhere else (and for very large images).
+#pragma once
+
+#include "jobs/Neighbours.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tesselo {
+
+// A block of candidates, images [first, first + count) of the second set, with what every
+// kernel needs of each: its bytes, the sum of its squared bytes and the sum of its bytes.
+struct CandidateBlock {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    std::uint32_t imageBytes = 0;
+    std::span<const std::uint8_t> bytes{};
+    std::vector<std::uint64_t> squares{};
+    std::vector<std::uint64_t> sums{};
+
+    std::span<const std::uint8_t> image(std::uint32_t j) const {
+        return bytes.subspan(std::size_t{j} * imageBytes, imageBytes);
+    }
+};
+
+CandidateBlock candidateBlock(std::uint32_t first, std::uint32_t imageBytes,
+                              std::span<const std::uint8_t> bytes);
+
+// The held images [from, to) against a block, offered into `table`; with `within`, the
+// block is of the same set and an image is never its own neighbour. `norms` are the held
+// images' sums of squared bytes. Rows [from, to) of `table` are this call's alone.
+struct StripeWork {
+    const HeldImages* images = nullptr;
+    const std::vector<std::uint64_t>* norms = nullptr;
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    bool within = false;
+};
+
+// Whether the packed kernel runs here for images of this size.
+bool packedKernelFits(std::uint32_t imageBytes);
+
+// Candidates laid out for the packed kernel: made once a block, shared by every stripe.
+struct PackedCandidates {
+    std::uint32_t groups = 0;  // 4-byte groups an image
+    std::uint32_t panels = 0;  // of 16 candidates, an even number
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::int32_t> offsets;  // per candidate: its squares less 256 x its sum
+};
+PackedCandidates packCandidates(const CandidateBlock& block);
+
+void searchStripePacked(const StripeWork& work, const CandidateBlock& block,
+                        const PackedCandidates& packed, NeighbourTable& table);
+void searchStripePlain(const StripeWork& work, const CandidateBlock& block, NeighbourTable& table);
+
+// The sum of the squared differences of two images of `n` bytes, given up (returning more
+// than `limit`) once past it.
+std::uint64_t squaredDistance(const std::uint8_t* a, const std::uint8_t* b, std::size_t n,
+                              std::uint64_t limit = UINT64_MAX);
+
+}  // namespace tesselo

@@ -1,0 +1,140 @@
+// The neighbour search: both kernels agree with measuring every pair on random sets with
+// many ties, across many blocks and at the edges of the packed kernel's image size; a held
+// image is never its own neighbour, and its copy is a neighbour at distance 0.
+#include "jobs/NeighbourKernel.h"
+#include "jobs/Neighbours.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+
+namespace {
+
+HeldImages randomSet(std::uint32_t count, ImageShape shape, std::uint32_t seed, int spread) {
+    std::mt19937 random(seed);
+    HeldImages set;
+    set.count = count;
+    set.shape = shape;
+    set.imageBytes = static_cast<std::uint32_t>(shape.imageBytes());
+    set.bytes.resize(std::size_t{count} * set.imageBytes);
+    // Bytes of a narrow spread about a random level, so that distances tie often.
+    const int level = static_cast<int>(random() % (256 - spread + 1));
+    for (std::uint8_t& byte : set.bytes)
+        byte = static_cast<std::uint8_t>(level + static_cast<int>(random() % spread));
+    return set;
+}
+
+// The set as an IDX file, opened as a stream from its first image.
+std::unique_ptr<ImageStream> streamOf(const HeldImages& set, const std::string& name) {
+    const std::string path =
+        writeFile(freshDir("neighbours") / name,
+                  idxBytes(0x804, {set.count, set.shape.Channels, set.shape.SizeY, set.shape.SizeX},
+                           set.bytes));
+    std::unique_ptr<ImageStream> stream;
+    EXPECT_TRUE(ImageStream::open(path, stream).ok());
+    return stream;
+}
+
+void expectSameRows(const NeighbourTable& found, const NeighbourTable& measured,
+                    const std::string& what) {
+    ASSERT_EQ(found.count(), measured.count()) << what;
+    for (std::uint32_t i = 0; i < found.count(); ++i) {
+        const auto a = found.of(i), b = measured.of(i);
+        ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()))
+            << what << ", image " << i << ": nearest " << a[0].index << " at " << a[0].squares
+            << ", measured " << b[0].index << " at " << b[0].squares;
+    }
+}
+
+}  // namespace
+
+TEST(Neighbours, BothKernelsAgreeWithMeasuringEveryPair) {
+    struct Case {
+        const char* name;
+        ImageShape shape;
+        std::uint32_t held, other, k;
+        int spread;
+        std::uint64_t blockBytes;
+    };
+    // Odd sizes leave a partial group of 4 bytes; counts not a multiple of the tile or the
+    // panel leave partial ones; a block of a few images makes many blocks.
+    const Case cases[] = {
+        {"28 x 28 one block", {28, 28, 1}, 40, 70, 5, 256, 1 << 20},
+        {"5 x 3, ties, many blocks", {5, 3, 1}, 37, 101, 10, 3, 15 * 7},
+        {"3 planes of 2 x 3, ties", {2, 3, 3}, 25, 61, 100, 2, 18 * 9},
+        {"one byte, k past the ties", {1, 1, 1}, 30, 50, 7, 4, 1},
+        {"extremes 0 and 255", {16, 16, 1}, 13, 45, 3, 256, 256 * 5},
+    };
+    for (const Case& c : cases)
+        for (const std::uint32_t seed : {1u, 2u, 3u}) {
+            const HeldImages held = randomSet(c.held, c.shape, seed, c.spread);
+            const HeldImages other = randomSet(c.other, c.shape, seed + 50, c.spread);
+            for (const bool portable : {false, true}) {
+                const NeighbourSearch search{
+                    .k = c.k, .threads = 2, .blockBytes = c.blockBytes, .portable = portable};
+                const std::string what = std::string(c.name) + ", seed " + std::to_string(seed) +
+                                         (portable ? ", plain kernel" : ", packed kernel");
+                NeighbourTable between;
+                auto stream = streamOf(other, "other.idx");
+                ASSERT_TRUE(nearestIn(held, *stream, "other.idx", search, between).ok());
+                expectSameRows(between, nearestByMeasuringAll(held, &other, c.k), what);
+                expectSameRows(nearestWithin(held, search),
+                               nearestByMeasuringAll(held, nullptr, c.k), what + ", within");
+            }
+        }
+}
+
+TEST(Neighbours, TheLargestImagesOfThePackedKernelStayExact) {
+    // At 16,384 bytes the packed sums come closest to 32 bits; one byte more goes to the
+    // plain kernel. Images of only 0 and 255 make the largest sums.
+    for (const std::uint32_t side : {128u, 129u}) {
+        HeldImages set = randomSet(20, {side, 128, 1}, side, 256);
+        for (std::size_t b = 0; b < set.bytes.size(); ++b)
+            set.bytes[b] = set.bytes[b] < 128 ? 0 : 255;
+        std::fill_n(set.bytes.begin(), set.imageBytes, 0);                     // image 0 all black
+        std::fill_n(set.bytes.begin() + set.imageBytes, set.imageBytes, 255);  // image 1 all white
+        expectSameRows(nearestWithin(set, {.k = 19}), nearestByMeasuringAll(set, nullptr, 19),
+                       "side " + std::to_string(side));
+        EXPECT_EQ(nearestWithin(set, {.k = 19}).of(0).back().squares,
+                  std::uint64_t{255} * 255 * set.imageBytes);  // black's farthest is white
+    }
+}
+
+TEST(Neighbours, AnImageIsNeverItsOwnNeighbourButItsCopyIs) {
+    HeldImages set = randomSet(50, {7, 7, 1}, 9, 256);
+    std::copy_n(set.image(3).begin(), set.imageBytes, set.bytes.begin() + 40 * set.imageBytes);
+    const NeighbourTable table = nearestWithin(set, {.k = 49, .blockBytes = 49 * 6});
+    for (std::uint32_t i = 0; i < set.count; ++i)
+        for (const Neighbour& n : table.of(i)) EXPECT_NE(n.index, i);
+    EXPECT_EQ(table.of(3)[0], (Neighbour{0, 40}));
+    EXPECT_EQ(table.of(40)[0], (Neighbour{0, 3}));
+    // Every other image of the set is a neighbour when k is the count less one.
+    EXPECT_TRUE(std::all_of(table.of(7).begin(), table.of(7).end(),
+                            [](const Neighbour& n) { return n.found(); }));
+}
+
+TEST(Neighbours, TiesGoToTheSmallerImageNumber) {
+    // Four candidates at one distance from the held image: the smaller numbers win, in
+    // order, whatever block each is read in.
+    HeldImages held = randomSet(1, {4, 1, 1}, 1, 1);
+    std::fill(held.bytes.begin(), held.bytes.end(), 10);
+    HeldImages other = randomSet(6, {4, 1, 1}, 1, 1);
+    const std::uint8_t rows[6][4] = {{0, 0, 0, 0},     {12, 10, 10, 10}, {10, 8, 10, 10},
+                                     {10, 10, 12, 10}, {9, 9, 9, 9},     {10, 10, 10, 8}};
+    for (std::uint32_t j = 0; j < 6; ++j) std::copy_n(rows[j], 4, other.bytes.begin() + 4 * j);
+    for (const std::uint64_t blockBytes : {4u, 8u, 24u})
+        for (const bool portable : {false, true}) {
+            auto stream = streamOf(other, "ties.idx");
+            NeighbourTable table;
+            ASSERT_TRUE(nearestIn(held, *stream, "ties.idx",
+                                  {.k = 3, .blockBytes = blockBytes, .portable = portable}, table)
+                            .ok());
+            const Neighbour want[] = {{4, 1}, {4, 2}, {4, 3}};
+            EXPECT_TRUE(std::equal(table.of(0).begin(), table.of(0).end(), std::begin(want)))
+                << "blocks of " << blockBytes << " bytes";
+        }
+}
