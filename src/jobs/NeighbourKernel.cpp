@@ -23,6 +23,8 @@ constexpr std::uint32_t kPanel = 16;             // candidates a vector
 constexpr std::uint32_t kTile = 12;              // held images measured together
 constexpr std::uint32_t kMaxPacked = 16384;      // image bytes whose dot products fit 32 bits
 constexpr std::size_t kChunkBytes = 512 * 1024;  // candidates measured while in cache
+// The limit of a lane past the block's end: below every distance, whatever is taken off it.
+constexpr std::int32_t kNoLane = -(1 << 30);
 
 // A tile of held images as signed bytes (each less 128), padded to whole groups.
 struct Tile {
@@ -56,16 +58,34 @@ void fillTile(const StripeWork& work, std::uint32_t first, std::uint32_t groups,
     }
 }
 
-// Offers candidate j of the block to held image `first + q`, `relative` being its squared
-// distance less the held image's norm; refreshes the tile's threshold.
+// The largest distance a row still takes, as a 32-bit limit.
+std::int32_t limitOf(const Neighbour& worst) {
+    if (!worst.found()) return INT32_MAX - 1;
+    return static_cast<std::int32_t>(std::min<std::uint64_t>(worst.squares, INT32_MAX - 1));
+}
+
+// Offers the pair of held image `first + q` and candidate j of the block, at `relative`
+// past the held image's norm: to the held image's row, and within one set to the
+// candidate's too. Refreshes the thresholds.
 void offerRelative(const StripeWork& work, const CandidateBlock& block, Tile& tile, std::uint32_t q,
                    std::uint32_t j, std::int32_t relative, NeighbourTable& table) {
     const std::uint32_t i = tile.first + q;
     const std::uint32_t index = block.first + j;
-    if (work.within && index == i) return;
     const std::uint64_t norm = (*work.norms)[i];
-    table.offer(i, {static_cast<std::uint64_t>(static_cast<std::int64_t>(norm) + relative), index});
-    tile.threshold[q] = thresholdOf(table, i, norm);
+    const auto squares = static_cast<std::uint64_t>(static_cast<std::int64_t>(norm) + relative);
+    if (!work.columns) {
+        table.offer(i, {squares, index});
+        tile.threshold[q] = thresholdOf(table, i, norm);
+        return;
+    }
+    if (index <= i) return;  // measured the other way round, or the image itself
+    if (relative <= tile.threshold[q]) {
+        table.offer(i, {squares, index});
+        tile.threshold[q] = thresholdOf(table, i, norm);
+    }
+    ColumnSide& columns = *work.columns;
+    columns.rows.offer(j, {squares, i});
+    columns.limit[j] = limitOf(columns.rows.worst(j));
 }
 
 #if TESSELO_PACKED_KERNEL
@@ -99,14 +119,23 @@ __attribute__((target("avx512f,avx512bw,avx512vnni"))) void measureTile(
             const __m512i r0 = _mm512_sub_epi32(e0, _mm512_add_epi32(acc[q][0], acc[q][0]));
             const __m512i r1 = _mm512_sub_epi32(e1, _mm512_add_epi32(acc[q][1], acc[q][1]));
             const __m512i limit = _mm512_set1_epi32(tile.threshold[q]);
-            const std::uint32_t hits = _mm512_cmple_epi32_mask(r0, limit) |
-                                       (std::uint32_t{_mm512_cmple_epi32_mask(r1, limit)} << 16);
+            std::uint32_t hits = _mm512_cmple_epi32_mask(r0, limit) |
+                                 (std::uint32_t{_mm512_cmple_epi32_mask(r1, limit)} << 16);
+            if (work.columns) {  // or within a candidate's own limit, less the held norm
+                const std::int32_t* columnLimit = work.columns->limit.data() + 2 * pair * kPanel;
+                const __m512i norm =
+                    _mm512_set1_epi32(static_cast<std::int32_t>((*work.norms)[tile.first + q]));
+                const __m512i l0 = _mm512_sub_epi32(_mm512_loadu_si512(columnLimit), norm);
+                const __m512i l1 = _mm512_sub_epi32(_mm512_loadu_si512(columnLimit + kPanel), norm);
+                hits |= _mm512_cmple_epi32_mask(r0, l0) |
+                        (std::uint32_t{_mm512_cmple_epi32_mask(r1, l1)} << 16);
+            }
             if (hits == 0) continue;
             alignas(64) std::int32_t relative[2 * kPanel];
             _mm512_store_si512(relative, r0);
             _mm512_store_si512(relative + kPanel, r1);
             for (std::uint32_t lane = 0; lane < 2 * kPanel; ++lane)
-                if ((hits >> lane & 1) && relative[lane] <= tile.threshold[q])
+                if (hits >> lane & 1)
                     offerRelative(work, block, tile, q, 2 * pair * kPanel + lane, relative[lane],
                                   table);
         }
@@ -194,16 +223,36 @@ void searchStripePacked(const StripeWork& work, const CandidateBlock& block,
 
 void searchStripePlain(const StripeWork& work, const CandidateBlock& block, NeighbourTable& table) {
     const std::uint32_t n = work.images->imageBytes;
+    ColumnSide* columns = work.columns;
     for (std::uint32_t i = work.from; i < work.to; ++i) {
         const std::uint8_t* a = work.images->image(i).data();
         for (std::uint32_t j = 0; j < block.count; ++j) {
             const std::uint32_t index = block.first + j;
-            if (work.within && index == i) continue;
-            const Neighbour& worst = table.worst(i);
-            const std::uint64_t s = squaredDistance(a, block.image(j).data(), n, worst.squares);
-            if (s <= worst.squares) table.offer(i, {s, index});
+            if (columns && index <= i) continue;
+            const std::uint64_t rowLimit = table.worst(i).squares;
+            const std::uint64_t columnLimit = columns ? columns->rows.worst(j).squares : 0;
+            const std::uint64_t s =
+                squaredDistance(a, block.image(j).data(), n, std::max(rowLimit, columnLimit));
+            if (s <= rowLimit) table.offer(i, {s, index});
+            if (columns && s <= columnLimit) columns->rows.offer(j, {s, i});
         }
     }
+}
+
+ColumnSide columnSide(const NeighbourTable& table, std::uint32_t first, std::uint32_t count) {
+    ColumnSide side{.rows = NeighbourTable(count, table.k()),
+                    .limit = std::vector<std::int32_t>(std::size_t{count} + 2 * kPanel, kNoLane)};
+    for (std::uint32_t j = 0; j < count; ++j) {
+        for (const Neighbour& n : table.of(first + j)) side.rows.offer(j, n);
+        side.limit[j] = limitOf(side.rows.worst(j));
+    }
+    return side;
+}
+
+void mergeColumns(const ColumnSide& columns, std::uint32_t first, NeighbourTable& table) {
+    for (std::uint32_t j = 0; j < columns.rows.count(); ++j)
+        for (const Neighbour& n : columns.rows.of(j))
+            if (n.found()) table.offer(first + j, n);
 }
 
 std::uint64_t squaredDistance(const std::uint8_t* a, const std::uint8_t* b, std::size_t n,

@@ -30,15 +30,26 @@ struct CandidateBlock {
 CandidateBlock candidateBlock(std::uint32_t first, std::uint32_t imageBytes,
                               std::span<const std::uint8_t> bytes);
 
-// The held images [from, to) against a block, offered into `table`; with `within`, the
-// block is of the same set and an image is never its own neighbour. `norms` are the held
-// images' sums of squared bytes. Rows [from, to) of `table` are this call's alone.
+// Within one set a pair is measured once and offered both ways: to the held image's row
+// and to the candidate's. The candidates' rows are a worker's own copy for the block,
+// merged into the table when every worker is done.
+struct ColumnSide {
+    NeighbourTable rows;              // the block's images, from its first
+    std::vector<std::int32_t> limit;  // per candidate: the distance its row takes at most
+};
+ColumnSide columnSide(const NeighbourTable& table, std::uint32_t first, std::uint32_t count);
+void mergeColumns(const ColumnSide& columns, std::uint32_t first, NeighbourTable& table);
+
+// The held images [from, to) against a block, offered into `table`; with `columns`, the
+// block is of the same set and each pair i < j is offered both ways (pairs i >= j are
+// passed over). `norms` are the held images' sums of squared bytes. Rows [from, to) of
+// `table` are this call's alone.
 struct StripeWork {
     const HeldImages* images = nullptr;
     const std::vector<std::uint64_t>* norms = nullptr;
     std::uint32_t from = 0;
     std::uint32_t to = 0;
-    bool within = false;
+    ColumnSide* columns = nullptr;
 };
 
 // Whether the packed kernel runs here for images of this size.

@@ -6,10 +6,14 @@
 #include "jobs/NeighbourKernel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <future>
 
 namespace tesselo {
 namespace {
+
+constexpr std::uint64_t kWithinBlockBytes = 8 << 20;
 
 std::vector<std::uint64_t> normsOf(const HeldImages& images) {
     std::vector<std::uint64_t> norms(images.count);
@@ -18,31 +22,43 @@ std::vector<std::uint64_t> normsOf(const HeldImages& images) {
     return norms;
 }
 
-// Measures one block of candidates against every held image, the stripes on all cores.
-void searchBlock(const HeldImages& images, const std::vector<std::uint64_t>& norms,
-                 const CandidateBlock& block, bool within, const NeighbourSearch& search,
-                 NeighbourTable& table) {
-    const bool packed = !search.portable && packedKernelFits(images.imageBytes);
-    const PackedCandidates layout = packed ? packCandidates(block) : PackedCandidates{};
-    const unsigned threads =
-        std::max(1u, std::min<unsigned>(search.threads, std::max<std::uint32_t>(images.count, 1)));
+// Runs `stripe(work)` for the held images [0, count) in stripes on all cores.
+void inStripes(const HeldImages& images, const std::vector<std::uint64_t>& norms,
+               std::uint32_t count, unsigned threads,
+               const std::function<void(StripeWork)>& stripe) {
+    threads = std::max(1u, std::min<unsigned>(threads, std::max<std::uint32_t>(count, 1)));
     std::vector<std::future<void>> running;
     for (unsigned t = 0; t < threads; ++t) {
         const StripeWork work{
             .images = &images,
             .norms = &norms,
-            .from = static_cast<std::uint32_t>(std::uint64_t{images.count} * t / threads),
-            .to = static_cast<std::uint32_t>(std::uint64_t{images.count} * (t + 1) / threads),
-            .within = within};
-        running.push_back(std::async(std::launch::async, [&, work] {
-            if (packed)
-                searchStripePacked(work, block, layout, table);
-            else
-                searchStripePlain(work, block, table);
-        }));
+            .from = static_cast<std::uint32_t>(std::uint64_t{count} * t / threads),
+            .to = static_cast<std::uint32_t>(std::uint64_t{count} * (t + 1) / threads)};
+        running.push_back(std::async(std::launch::async, stripe, work));
     }
     for (auto& r : running) r.wait();
     for (auto& r : running) r.get();  // rethrows a worker's exception
+}
+
+// Measures a block of candidates against the held images [0, count) on all cores; within
+// one set, each worker offers the block's own rows into a copy, merged after.
+void searchBlock(const HeldImages& images, const std::vector<std::uint64_t>& norms,
+                 std::uint32_t count, const CandidateBlock& block, bool within,
+                 const NeighbourSearch& search, NeighbourTable& table) {
+    const bool packed = !search.portable && packedKernelFits(images.imageBytes);
+    const PackedCandidates layout = packed ? packCandidates(block) : PackedCandidates{};
+    const unsigned threads = std::max(1u, search.threads);
+    std::vector<ColumnSide> columns(within ? threads : 0);
+    for (ColumnSide& c : columns) c = columnSide(table, block.first, block.count);
+    std::atomic<unsigned> next = 0;
+    inStripes(images, norms, count, threads, [&](StripeWork work) {
+        if (within) work.columns = &columns[next++];
+        if (packed)
+            searchStripePacked(work, block, layout, table);
+        else
+            searchStripePlain(work, block, table);
+    });
+    for (const ColumnSide& c : columns) mergeColumns(c, block.first, table);
 }
 
 }  // namespace
@@ -54,7 +70,9 @@ void NeighbourTable::offer(std::uint32_t i, Neighbour candidate) {
     Neighbour* row = rows_.data() + std::size_t{i} * k_;
     if (k_ == 0 || !(candidate < row[k_ - 1])) return;
     std::uint32_t at = k_ - 1;
-    for (; at > 0 && candidate < row[at - 1]; --at) row[at] = row[at - 1];
+    while (at > 0 && candidate < row[at - 1]) --at;
+    if (at > 0 && row[at - 1] == candidate) return;  // there already (rows merged)
+    std::copy_backward(row + at, row + k_ - 1, row + k_);
     row[at] = candidate;
 }
 
@@ -65,7 +83,7 @@ Result nearestIn(const HeldImages& images, ImageStream& other, const std::string
     const std::uint64_t total = other.count();
     const bool whole = other.forEachBlock(search.blockBytes, [&](std::uint32_t first, auto bytes) {
         const CandidateBlock block = candidateBlock(first, images.imageBytes, bytes);
-        searchBlock(images, norms, block, false, search, table);
+        searchBlock(images, norms, images.count, block, false, search, table);
         tell(search.progress, first + block.count, total);
     });
     return whole ? Result{} : other.readFailure(otherPath);
@@ -74,9 +92,12 @@ Result nearestIn(const HeldImages& images, ImageStream& other, const std::string
 NeighbourTable nearestWithin(const HeldImages& images, const NeighbourSearch& search) {
     NeighbourTable table(images.count, search.k);
     const std::vector<std::uint64_t> norms = normsOf(images);
+    // Each pair is measured once, when its later image's block comes: the images before
+    // the block's end against the block. Small blocks keep the workers' row copies small.
     const std::uint64_t size = std::max<std::uint32_t>(images.imageBytes, 1);
-    const auto perBlock = static_cast<std::uint32_t>(
-        std::clamp<std::uint64_t>(search.blockBytes / size, 1, UINT32_MAX));
+    const std::uint64_t blockBytes = std::min(search.blockBytes, kWithinBlockBytes);
+    const auto perBlock =
+        static_cast<std::uint32_t>(std::clamp<std::uint64_t>(blockBytes / size, 1, UINT32_MAX));
     for (std::uint64_t first = 0; first < images.count; first += perBlock) {
         const auto n =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(perBlock, images.count - first));
@@ -85,7 +106,8 @@ NeighbourTable nearestWithin(const HeldImages& images, const NeighbourSearch& se
                 .subspan(first * images.imageBytes, std::size_t{n} * images.imageBytes);
         const CandidateBlock block =
             candidateBlock(static_cast<std::uint32_t>(first), images.imageBytes, bytes);
-        searchBlock(images, norms, block, true, search, table);
+        searchBlock(images, norms, static_cast<std::uint32_t>(first + n), block, true, search,
+                    table);
         tell(search.progress, first + n, images.count);
     }
     return table;

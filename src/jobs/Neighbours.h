@@ -42,7 +42,8 @@ class NeighbourTable {
     }
     // The k-th nearest so far: a candidate must come before it to enter.
     const Neighbour& worst(std::uint32_t i) const { return rows_[std::size_t{i} * k_ + k_ - 1]; }
-    // Takes `candidate` into image i's row when it comes before the row's last.
+    // Takes `candidate` into image i's row when it comes before the row's last and is not
+    // there already.
     void offer(std::uint32_t i, Neighbour candidate);
 
   private:
