@@ -158,10 +158,18 @@ CandidateBlock candidateBlock(std::uint32_t first, std::uint32_t imageBytes,
     block.squares.resize(block.count);
     block.sums.resize(block.count);
     for (std::uint32_t j = 0; j < block.count; ++j) {
+        const std::uint8_t* image = block.image(j).data();
         std::uint64_t square = 0, sum = 0;
-        for (const std::uint8_t b : block.image(j)) {
-            square += std::uint32_t{b} * b;
-            sum += b;
+        // In 32-bit parts, which the compiler vectorises: 32,768 x 255^2 fits.
+        for (std::uint32_t start = 0; start < imageBytes; start += 32768) {
+            const std::uint32_t end = std::min(imageBytes, start + 32768);
+            std::uint32_t partSquare = 0, partSum = 0;
+            for (std::uint32_t k = start; k < end; ++k) {
+                partSquare += std::uint32_t{image[k]} * image[k];
+                partSum += image[k];
+            }
+            square += partSquare;
+            sum += partSum;
         }
         block.squares[j] = square;
         block.sums[j] = sum;
@@ -179,27 +187,31 @@ bool packedKernelFits(std::uint32_t imageBytes) {
 #endif
 }
 
-PackedCandidates packCandidates(const CandidateBlock& block) {
-    PackedCandidates packed;
+void packCandidates(const CandidateBlock& block, PackedCandidates& packed) {
     packed.groups = (block.imageBytes + 3) / 4;
     packed.panels = (block.count + 2 * kPanel - 1) / (2 * kPanel) * 2;
     const std::size_t panelBytes = std::size_t{packed.groups} * 64;
-    packed.bytes.assign(packed.panels * panelBytes, 0);
-    // A lane past the block's end is never taken: its distance stands at the largest value.
+    const std::uint32_t whole = block.imageBytes / 4;  // groups of 4 bytes, then the rest
+    // Every byte is written below, so the memory of the last block serves as it is.
+    packed.bytes.resize(packed.panels * panelBytes);
     packed.offsets.assign(std::size_t{packed.panels} * kPanel, INT32_MAX);
-    for (std::uint32_t j = 0; j < block.count; ++j) {
-        std::uint8_t* panel = packed.bytes.data() + (j / kPanel) * panelBytes + (j % kPanel) * 4;
-        const auto image = block.image(j);
-        for (std::uint32_t g = 0; g < packed.groups; ++g) {
-            const std::uint32_t at = g * 4;
-            std::memcpy(panel + std::size_t{g} * 64, image.data() + at,
-                        std::min<std::uint32_t>(4, block.imageBytes - at));
+    for (std::uint32_t j = 0; j < packed.panels * kPanel; ++j) {
+        std::uint8_t* lane = packed.bytes.data() + (j / kPanel) * panelBytes + (j % kPanel) * 4;
+        if (j >= block.count) {  // a lane past the block's end: never taken
+            for (std::uint32_t g = 0; g < packed.groups; ++g) std::memset(lane + g * 64, 0, 4);
+            continue;
+        }
+        const std::uint8_t* image = block.image(j).data();
+        for (std::uint32_t g = 0; g < whole; ++g) std::memcpy(lane + g * 64, image + g * 4, 4);
+        if (whole < packed.groups) {
+            std::uint8_t rest[4] = {};
+            std::memcpy(rest, image + whole * 4, block.imageBytes - whole * 4);
+            std::memcpy(lane + whole * 64, rest, 4);
         }
         packed.offsets[j] =
             static_cast<std::int32_t>(static_cast<std::int64_t>(block.squares[j]) -
                                       256 * static_cast<std::int64_t>(block.sums[j]));
     }
-    return packed;
 }
 
 void searchStripePacked(const StripeWork& work, const CandidateBlock& block,

@@ -55,14 +55,15 @@ struct StripeWork {
 // Whether the packed kernel runs here for images of this size.
 bool packedKernelFits(std::uint32_t imageBytes);
 
-// Candidates laid out for the packed kernel: made once a block, shared by every stripe.
+// Candidates laid out for the packed kernel: made once a block into the same memory, shared
+// by every stripe.
 struct PackedCandidates {
     std::uint32_t groups = 0;  // 4-byte groups an image
     std::uint32_t panels = 0;  // of 16 candidates, an even number
     std::vector<std::uint8_t> bytes;
     std::vector<std::int32_t> offsets;  // per candidate: its squares less 256 x its sum
 };
-PackedCandidates packCandidates(const CandidateBlock& block);
+void packCandidates(const CandidateBlock& block, PackedCandidates& packed);
 
 void searchStripePacked(const StripeWork& work, const CandidateBlock& block,
                         const PackedCandidates& packed, NeighbourTable& table);

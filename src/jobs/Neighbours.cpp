@@ -44,9 +44,9 @@ void inStripes(const HeldImages& images, const std::vector<std::uint64_t>& norms
 // one set, each worker offers the block's own rows into a copy, merged after.
 void searchBlock(const HeldImages& images, const std::vector<std::uint64_t>& norms,
                  std::uint32_t count, const CandidateBlock& block, bool within,
-                 const NeighbourSearch& search, NeighbourTable& table) {
+                 const NeighbourSearch& search, PackedCandidates& layout, NeighbourTable& table) {
     const bool packed = !search.portable && packedKernelFits(images.imageBytes);
-    const PackedCandidates layout = packed ? packCandidates(block) : PackedCandidates{};
+    if (packed) packCandidates(block, layout);
     const unsigned threads = std::max(1u, search.threads);
     std::vector<ColumnSide> columns(within ? threads : 0);
     for (ColumnSide& c : columns) c = columnSide(table, block.first, block.count);
@@ -81,9 +81,10 @@ Result nearestIn(const HeldImages& images, ImageStream& other, const std::string
     table = NeighbourTable(images.count, search.k);
     const std::vector<std::uint64_t> norms = normsOf(images);
     const std::uint64_t total = other.count();
+    PackedCandidates layout;
     const bool whole = other.forEachBlock(search.blockBytes, [&](std::uint32_t first, auto bytes) {
         const CandidateBlock block = candidateBlock(first, images.imageBytes, bytes);
-        searchBlock(images, norms, images.count, block, false, search, table);
+        searchBlock(images, norms, images.count, block, false, search, layout, table);
         tell(search.progress, first + block.count, total);
     });
     return whole ? Result{} : other.readFailure(otherPath);
@@ -92,6 +93,7 @@ Result nearestIn(const HeldImages& images, ImageStream& other, const std::string
 NeighbourTable nearestWithin(const HeldImages& images, const NeighbourSearch& search) {
     NeighbourTable table(images.count, search.k);
     const std::vector<std::uint64_t> norms = normsOf(images);
+    PackedCandidates layout;
     // Each pair is measured once, when its later image's block comes: the images before
     // the block's end against the block. Small blocks keep the workers' row copies small.
     const std::uint64_t size = std::max<std::uint32_t>(images.imageBytes, 1);
@@ -107,7 +109,7 @@ NeighbourTable nearestWithin(const HeldImages& images, const NeighbourSearch& se
         const CandidateBlock block =
             candidateBlock(static_cast<std::uint32_t>(first), images.imageBytes, bytes);
         searchBlock(images, norms, static_cast<std::uint32_t>(first + n), block, true, search,
-                    table);
+                    layout, table);
         tell(search.progress, first + n, images.count);
     }
     return table;

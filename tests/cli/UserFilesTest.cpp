@@ -328,6 +328,24 @@ TEST(UserFiles, MemoryStaysSmallWhateverTheSet) {
     EXPECT_EQ(fs::file_size(dir / "all.npy"), 128u + 100000000u);
 }
 
+TEST(UserFiles, TheNeighboursSetIsReadInBlocksWhateverItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+    const auto dir = freshDir("user_files_blocks");
+    // 20 images against 4,400,000 images of 28 x 28 bytes: 3.4 GB, never held.
+    const std::string images =
+        writeFile(dir / "few.idx", idxBytes(0x803, {20, 28, 28}, patternData(20, 784)));
+    const std::string other =
+        sparseSet(dir / "many.idx", 0x803, {4400000, 28, 28}, std::uint64_t{4400000} * 784);
+    const double megabytes = peakMegabytes(
+        {"knn", images, "--against", other, "-k", "3", "--neighbours", (dir / "n.csv").string()});
+    EXPECT_LT(megabytes, 400);
+    // Every image's nearest neighbours are the first all-black ones.
+    const Bytes csv = readFile(dir / "n.csv");
+    EXPECT_NE(std::string(csv.begin(), csv.end()).find("\n19,0,1,2,"), std::string::npos);
+}
+
 TEST(UserFiles, RunningOutOfMemoryIsSaidInWords) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
