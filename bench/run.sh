@@ -18,6 +18,11 @@ export QT_QPA_PLATFORM=offscreen
 # tesselo-cli: unpack against gzip -dc, info on a 5 GiB sparse set.
 "$bin/bench_cli" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+# knn against gzip -dc, leave-one-out against test-against-train, the search against
+# measuring every pair.
+"$bin/bench_knn" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+"$root/bench/knn_yardstick.sh"
+
 # Peak memory while paging through sparse streamed sets of 50 MB and 5 GiB.
 small=$("$bin/bench_memory" 63776 2>/dev/null)
 large=$("$bin/bench_memory" 6848000 2>/dev/null)
