@@ -5,6 +5,7 @@
 // dups against gzip -dc and against measuring every pair. Whole processes, timed on the
 // wall clock, in the same run.
 #include "jobs/Duplicates.h"
+#include "jobs/PairReports.h"
 #include "sets/FileFacts.h"
 #include "support/Fixtures.h"
 
@@ -201,7 +202,12 @@ void MeasureEveryPair(benchmark::State& state) {
 void PrunedSearch(benchmark::State& state) {
     needs(state, kTrainImages);
     const auto test = firstImages(kTestImages, 200), train = firstImages(kTrainImages, 60000);
-    for (auto _ : state) benchmark::DoNotOptimize(tesselo::findPairs(test, &train, 5, 1));
+    for (auto _ : state) {
+        tesselo::PairCounts counts(test.count, false, nullptr, nullptr);
+        tesselo::findPairs(test, tesselo::blocksOf(train), train.count, {.radius = 5, .threads = 1},
+                           counts);
+        benchmark::DoNotOptimize(counts.pairs());
+    }
 }
 
 }  // namespace
