@@ -34,6 +34,16 @@ Result labelsOf(const std::string& file, std::uint32_t count, std::vector<std::u
     return {};
 }
 
+// The side file beside a set, in its folder: its name with the last three characters
+// replaced by "txt". Nothing for a name of 3 characters or fewer, which has no side file
+// of its own (the replacement would reach into the folder's name).
+std::optional<std::string> sideFileBeside(const std::string& set) {
+    const std::size_t slash = set.rfind('/');
+    const std::size_t nameLength = slash == std::string::npos ? set.size() : set.size() - slash - 1;
+    if (nameLength <= 3) return std::nullopt;
+    return SideFileName(set);
+}
+
 // The search block setting: TESSELO_SEARCH_BLOCK_BYTES when set (a whole number from 1).
 std::optional<std::uint64_t> searchBlockBytes() {
     const char* setting = std::getenv("TESSELO_SEARCH_BLOCK_BYTES");
@@ -120,7 +130,14 @@ int runDups(const QStringList& arguments) {
     }
 
     std::optional<std::string> side;
-    if (parser.isSet(sidefile)) side = SideFileName(in.images);
+    if (parser.isSet(sidefile)) {
+        side = sideFileBeside(in.images);
+        if (!side)
+            return usageError("dups",
+                              "--sidefile needs a set whose file name has more than 3 "
+                              "characters (its side file replaces the last three): \"" +
+                                  in.images + "\"");
+    }
     const std::optional<std::uint64_t> blockBytes = searchBlockBytes();
     if (!blockBytes)
         return usageError("dups", "TESSELO_SEARCH_BLOCK_BYTES takes a whole number from 1");

@@ -267,3 +267,31 @@ TEST(Dups, TheSecondSetIsReadInBlocksWhateverItsSize) {
     const QImage sheet(QString::fromStdString((dir / "pairs.png").string()));
     EXPECT_EQ(sheet.height(), 50 * 57 - 1);  // the closest 50 pairs, rows of 56 pixels
 }
+
+TEST(Dups, TheSideFileIsBesideTheSetInItsFolder) {
+    const auto dir = freshDir("dups_side_file");
+    fs::create_directories(dir / "sub");
+    const Bytes twins = idxBytes(0x803, {2, 1, 2}, {5, 6, 5, 6});
+    writeFile(dir / "sub" / "abcd", twins);
+    writeFile(dir / "sub" / "ab", twins);
+    const auto inDir = [&](const std::string& arguments) {
+        return runShell("cd " + quoted(dir.string()) + " && " + quoted(TESSELO_CLI) + " " +
+                        arguments);
+    };
+    const Ran beside = inDir("dups sub/abcd --sidefile");
+    EXPECT_EQ(beside.exit, 1) << beside.out;
+    std::vector<std::string> lines;
+    ASSERT_EQ(ReadTextLines((dir / "sub" / "atxt").string(), lines), TextRead::Read);
+    EXPECT_EQ(ReadInfoRecord(lines, 0).record->texts.at(0).word, "=1");
+    // A name of 3 characters or fewer has no side file of its own: refused before the search.
+    for (const char* arguments : {"dups sub/ab --sidefile", "dups sub/ab --sidefile --force"}) {
+        const Ran run = inDir(arguments);
+        EXPECT_EQ(run.exit, 2) << run.out;
+        EXPECT_NE(run.out.find("more than 3 characters"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("pairs found"), std::string::npos) << run.out;
+    }
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        names.insert(fs::relative(entry.path(), dir).string());
+    EXPECT_EQ(names, (std::set<std::string>{"sub", "sub/ab", "sub/abcd", "sub/atxt"}));
+}
