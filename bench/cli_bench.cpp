@@ -4,7 +4,9 @@
 // copy of the data bytes, a PNG export against QImageWriter in a loop, the pair search of
 // dups against gzip -dc and against measuring every pair. Whole processes, timed on the
 // wall clock, in the same run.
+#include "bench/Processes.h"
 #include "jobs/Duplicates.h"
+#include "jobs/PairReports.h"
 #include "sets/FileFacts.h"
 #include "support/Fixtures.h"
 
@@ -13,51 +15,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
+using namespace bench;
 using namespace tesselo::fixtures;
-
-const std::string kTrainGz = "/usr/share/datasets/fashion-mnist/train-images-idx3-ubyte.gz";
-
-// Runs a program with standard output to /dev/null; its exit status.
-int runQuietly(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string sparseSet() {
     const auto path = freshDir("bench_cli") / "five-gib.idx";
     writeFile(path, idxBytes(0x803, {6848000, 28, 28}, {}));
     std::filesystem::resize_file(path, 16 + 6848000ull * 784);
     return path.string();
-}
-
-void needs(benchmark::State& state, const std::string& file) {
-    if (!std::filesystem::exists(file))
-        state.SkipWithError(("missing " + file + "; run scripts/setup.sh").c_str());
 }
 
 void GzipToDevNull(benchmark::State& state) {
@@ -165,8 +137,6 @@ void ExportPngFolder(benchmark::State& state) {
     }
 }
 
-const std::string kTestGz = "/usr/share/datasets/fashion-mnist/t10k-images-idx3-ubyte.gz";
-
 // The pair search between the 10,000 test images and the 60,000 training images, from the
 // downloads, whole process; exit 1 means pairs were found.
 void Dups(benchmark::State& state, const std::string& near) {
@@ -201,7 +171,12 @@ void MeasureEveryPair(benchmark::State& state) {
 void PrunedSearch(benchmark::State& state) {
     needs(state, kTrainImages);
     const auto test = firstImages(kTestImages, 200), train = firstImages(kTrainImages, 60000);
-    for (auto _ : state) benchmark::DoNotOptimize(tesselo::findPairs(test, &train, 5, 1));
+    for (auto _ : state) {
+        tesselo::PairCounts counts(test.count, false, nullptr, nullptr);
+        tesselo::findPairs(test, tesselo::blocksOf(train), train.count, {.radius = 5, .threads = 1},
+                           counts);
+        benchmark::DoNotOptimize(counts.pairs());
+    }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The shared parts of the commands: exit codes, parsing, printing.
 #include "cli/Cli.h"
 
+#include "basics/Text.h"
 #include "cli/Arguments.h"
+#include "sets/HeldImages.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace tesselo::cli {
 
@@ -79,6 +83,14 @@ std::optional<int> readNames(const QCommandLineParser& parser, const QCommandLin
     if (!parser.isSet(option)) return std::nullopt;
     if (Result r = readClassNames(path(parser.value(option)), names); !r.ok()) return report(r);
     return std::nullopt;
+}
+
+std::optional<std::uint64_t> searchBlockBytes() {
+    const char* setting = std::getenv("TESSELO_SEARCH_BLOCK_BYTES");
+    if (!setting) return kSearchBlockBytes;
+    const auto bytes = wholeNumber<std::uint64_t>(setting);
+    if (!bytes || *bytes == 0) return std::nullopt;
+    return std::min(*bytes, kSearchBlockBytes);
 }
 
 int usageError(const char* command, const std::string& what) {

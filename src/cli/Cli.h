@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,11 @@ QCommandLineOption quietOption();
 // code when they cannot be read.
 std::optional<int> readNames(const QCommandLineParser& parser, const QCommandLineOption& option,
                              ClassNames& names);
+
+// How many bytes of a search's second set are taken at a time: TESSELO_SEARCH_BLOCK_BYTES
+// when set (a whole number from 1; past 64 MB, 64 MB), else 64 MB. Nothing when the setting
+// is malformed.
+std::optional<std::uint64_t> searchBlockBytes();
 
 // Prints a usage error with the pointer to --help; gives 2.
 int usageError(const char* command, const std::string& what);

@@ -1,17 +1,20 @@
 // tesselo-cli dups IMAGES [OTHER] [--near R] [--labels L] [--other-labels OL] [--csv FILE]
 // [--montage OUT.png] [--count N] [--scale S] [--sidefile] [--force]: identical and near
 // images within a set or between two. Exit 0 when none are found, 1 when some are.
+#include "basics/Text.h"
 #include "cli/Cli.h"
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "imageio/Pictures.h"
+#include "jobs/PairCsv.h"
+#include "jobs/PairReports.h"
 #include "jobs/PairSheet.h"
 #include "platform/BitmapCanvas.h"
 #include "sets/LabelsFile.h"
 #include "sidefiles/SideFile.h"
 
-#include <cstdio>
-#include <set>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace tesselo::cli {
@@ -22,54 +25,49 @@ struct Inputs {
     std::optional<std::string> other{}, labels{}, otherLabels{};
 };
 
-// The labels of a set, checked to be one a image.
-Result labelsOf(const std::string& file, const HeldImages& set, std::vector<std::uint8_t>& into) {
+// The labels of a set, checked to be one an image.
+Result labelsOf(const std::string& file, std::uint32_t count, std::vector<std::uint8_t>& into) {
     if (Result r = readLabels(file, into); !r.ok()) return r;
-    if (into.size() != set.count)
+    if (into.size() != count)
         return {Outcome::Problems, "\"" + file + "\" holds " + std::to_string(into.size()) +
-                                       " labels for " + std::to_string(set.count) + " images"};
+                                       " labels for " + std::to_string(count) + " images"};
     return {};
 }
 
-std::string csvOf(const std::vector<ImagePair>& pairs, std::uint32_t imageBytes,
-                  const std::vector<std::uint8_t>& labels,
-                  const std::vector<std::uint8_t>& otherLabels) {
-    const bool withLabels = !labels.empty();
-    std::string text = withLabels ? "a,b,rms,label_a,label_b\n" : "a,b,rms\n";
-    for (const ImagePair& p : pairs) {
-        char rms[32];
-        std::snprintf(rms, sizeof rms, "%.3f", p.rms(imageBytes));
-        text += std::to_string(p.a) + "," + std::to_string(p.b) + "," + rms;
-        if (withLabels) {
-            text += "," + std::to_string(labels[p.a]) + ",";
-            text += otherLabels.empty() ? "" : std::to_string(otherLabels[p.b]);
-        }
-        text += "\n";
-    }
-    return text;
+// The side file beside a set, in its folder: its name with the last three characters
+// replaced by "txt". Nothing for a name of 3 characters or fewer, which has no side file
+// of its own (the replacement would reach into the folder's name).
+std::optional<std::string> sideFileBeside(const std::string& set) {
+    const std::size_t slash = set.rfind('/');
+    const std::size_t nameLength = slash == std::string::npos ? set.size() : set.size() - slash - 1;
+    if (nameLength <= 3) return std::nullopt;
+    return SideFileName(set);
 }
 
 // Says what was found: pairs, images involved, and pairs whose labels disagree.
-std::string summary(const std::vector<ImagePair>& pairs, bool oneSet,
-                    const std::vector<std::uint8_t>& labels,
-                    const std::vector<std::uint8_t>& otherLabels) {
-    std::set<std::uint64_t> involved;
-    std::size_t disagree = 0;
-    for (const ImagePair& p : pairs) {
-        involved.insert(p.a);
-        involved.insert((oneSet ? 0 : std::uint64_t{1} << 32) | p.b);
-        if (!labels.empty() && !otherLabels.empty() && labels[p.a] != otherLabels[p.b]) ++disagree;
-    }
-    std::string said = std::to_string(pairs.size()) + " pairs found, " +
-                       std::to_string(involved.size()) + " images involved";
-    if (!labels.empty() && !otherLabels.empty())
-        said += ", " + std::to_string(disagree) + " pairs disagree on the label";
+std::string summary(const PairCounts& counts, bool withLabels) {
+    std::string said = std::to_string(counts.pairs()) + " pairs found, " +
+                       std::to_string(counts.involved()) + " images involved";
+    if (withLabels)
+        said += ", " + std::to_string(counts.disagree()) + " pairs disagree on the label";
     return said;
 }
 
 Result write(const std::string& path, std::string_view text) {
     OutputFile file(path);
     file.write(text);
+    return file.commit();
+}
+
+Result writeSheet(const PairSheetJob& job, const std::string& path) {
+    PairSheet sheet;
+    if (Result r = drawPairSheet(job, bitmapCanvas, sheet); !r.ok()) return r;
+    std::vector<std::uint8_t> png;
+    std::string error;
+    if (!encodePng(pictureOf(sheet.sheet), png, error))
+        return {Outcome::Unwritable, "cannot encode the montage: " + error};
+    OutputFile file(path);
+    file.write(png);
     return file.commit();
 }
 
@@ -122,13 +120,25 @@ int runDups(const QStringList& arguments) {
         in.otherLabels = path(parser.value(otherLabels));
     }
 
+    std::optional<std::string> side;
+    if (parser.isSet(sidefile)) {
+        side = sideFileBeside(in.images);
+        if (!side)
+            return usageError("dups",
+                              "--sidefile needs a set whose file name has more than 3 "
+                              "characters (its side file replaces the last three): \"" +
+                                  in.images + "\"");
+    }
+    const std::optional<std::uint64_t> blockBytes = searchBlockBytes();
+    if (!blockBytes)
+        return usageError("dups", "TESSELO_SEARCH_BLOCK_BYTES takes a whole number from 1");
+
     OutputPlan plan(parser.isSet(force));
     for (const auto& input : {std::optional(in.images), in.other, in.labels, in.otherLabels})
         if (input) plan.addInput(*input);
-    const std::string side = SideFileName(in.images);
     if (parser.isSet(csv)) plan.addOutput(path(parser.value(csv)));
     if (parser.isSet(montage)) plan.addOutput(path(parser.value(montage)));
-    if (parser.isSet(sidefile)) plan.addOutput(side);
+    if (side) plan.addOutput(*side);
     if (Result r = plan.check(); !r.ok()) return report(r);
 
     // Both headers are checked before either set is read.
@@ -141,49 +151,65 @@ int runDups(const QStringList& arguments) {
             !r.ok())
             return report(r);
     }
-    HeldImages images, other;
+    // The first set is held; the second is read block by block as it is searched.
+    HeldImages images;
     if (Result r = holdImages(*imagesStream, in.images, images); !r.ok()) return report(r);
-    if (in.other)
-        if (Result r = holdImages(*otherStream, *in.other, other); !r.ok()) return report(r);
-    const HeldImages& second = in.other ? other : images;
+    const std::uint32_t secondCount = in.other ? otherStream->count() : images.count;
     std::vector<std::uint8_t> firstLabels, secondLabels;
     if (in.labels)
-        if (Result r = labelsOf(*in.labels, images, firstLabels); !r.ok()) return report(r);
+        if (Result r = labelsOf(*in.labels, images.count, firstLabels); !r.ok()) return report(r);
     if (in.otherLabels)
-        if (Result r = labelsOf(*in.otherLabels, other, secondLabels); !r.ok()) return report(r);
+        if (Result r = labelsOf(*in.otherLabels, secondCount, secondLabels); !r.ok())
+            return report(r);
     if (!in.other) secondLabels = firstLabels;
+    const auto* labelsGiven = firstLabels.empty() ? nullptr : &firstLabels;
+    const auto* otherLabelsGiven = secondLabels.empty() ? nullptr : &secondLabels;
 
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    const std::vector<ImagePair> pairs =
-        findPairs(images, in.other ? &other : nullptr, radius, threads);
-    if (parser.isSet(csv))
-        if (Result r = write(path(parser.value(csv)),
-                             csvOf(pairs, images.imageBytes, firstLabels, secondLabels));
-            !r.ok())
-            return report(r);
-    if (parser.isSet(sidefile))
-        if (Result r = write(side, partnerInfoFile(pairs, images.count, !in.other)); !r.ok())
-            return report(r);
+    const DisplayOptions drawn{.scale = drawScale};
+    PairCounts counts(images.count, !in.other, labelsGiven, otherLabelsGiven);
+    ClosestPairs closest(std::min<std::uint32_t>(static_cast<std::uint32_t>(pairsDrawn),
+                                                 pairRowsThatFit(images.shape, drawn)));
+    ClosestPartners partners(images.count, !in.other);
+    std::optional<OutputFile> csvFile;
+    std::optional<PairCsv> rows;
+    std::vector<PairSink*> sinks{&counts};
+    if (parser.isSet(csv)) {
+        const std::string csvPath = path(parser.value(csv));
+        csvFile.emplace(csvPath);
+        rows.emplace(*csvFile, csvPath, images.imageBytes, labelsGiven, otherLabelsGiven);
+        sinks.push_back(&*rows);
+    }
+    if (parser.isSet(montage)) sinks.push_back(&closest);
+    if (side) sinks.push_back(&partners);
+    PairFanOut sink(sinks);
+    const PairSearch search{.radius = radius,
+                            .threads = std::max(1u, std::thread::hardware_concurrency()),
+                            .blockBytes = *blockBytes};
+    if (in.other) {
+        if (!findPairs(images, blocksOf(*otherStream), secondCount, search, sink))
+            return report(otherStream->readFailure(*in.other));
+    } else {
+        findPairs(images, search, sink);
+    }
+
+    if (rows) {
+        if (Result r = rows->finish(); !r.ok()) return report(r);
+        if (Result r = csvFile->commit(); !r.ok()) return report(r);
+    }
+    if (side)
+        if (Result r = write(*side, partners.infoFile()); !r.ok()) return report(r);
     if (parser.isSet(montage)) {
         PairSheetJob job{.images = &images,
-                         .other = &second,
-                         .pairs = pairs,
-                         .labels = firstLabels.empty() ? nullptr : &firstLabels,
-                         .otherLabels = secondLabels.empty() ? nullptr : &secondLabels,
-                         .count = static_cast<std::uint32_t>(pairsDrawn),
-                         .options = {.scale = drawScale}};
-        PairSheet sheet;
-        if (Result r = drawPairSheet(job, bitmapCanvas, sheet); !r.ok()) return report(r);
-        std::vector<std::uint8_t> png;
-        std::string error;
-        if (!encodePng(pictureOf(sheet.sheet), png, error))
-            return report({Outcome::Unwritable, "cannot encode the montage: " + error});
-        OutputFile file(path(parser.value(montage)));
-        file.write(png);
-        if (Result r = file.commit(); !r.ok()) return report(r);
+                         .labels = labelsGiven,
+                         .otherLabels = otherLabelsGiven,
+                         .options = drawn};
+        HeldImages partnerImages;
+        closest.result(job.pairs, partnerImages);
+        job.partners = &partnerImages;
+        if (Result r = writeSheet(job, path(parser.value(montage))); !r.ok()) return report(r);
     }
-    printOut(summary(pairs, !in.other, firstLabels, secondLabels));
-    return pairs.empty() ? kDone : kProblems;
+    printOut(summary(counts, labelsGiven && otherLabelsGiven));
+    return counts.pairs() == 0 ? kDone : kProblems;
 }
 
 }  // namespace tesselo::cli

@@ -10,7 +10,6 @@
 #include "jobs/Knn.h"
 #include "platform/BitmapCanvas.h"
 
-#include <cstdlib>
 #include <thread>
 
 namespace tesselo::cli {
@@ -70,13 +69,6 @@ std::optional<std::string> pathOf(const QCommandLineParser& parser,
     return path(parser.value(option));
 }
 
-// How many bytes of OTHER are read at a time: TESSELO_SEARCH_BLOCK_BYTES, else 64 MB.
-std::uint64_t blockBytes() {
-    const char* value = std::getenv("TESSELO_SEARCH_BLOCK_BYTES");
-    const auto bytes = value ? wholeNumber<std::uint64_t>(value) : std::nullopt;
-    return bytes && *bytes > 0 ? std::min(*bytes, kSearchBlockBytes) : kSearchBlockBytes;
-}
-
 // The options' text as values; a usage error's exit code when it does not make sense.
 std::optional<int> bind(const KnnSetup& s, KnnOptions& o) {
     const QCommandLineParser& p = s.parser;
@@ -86,6 +78,9 @@ std::optional<int> bind(const KnnSetup& s, KnnOptions& o) {
     if (!count || *count < 1) return usageError("knn", "--count takes a whole number from 1");
     const auto scale = wholeNumber<int>(p.value(s.scale).toStdString());
     if (!scale || *scale < 1 || *scale > 6) return usageError("knn", "--scale takes 1 to 6");
+    const auto blockBytes = searchBlockBytes();
+    if (!blockBytes)
+        return usageError("knn", "TESSELO_SEARCH_BLOCK_BYTES takes a whole number from 1");
     KnnJob& job = o.job;
     job.images = path(p.positionalArguments().front());
     job.against = pathOf(p, s.against);
@@ -102,7 +97,7 @@ std::optional<int> bind(const KnnSetup& s, KnnOptions& o) {
     job.force = p.isSet(s.force);
     job.search = {.k = *k,
                   .threads = std::max(1u, std::thread::hardware_concurrency()),
-                  .blockBytes = blockBytes()};
+                  .blockBytes = *blockBytes};
     o.quiet = p.isSet(s.quiet);
     if (job.otherLabels && !job.against) return usageError("knn", "--other-labels needs --against");
     if (job.labels && job.against && !job.otherLabels)

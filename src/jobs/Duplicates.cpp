@@ -5,11 +5,12 @@
 // differences are at least the square of its sums' difference over its size.
 #include "jobs/Duplicates.h"
 
+#include "jobs/PairsInOrder.h"
+#include "jobs/SquaredDistance.h"
+
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string_view>
-#include <thread>
 
 namespace tesselo {
 namespace {
@@ -23,67 +24,59 @@ std::uint64_t squaresLimit(double radius, std::uint32_t imageBytes) {
     return static_cast<std::uint64_t>(std::floor(limit + 1e-9L));
 }
 
-// The sum of squared differences, given up (returning more than `limit`) once past it.
-std::uint64_t squares(const std::uint8_t* a, const std::uint8_t* b, std::size_t n,
-                      std::uint64_t limit) {
-    std::uint64_t total = 0;
-    for (std::size_t start = 0; start < n; start += 256) {
-        const std::size_t end = std::min(n, start + 256);
-        std::uint32_t part = 0;  // 256 x 255^2 fits 32 bits
-        for (std::size_t k = start; k < end; ++k) {
-            const int d = int{a[k]} - int{b[k]};
-            part += static_cast<std::uint32_t>(d * d);
-        }
-        total += part;
-        if (total > limit) return total;
-    }
-    return total;
-}
-
-// Per image: its norm and the sums of its blocks (a grid over each of its first planes).
-struct Signatures {
-    std::uint32_t blocks = 0;
-    std::vector<double> blockSize;
-    std::vector<double> norms;
-    std::vector<std::uint64_t> sums;  // count x blocks
-
-    const std::uint64_t* of(std::uint32_t i) const { return sums.data() + std::size_t{i} * blocks; }
+// The block of each byte of an image (a grid over each of its first planes), numbered
+// over the blocks some byte falls in: a small image leaves grid cells empty.
+struct BlockMap {
+    std::vector<std::uint32_t> ofByte;
+    std::vector<double> size;  // bytes a block
 };
 
-std::vector<std::uint32_t> blockOfEachByte(const HeldImages& set, std::uint32_t& blocks) {
-    const ImageShape& s = set.shape;
+BlockMap blockMapOf(const ImageShape& s, std::uint32_t imageBytes) {
     const std::uint64_t plane = std::max<std::uint64_t>(s.planeBytes(), 1);
     const std::uint32_t planes = std::min(std::max<std::uint32_t>(s.Channels, 1), kBlockPlanes);
-    blocks = planes * kGrid * kGrid;
-    std::vector<std::uint32_t> map(set.imageBytes);
-    for (std::uint32_t k = 0; k < set.imageBytes; ++k) {
+    const std::uint32_t columns = std::max<std::uint32_t>(s.SizeX, 1);
+    const std::uint32_t rows = std::max<std::uint32_t>(s.SizeY, 1);
+    std::vector<std::uint32_t> number(planes * kGrid * kGrid, UINT32_MAX);
+    BlockMap map;
+    map.ofByte.resize(imageBytes);
+    for (std::uint32_t k = 0; k < imageBytes; ++k) {
         const auto c = static_cast<std::uint32_t>(std::min<std::uint64_t>(k / plane, planes - 1));
         const std::uint64_t at = k % plane;
-        const auto y = static_cast<std::uint32_t>(at / std::max<std::uint32_t>(s.SizeX, 1));
-        const auto x = static_cast<std::uint32_t>(at % std::max<std::uint32_t>(s.SizeX, 1));
-        const std::uint32_t by =
-            std::min(kGrid - 1, y * kGrid / std::max<std::uint32_t>(s.SizeY, 1));
-        const std::uint32_t bx =
-            std::min(kGrid - 1, x * kGrid / std::max<std::uint32_t>(s.SizeX, 1));
-        map[k] = (c * kGrid + by) * kGrid + bx;
+        const auto by = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(kGrid - 1, at / columns * kGrid / rows));
+        const auto bx = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(kGrid - 1, at % columns * kGrid / columns));
+        std::uint32_t& block = number[(c * kGrid + by) * kGrid + bx];
+        if (block == UINT32_MAX) {
+            block = static_cast<std::uint32_t>(map.size.size());
+            map.size.push_back(0);
+        }
+        map.ofByte[k] = block;
+        map.size[block] += 1;
     }
     return map;
 }
 
-Signatures signaturesOf(const HeldImages& set, const std::vector<std::uint32_t>& map,
-                        std::uint32_t blocks) {
+// Per image: its norm and the sums of its blocks.
+struct Signatures {
+    std::size_t blocks = 0;
+    std::vector<double> norms;
+    std::vector<std::uint64_t> sums;  // count x blocks
+
+    const std::uint64_t* of(std::uint32_t i) const { return sums.data() + i * blocks; }
+};
+
+Signatures signaturesOf(const ImagesView& set, const BlockMap& map) {
     Signatures sig;
-    sig.blocks = blocks;
-    sig.blockSize.assign(blocks, 0);
-    for (const std::uint32_t b : map) sig.blockSize[b] += 1;
+    sig.blocks = map.size.size();
     sig.norms.resize(set.count);
-    sig.sums.assign(std::size_t{set.count} * blocks, 0);
+    sig.sums.assign(set.count * sig.blocks, 0);
     for (std::uint32_t i = 0; i < set.count; ++i) {
         const auto image = set.image(i);
-        std::uint64_t* sums = sig.sums.data() + std::size_t{i} * blocks;
+        std::uint64_t* sums = sig.sums.data() + i * sig.blocks;
         std::uint64_t square = 0;
         for (std::uint32_t k = 0; k < set.imageBytes; ++k) {
-            sums[map[k]] += image[k];
+            sums[map.ofByte[k]] += image[k];
             square += std::uint64_t{image[k]} * image[k];
         }
         sig.norms[i] = std::sqrt(static_cast<double>(square));
@@ -91,61 +84,55 @@ Signatures signaturesOf(const HeldImages& set, const std::vector<std::uint32_t>&
     return sig;
 }
 
-// Runs `work(first, last)` over [0, count) in `threads` stripes and gathers their pairs.
-std::vector<ImagePair> inStripes(
-    std::uint32_t count, unsigned threads,
-    const std::function<void(std::uint32_t, std::uint32_t, std::vector<ImagePair>&)>& work) {
-    threads = std::max(1u, std::min<unsigned>(threads, std::max<std::uint32_t>(count, 1)));
-    std::vector<std::vector<ImagePair>> found(threads);
-    std::vector<std::thread> running;
-    for (unsigned t = 0; t < threads; ++t) {
-        const auto first = static_cast<std::uint32_t>(std::uint64_t{count} * t / threads);
-        const auto last = static_cast<std::uint32_t>(std::uint64_t{count} * (t + 1) / threads);
-        running.emplace_back(work, first, last, std::ref(found[t]));
-    }
-    for (std::thread& t : running) t.join();
-    std::vector<ImagePair> pairs;
-    for (auto& part : found) pairs.insert(pairs.end(), part.begin(), part.end());
-    std::sort(pairs.begin(), pairs.end(), [](const ImagePair& x, const ImagePair& y) {
-        return x.a != y.a ? x.a < y.a : x.b < y.b;
-    });
-    return pairs;
+// What the search keeps per image of a block besides its bytes: its hash and number, or
+// its signatures, its place in the norm order and its norm there.
+std::uint64_t searchBytesPerImage(std::uint64_t limit, const BlockMap& map) {
+    if (limit == 0) return sizeof(std::pair<std::size_t, std::uint32_t>);
+    return sizeof(std::uint64_t) * map.size.size() + sizeof(double) + sizeof(std::uint32_t) +
+           sizeof(double);
 }
 
-std::vector<ImagePair> identicalPairs(const HeldImages& images, const HeldImages& other,
-                                      bool oneSet, unsigned threads) {
-    const auto hashOf = [](std::span<const std::uint8_t> image) {
-        return std::hash<std::string_view>{}(
-            std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
-    };
+std::size_t hashOf(std::span<const std::uint8_t> image) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+}
+
+// The images of the first set that can pair with the block: within one set, a < b.
+std::uint32_t searchedImages(std::uint32_t count, const PairBlock& block, bool oneSet) {
+    if (!oneSet) return count;
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(count, std::uint64_t{block.first} + block.images.count));
+}
+
+void identicalInBlock(const ImagesView& images, const PairBlock& block, bool oneSet,
+                      unsigned threads, PairSink& sink) {
+    const ImagesView& other = block.images;
+    // Sorted by hash, then number: the pairs of an image come out sorted by b.
     std::vector<std::pair<std::size_t, std::uint32_t>> hashes(other.count);
     for (std::uint32_t j = 0; j < other.count; ++j) hashes[j] = {hashOf(other.image(j)), j};
     std::sort(hashes.begin(), hashes.end());
-    return inStripes(
-        images.count, threads,
-        [&](std::uint32_t first, std::uint32_t last, std::vector<ImagePair>& out) {
-            for (std::uint32_t a = first; a < last; ++a) {
-                const auto image = images.image(a);
-                const auto range = std::equal_range(
-                    hashes.begin(), hashes.end(),
-                    std::pair<std::size_t, std::uint32_t>{hashOf(image), 0},
-                    [](const auto& x, const auto& y) { return x.first < y.first; });
-                for (auto it = range.first; it != range.second; ++it) {
-                    const std::uint32_t b = it->second;
-                    if (oneSet && b <= a) continue;
-                    if (std::memcmp(image.data(), other.image(b).data(), image.size()) == 0)
-                        out.push_back({a, b, 0});
-                }
-            }
-        });
+    const auto search = [&](std::uint32_t a, std::vector<ImagePair>& out) {
+        const auto image = images.image(a);
+        // Within one set, only b > a.
+        const std::uint32_t from =
+            oneSet && a >= block.first ? a + 1 - block.first : std::uint32_t{0};
+        const std::size_t hash = hashOf(image);
+        auto it = std::lower_bound(hashes.begin(), hashes.end(), std::pair{hash, from});
+        for (; it != hashes.end() && it->first == hash; ++it) {
+            const std::uint32_t j = it->second;
+            if (std::memcmp(image.data(), other.image(j).data(), image.size()) == 0)
+                out.push_back({a, block.first + j, 0});
+        }
+    };
+    searchInOrder(searchedImages(images.count, block, oneSet), threads, search,
+                  [&](std::span<const ImagePair> pairs) { sink.take(pairs); });
 }
 
-std::vector<ImagePair> nearPairs(const HeldImages& images, const HeldImages& other, bool oneSet,
-                                 std::uint64_t limit, unsigned threads) {
-    std::uint32_t blocks = 0;
-    const auto map = blockOfEachByte(images, blocks);
-    const Signatures sa = signaturesOf(images, map, blocks);
-    const Signatures sb = oneSet ? sa : signaturesOf(other, map, blocks);
+void nearInBlock(const ImagesView& images, const Signatures& sa, const BlockMap& map,
+                 const PairBlock& block, bool oneSet, std::uint64_t limit, unsigned threads,
+                 PairSink& sink) {
+    const ImagesView& other = block.images;
+    const Signatures sb = signaturesOf(other, map);
     std::vector<std::uint32_t> byNorm(other.count);
     for (std::uint32_t j = 0; j < other.count; ++j) byNorm[j] = j;
     std::sort(byNorm.begin(), byNorm.end(),
@@ -155,44 +142,89 @@ std::vector<ImagePair> nearPairs(const HeldImages& images, const HeldImages& oth
     // A little slack so that rounding never prunes a pair that is within reach.
     const double reach = std::sqrt(static_cast<double>(limit)) * (1 + 1e-9) + 1e-6;
     const double blockLimit = static_cast<double>(limit) * (1 + 1e-9) + 1e-6;
-    return inStripes(
-        images.count, threads,
-        [&](std::uint32_t first, std::uint32_t last, std::vector<ImagePair>& out) {
-            for (std::uint32_t a = first; a < last; ++a) {
-                const double norm = sa.norms[a];
-                const auto from =
-                    std::lower_bound(sortedNorms.begin(), sortedNorms.end(), norm - reach);
-                const auto to = std::upper_bound(from, sortedNorms.end(), norm + reach);
-                const std::uint64_t* ours = sa.of(a);
-                for (auto k = from - sortedNorms.begin(); k < to - sortedNorms.begin(); ++k) {
-                    const std::uint32_t b = byNorm[static_cast<std::size_t>(k)];
-                    if (oneSet && b <= a) continue;
-                    const std::uint64_t* theirs = sb.of(b);
-                    double bound = 0;
-                    for (std::uint32_t j = 0; j < blocks && bound <= blockLimit; ++j) {
-                        const double d =
-                            static_cast<double>(ours[j]) - static_cast<double>(theirs[j]);
-                        bound += d * d / sa.blockSize[j];
-                    }
-                    if (bound > blockLimit) continue;
-                    const std::uint64_t s = squares(images.image(a).data(), other.image(b).data(),
-                                                    images.imageBytes, limit);
-                    if (s <= limit) out.push_back({a, b, s});
-                }
+    const auto search = [&](std::uint32_t a, std::vector<ImagePair>& out) {
+        const std::size_t before = out.size();
+        const double norm = sa.norms[a];
+        const auto from = std::lower_bound(sortedNorms.begin(), sortedNorms.end(), norm - reach);
+        const auto to = std::upper_bound(from, sortedNorms.end(), norm + reach);
+        const std::uint64_t* ours = sa.of(a);
+        for (auto k = from - sortedNorms.begin(); k < to - sortedNorms.begin(); ++k) {
+            const std::uint32_t j = byNorm[static_cast<std::size_t>(k)];
+            if (oneSet && std::uint64_t{block.first} + j <= a) continue;
+            const std::uint64_t* theirs = sb.of(j);
+            double bound = 0;
+            for (std::size_t c = 0; c < sa.blocks && bound <= blockLimit; ++c) {
+                const double d = static_cast<double>(ours[c]) - static_cast<double>(theirs[c]);
+                bound += d * d / map.size[c];
             }
-        });
+            if (bound > blockLimit) continue;
+            const std::uint64_t s = squaredDistance(images.image(a).data(), other.image(j).data(),
+                                                    images.imageBytes, limit);
+            if (s <= limit) out.push_back({a, block.first + j, s});
+        }
+        std::sort(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
+                  [](const ImagePair& x, const ImagePair& y) { return x.b < y.b; });
+    };
+    searchInOrder(searchedImages(images.count, block, oneSet), threads, search,
+                  [&](std::span<const ImagePair> pairs) { sink.take(pairs); });
+}
+
+bool search(const HeldImages& held, const BlocksOf& second, std::uint32_t count, bool oneSet,
+            const PairSearch& job, PairSink& sink) {
+    if (held.imageBytes == 0) return true;
+    const ImagesView images = viewOf(held);
+    const std::uint64_t limit = squaresLimit(job.radius, images.imageBytes);
+    const BlockMap map = blockMapOf(images.shape, images.imageBytes);
+    const std::uint64_t perImage = images.imageBytes + searchBytesPerImage(limit, map);
+    const auto perBlock = static_cast<std::uint32_t>(
+        std::clamp<std::uint64_t>(job.blockBytes / perImage, 1, std::max<std::uint32_t>(count, 1)));
+    const std::uint32_t blocks = count == 0 ? 0 : (count - 1) / perBlock + 1;
+    const Signatures sa = limit == 0 ? Signatures{} : signaturesOf(images, map);
+    return second(perBlock, [&](std::uint32_t first, std::span<const std::uint8_t> bytes) {
+        const PairBlock block{
+            .images = {bytes, static_cast<std::uint32_t>(bytes.size() / images.imageBytes),
+                       images.imageBytes, images.shape},
+            .first = first,
+            .blocks = blocks};
+        sink.blockBegins(block);
+        if (limit == 0)
+            identicalInBlock(images, block, oneSet, job.threads, sink);
+        else
+            nearInBlock(images, sa, map, block, oneSet, limit, job.threads, sink);
+        sink.blockEnds();
+    });
 }
 
 }  // namespace
 
-std::vector<ImagePair> findPairs(const HeldImages& images, const HeldImages* other, double radius,
-                                 unsigned threads) {
-    const bool oneSet = other == nullptr;
-    const HeldImages& second = oneSet ? images : *other;
-    if (images.imageBytes == 0 || images.imageBytes != second.imageBytes) return {};
-    const std::uint64_t limit = squaresLimit(radius, images.imageBytes);
-    if (limit == 0) return identicalPairs(images, second, oneSet, threads);
-    return nearPairs(images, second, oneSet, limit, threads);
+ImagesView viewOf(const HeldImages& set) {
+    return {set.bytes, set.count, set.imageBytes, set.shape};
+}
+
+BlocksOf blocksOf(ImageStream& stream) {
+    return [&stream](std::uint32_t perBlock, const ImageStream::ImagesSink& sink) {
+        return stream.forEachBlock(std::uint64_t{perBlock} * stream.imageBytes(), sink);
+    };
+}
+
+BlocksOf blocksOf(const HeldImages& set) {
+    return [&set](std::uint32_t perBlock, const ImageStream::ImagesSink& sink) {
+        for (std::uint64_t first = 0; first < set.count; first += perBlock) {
+            const std::uint64_t n = std::min<std::uint64_t>(perBlock, set.count - first);
+            sink(static_cast<std::uint32_t>(first),
+                 std::span(set.bytes).subspan(first * set.imageBytes, n * set.imageBytes));
+        }
+        return true;
+    };
+}
+
+void findPairs(const HeldImages& images, const PairSearch& job, PairSink& sink) {
+    search(images, blocksOf(images), images.count, true, job, sink);
+}
+
+bool findPairs(const HeldImages& images, const BlocksOf& second, std::uint32_t count,
+               const PairSearch& job, PairSink& sink) {
+    return search(images, second, count, false, job, sink);
 }
 
 std::vector<ImagePair> findPairsByMeasuringAll(const HeldImages& images, const HeldImages* other,
@@ -203,37 +235,11 @@ std::vector<ImagePair> findPairsByMeasuringAll(const HeldImages& images, const H
     std::vector<ImagePair> pairs;
     for (std::uint32_t a = 0; a < images.count; ++a)
         for (std::uint32_t b = oneSet ? a + 1 : 0; b < second.count; ++b) {
-            const std::uint64_t s =
-                squares(images.image(a).data(), second.image(b).data(), images.imageBytes, limit);
+            const std::uint64_t s = squaredDistance(images.image(a).data(), second.image(b).data(),
+                                                    images.imageBytes, limit);
             if (s <= limit) pairs.push_back({a, b, s});
         }
     return pairs;
-}
-
-std::string partnerInfoFile(const std::vector<ImagePair>& pairs, std::uint32_t count, bool oneSet) {
-    struct Closest {
-        std::uint64_t squares = UINT64_MAX;
-        std::uint32_t partner = 0;
-    };
-    std::vector<Closest> closest(count);
-    const auto offer = [&](std::uint32_t i, std::uint32_t partner, std::uint64_t s) {
-        Closest& c = closest[i];
-        if (s < c.squares || (s == c.squares && partner < c.partner)) c = {s, partner};
-    };
-    for (const ImagePair& p : pairs) {
-        offer(p.a, p.b, p.squares);
-        if (oneSet) offer(p.b, p.a, p.squares);
-    }
-    std::string text =
-        "Parameters=1\n0,0\nduplicates: =N an identical image, ~N the closest near one\n";
-    for (const Closest& c : closest) {
-        if (c.squares != UINT64_MAX) {
-            text += c.squares == 0 ? '=' : '~';
-            text += std::to_string(c.partner);
-        }
-        text += '\n';
-    }
-    return text;
 }
 
 }  // namespace tesselo

@@ -267,20 +267,4 @@ void mergeColumns(const ColumnSide& columns, std::uint32_t first, NeighbourTable
             if (n.found()) table.offer(first + j, n);
 }
 
-std::uint64_t squaredDistance(const std::uint8_t* a, const std::uint8_t* b, std::size_t n,
-                              std::uint64_t limit) {
-    std::uint64_t total = 0;
-    for (std::size_t start = 0; start < n; start += 256) {
-        const std::size_t end = std::min(n, start + 256);
-        std::uint32_t part = 0;  // 256 x 255^2 fits 32 bits
-        for (std::size_t k = start; k < end; ++k) {
-            const int d = int{a[k]} - int{b[k]};
-            part += static_cast<std::uint32_t>(d * d);
-        }
-        total += part;
-        if (total > limit) return total;
-    }
-    return total;
-}
-
 }  // namespace tesselo

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "jobs/Neighbours.h"
+#include "jobs/SquaredDistance.h"
 
 #include <cstdint>
 #include <span>
@@ -68,10 +69,5 @@ void packCandidates(const CandidateBlock& block, PackedCandidates& packed);
 void searchStripePacked(const StripeWork& work, const CandidateBlock& block,
                         const PackedCandidates& packed, NeighbourTable& table);
 void searchStripePlain(const StripeWork& work, const CandidateBlock& block, NeighbourTable& table);
-
-// The sum of the squared differences of two images of `n` bytes, given up (returning more
-// than `limit`) once past it.
-std::uint64_t squaredDistance(const std::uint8_t* a, const std::uint8_t* b, std::size_t n,
-                              std::uint64_t limit = UINT64_MAX);
 
 }  // namespace tesselo

@@ -1,4 +1,5 @@
-// Rows of two cells and a text box, laid out as the grid lays cells, with its lines.
+// Rows of two cells and a text box, laid out as the grid lays cells, with its lines. The
+// second images come as copies: the second set is not held.
 #include "jobs/PairSheet.h"
 
 #include "display/GridGeometry.h"
@@ -34,25 +35,31 @@ std::string labelOf(const std::vector<std::uint8_t>* labels, std::uint32_t i) {
     return labels ? std::to_string((*labels)[i]) : "-";
 }
 
+CellSize cellOf(const ImageShape& shape, const DisplayOptions& options) {
+    ImageSet shapeOnly;
+    static_cast<ImageShape&>(shapeOnly) = shape;
+    return loadedCellSize(shapeOnly, options);
+}
+
+int rowHeightOf(const CellSize& cell) {
+    return std::max(cell.height, 3 * kLineHeight);
+}
+
 }  // namespace
+
+std::uint32_t pairRowsThatFit(const ImageShape& shape, const DisplayOptions& options) {
+    return static_cast<std::uint32_t>((kMaxSheetSide + 1) /
+                                      (rowHeightOf(cellOf(shape, options)) + 1));
+}
 
 Result drawPairSheet(const PairSheetJob& job, const CanvasFor& canvasFor, PairSheet& out) {
     const HeldImages& first = *job.images;
-    const HeldImages& second = job.other ? *job.other : first;
-    ImageSet shapeOnly;
-    static_cast<ImageShape&>(shapeOnly) = first.shape;
-    const CellSize cell = loadedCellSize(shapeOnly, job.options);
-    const int rowHeight = std::max(cell.height, 3 * kLineHeight);
+    const CellSize cell = cellOf(first.shape, job.options);
+    const int rowHeight = rowHeightOf(cell);
     if (cell.width < 1 || 2 * cell.width + 2 + kTextWidth > kMaxSheetSide)
         return {Outcome::Problems, "the images are too wide to draw side by side"};
-    std::vector<ImagePair> closest = job.pairs;
-    std::sort(closest.begin(), closest.end(), [](const ImagePair& x, const ImagePair& y) {
-        return x.squares != y.squares ? x.squares < y.squares
-                                      : (x.a != y.a ? x.a < y.a : x.b < y.b);
-    });
-    const std::size_t fit = static_cast<std::size_t>((kMaxSheetSide + 1) / (rowHeight + 1));
-    const auto rows =
-        static_cast<std::uint32_t>(std::min({closest.size(), fit, std::size_t{job.count}}));
+    const auto rows = static_cast<std::uint32_t>(
+        std::min<std::size_t>(job.pairs.size(), pairRowsThatFit(first.shape, job.options)));
     out.drawn = rows;
     const int width = 2 * (cell.width + 1) + kTextWidth;
     out.sheet = Bitmap(width, std::max<int>(1, static_cast<int>(rows) * (rowHeight + 1) - 1));
@@ -61,10 +68,10 @@ Result drawPairSheet(const PairSheetJob& job, const CanvasFor& canvasFor, PairSh
         out.sheet.fill(x, 0, x + 1, out.sheet.Height(), kGridLine);
     const std::unique_ptr<TextCanvas> texts = canvasFor(out.sheet);
     for (std::uint32_t r = 0; r < rows; ++r) {
-        const ImagePair& p = closest[r];
+        const ImagePair& p = job.pairs[r];
         const int y = static_cast<int>(r) * (rowHeight + 1);
         if (r > 0) out.sheet.fill(0, y - 1, out.sheet.Width(), y, kGridLine);
-        ImageSet a = oneImage(first, p.a), b = oneImage(second, p.b);
+        ImageSet a = oneImage(first, p.a), b = oneImage(*job.partners, r);
         if (const auto bitmap = renderCell(a, 0, job.options, canvasFor))
             out.sheet.draw(*bitmap, 0, y, cell.width, cell.height);
         if (const auto bitmap = renderCell(b, 0, job.options, canvasFor))

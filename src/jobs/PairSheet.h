@@ -15,13 +15,15 @@ namespace tesselo {
 
 struct PairSheetJob {
     const HeldImages* images = nullptr;
-    const HeldImages* other = nullptr;  // the first set again for pairs within it
-    std::vector<ImagePair> pairs{};
+    std::vector<ImagePair> pairs{};        // a row each, in this order
+    const HeldImages* partners = nullptr;  // the second image of each pair, in that order
     const std::vector<std::uint8_t>* labels = nullptr;  // of `images`, when given
     const std::vector<std::uint8_t>* otherLabels = nullptr;
-    std::uint32_t count = 50;  // pairs at most
     DisplayOptions options{.scale = 2};
 };
+
+// How many rows of pairs of images of this shape a sheet holds at most.
+std::uint32_t pairRowsThatFit(const ImageShape& shape, const DisplayOptions& options);
 
 struct PairSheet {
     Bitmap sheet;

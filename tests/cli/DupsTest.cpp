@@ -1,5 +1,6 @@
 // tesselo-cli dups, run as a process: the summary and exit code, the CSV, the side file and
-// the montage of a made pair of sets; sizes that differ; the outputs' rules.
+// the montage of a made pair of sets; sizes that differ; the outputs' rules; outputs alike
+// whatever the search's blocks; memory bounded whatever the pairs and the second set.
 #include "sidefiles/Info.h"
 #include "sidefiles/SideFile.h"
 #include "support/Compress.h"
@@ -9,9 +10,82 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <random>
+#include <set>
+#include <sstream>
+
 using namespace tesselo;
 using namespace tesselo::fixtures;
 namespace fs = std::filesystem;
+
+namespace {
+
+// A set of this header whose data is a hole: sparse, however large it announces itself.
+std::string sparseSet(const fs::path& path, const std::vector<std::uint32_t>& dims,
+                      std::uint64_t dataBytes) {
+    writeFile(path, idxBytes(0x803, dims, {}));
+    fs::resize_file(path, 4 + 4 * dims.size() + dataBytes);
+    return path.string();
+}
+
+// Runs tesselo-cli with `blockBytes` as its search block setting (none when 0).
+Ran cliInBlocks(std::uint64_t blockBytes, const std::vector<std::string>& arguments) {
+    std::string command;
+    if (blockBytes > 0) command += "TESSELO_SEARCH_BLOCK_BYTES=" + std::to_string(blockBytes) + " ";
+    command += "timeout 120 ";
+    command += quoted(TESSELO_CLI);
+    for (const std::string& a : arguments) command += " " + quoted(a);
+    return runShell(command);
+}
+
+// The most memory a run of tesselo-cli held, in megabytes, beyond what the program holds
+// on its own; its exit code into `exit`, what it said into the file `said`.
+double peakMegabytes(const std::vector<std::string>& arguments, int& exit, const fs::path& said) {
+    const auto peak = [&](const std::vector<std::string>& args, int& code) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            std::vector<char*> argv{const_cast<char*>(TESSELO_CLI)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(TESSELO_CLI, argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        ::wait4(pid, &status, 0, &usage);
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return static_cast<double>(usage.ru_maxrss) / 1024;
+    };
+    int ignored = 0;
+    const double own = peak({"--version"}, ignored);
+    return peak(arguments, exit) - own;
+}
+
+// Whether the CSV's rows ascend by a, then b, each pair once.
+bool rowsAscend(const Bytes& csv) {
+    std::istringstream lines(std::string(csv.begin(), csv.end()));
+    std::string line;
+    std::getline(lines, line);  // the header
+    std::pair<long, long> last{-1, -1};
+    while (std::getline(lines, line)) {
+        const std::size_t comma = line.find(',');
+        const std::pair<long, long> row{std::stol(line.substr(0, comma)),
+                                        std::stol(line.substr(comma + 1))};
+        if (!(last < row)) return false;
+        last = row;
+    }
+    return true;
+}
+
+}  // namespace
 
 TEST(Dups, ALeakBetweenTwoSetsIsReportedInEveryForm) {
     const auto dir = freshDir("dups_leak");
@@ -62,6 +136,13 @@ TEST(Dups, ExitCodesOfTheTable) {
         writeFile(dir / "set.idx", idxBytes(0x803, {3, 2, 4}, patternData(3, 8)));
     const std::string wide =
         writeFile(dir / "wide.idx", idxBytes(0x803, {3, 4, 2}, patternData(3, 8)));
+    // Of another image size, found from the headers before any image is read: 5 GB of holes,
+    // and a compressed set cut short.
+    const std::string hugeWide = sparseSet(dir / "huge-wide.idx", {1000000000, 1, 5}, 5000000000);
+    Bytes cut = gzipBytes(idxBytes(0x803, {1000, 4, 2}, patternData(1000, 8)));
+    cut.resize(cut.size() / 2);
+    const std::string cutWide = writeFile(dir / "cut-wide.idx.gz", cut);
+    const std::string huge = sparseSet(dir / "huge.idx", {300000000, 2, 4}, 2400000000);
     struct Case {
         std::vector<std::string> args;
         int exit;
@@ -70,6 +151,10 @@ TEST(Dups, ExitCodesOfTheTable) {
     const Case cases[] = {
         {{"dups", images}, 0, "0 pairs found"},
         {{"dups", images, wide}, 1, "hold images of different sizes"},
+        {{"dups", images, hugeWide}, 1, "hold images of different sizes"},
+        {{"dups", images, cutWide}, 1, "hold images of different sizes"},
+        {{"dups", huge, images}, 1, "sets over 2 GB are not searched yet"},
+        {{"dups", images, "--count", "0"}, 2, "--count takes a whole number from 1"},
         {{"dups", images, "--near", "-1"}, 2, "--near takes 0 to 255"},
         {{"dups", images, "--other-labels", images}, 2, "--other-labels needs OTHER"},
         {{"dups", images, "--csv", images}, 2, "is the input itself"},
@@ -80,4 +165,133 @@ TEST(Dups, ExitCodesOfTheTable) {
         EXPECT_EQ(run.exit, c.exit) << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
     }
+}
+
+TEST(Dups, OutputsAreTheSameWhateverTheBlocksOfTheSearch) {
+    // Few grey levels, so that identical and near pairs are many, within and between sets.
+    const auto dir = freshDir("dups_blocks");
+    Bytes first(300 * 6), second(250 * 6), labels(300), otherLabels(250);
+    std::mt19937 random(7);
+    for (Bytes* bytes : {&first, &second})
+        for (std::uint8_t& byte : *bytes) byte = static_cast<std::uint8_t>(random() % 3);
+    for (std::size_t k = 0; k < labels.size(); ++k) labels[k] = static_cast<std::uint8_t>(k % 4);
+    for (std::size_t k = 0; k < otherLabels.size(); ++k)
+        otherLabels[k] = static_cast<std::uint8_t>(k % 3);
+    const std::string images = writeFile(dir / "first.idx", idxBytes(0x803, {300, 2, 3}, first));
+    const std::string other =
+        writeFile(dir / "second.idx.gz", gzipBytes(idxBytes(0x803, {250, 2, 3}, second)));
+    const std::string l = writeFile(dir / "first-labels.idx", idxBytes(0x801, {300}, labels));
+    const std::string ol =
+        writeFile(dir / "second-labels.idx", idxBytes(0x801, {250}, otherLabels));
+    const auto outputs = [&](const std::string& name) {
+        return std::vector<std::string>{"--csv", (dir / (name + ".csv")).string(), "--montage",
+                                        (dir / (name + ".png")).string(), "--force"};
+    };
+    for (const char* near : {"0", "0.8"}) {
+        SCOPED_TRACE(near);
+        struct Run {
+            std::vector<std::string> args;
+            const char* name;
+        };
+        std::vector<std::string> within{"dups", images, "--near", near, "--labels", l};
+        std::vector<std::string> between{
+            "dups", images, other, "--near", near, "--labels", l, "--other-labels", ol};
+        for (auto* args : {&within, &between}) {
+            auto whole = *args, blocks = *args;
+            for (const auto& o : outputs("whole")) whole.push_back(o);
+            for (const auto& o : outputs("blocks")) blocks.push_back(o);
+            whole.push_back("--sidefile");
+            const Ran once = cliInBlocks(0, whole);
+            fs::rename(dir / "first.txt", dir / "whole.txt");
+            blocks.push_back("--sidefile");
+            // A few images a block: dozens of blocks, the pairs of one image in many.
+            const Ran inBlocks = cliInBlocks(200, blocks);
+            fs::rename(dir / "first.txt", dir / "blocks.txt");
+            EXPECT_EQ(once.exit, 1) << once.out;
+            EXPECT_EQ(inBlocks.exit, 1) << inBlocks.out;
+            EXPECT_EQ(inBlocks.out, once.out);
+            const Bytes csv = readFile(dir / "whole.csv");
+            EXPECT_GT(std::count(csv.begin(), csv.end(), '\n'), 40);
+            EXPECT_EQ(readFile(dir / "blocks.csv"), csv);
+            EXPECT_EQ(readFile(dir / "blocks.png"), readFile(dir / "whole.png"));
+            EXPECT_EQ(readFile(dir / "blocks.txt"), readFile(dir / "whole.txt"));
+            EXPECT_TRUE(rowsAscend(csv));
+        }
+    }
+}
+
+TEST(Dups, PairsAreCountedNotHeld) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+    // 3,000 identical images: 4,498,500 pairs, 72 MB as pairs held together.
+    const auto dir = freshDir("dups_many_pairs");
+    const std::string images =
+        writeFile(dir / "same.idx", idxBytes(0x803, {3000, 1, 1}, Bytes(3000, 9)));
+    int exit = -1;
+    const double megabytes =
+        peakMegabytes({"dups", images, "--sidefile", "--montage", (dir / "same.png").string()},
+                      exit, dir / "said.txt");
+    EXPECT_EQ(exit, 1);
+    EXPECT_LT(megabytes, 40);
+    const Bytes said = readFile(dir / "said.txt");
+    EXPECT_NE(
+        std::string(said.begin(), said.end()).find("4498500 pairs found, 3000 images involved"),
+        std::string::npos);
+    std::vector<std::string> lines;
+    ASSERT_EQ(ReadTextLines((dir / "same.txt").string(), lines), TextRead::Read);
+    EXPECT_EQ(ReadInfoRecord(lines, 0).record->texts.at(0).word, "=1");
+    EXPECT_EQ(ReadInfoRecord(lines, 2999).record->texts.at(0).word, "=0");
+    EXPECT_EQ(QImage(QString::fromStdString((dir / "same.png").string())).height(), 50 * 40 - 1);
+}
+
+TEST(Dups, TheSecondSetIsReadInBlocksWhateverItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+    // 20 images against 4,400,000 (3.4 GB, sparse: every image black), one of them black.
+    const auto dir = freshDir("dups_large_other");
+    Bytes twenty(20 * 784, 255);
+    std::fill(twenty.begin() + 7 * 784, twenty.begin() + 8 * 784, 0);
+    const std::string images = writeFile(dir / "twenty.idx", idxBytes(0x803, {20, 28, 28}, twenty));
+    const std::string other = sparseSet(dir / "large.idx", {4400000, 28, 28}, 4400000ull * 784);
+    int exit = -1;
+    const double megabytes = peakMegabytes(
+        {"dups", images, other, "--montage", (dir / "pairs.png").string()}, exit, dir / "said.txt");
+    EXPECT_EQ(exit, 1);
+    EXPECT_LT(megabytes, 160);
+    const Bytes said = readFile(dir / "said.txt");
+    EXPECT_NE(
+        std::string(said.begin(), said.end()).find("4400000 pairs found, 4400001 images involved"),
+        std::string::npos);
+    const QImage sheet(QString::fromStdString((dir / "pairs.png").string()));
+    EXPECT_EQ(sheet.height(), 50 * 57 - 1);  // the closest 50 pairs, rows of 56 pixels
+}
+
+TEST(Dups, TheSideFileIsBesideTheSetInItsFolder) {
+    const auto dir = freshDir("dups_side_file");
+    fs::create_directories(dir / "sub");
+    const Bytes twins = idxBytes(0x803, {2, 1, 2}, {5, 6, 5, 6});
+    writeFile(dir / "sub" / "abcd", twins);
+    writeFile(dir / "sub" / "ab", twins);
+    const auto inDir = [&](const std::string& arguments) {
+        return runShell("cd " + quoted(dir.string()) + " && " + quoted(TESSELO_CLI) + " " +
+                        arguments);
+    };
+    const Ran beside = inDir("dups sub/abcd --sidefile");
+    EXPECT_EQ(beside.exit, 1) << beside.out;
+    std::vector<std::string> lines;
+    ASSERT_EQ(ReadTextLines((dir / "sub" / "atxt").string(), lines), TextRead::Read);
+    EXPECT_EQ(ReadInfoRecord(lines, 0).record->texts.at(0).word, "=1");
+    // A name of 3 characters or fewer has no side file of its own: refused before the search.
+    for (const char* arguments : {"dups sub/ab --sidefile", "dups sub/ab --sidefile --force"}) {
+        const Ran run = inDir(arguments);
+        EXPECT_EQ(run.exit, 2) << run.out;
+        EXPECT_NE(run.out.find("more than 3 characters"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("pairs found"), std::string::npos) << run.out;
+    }
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        names.insert(fs::relative(entry.path(), dir).string());
+    EXPECT_EQ(names, (std::set<std::string>{"sub", "sub/ab", "sub/abcd", "sub/atxt"}));
 }

@@ -1,14 +1,26 @@
 // The pair search: planted copies are found exactly (identical, just inside and just
 // outside the radius, equal norms that differ), the pruned search agrees with measuring
-// every pair on random sets, and the side file reads back with the viewer's info reader.
+// every pair on random sets whatever its blocks and threads, what is made of the pairs
+// (counts, closest pairs, CSV rows across blocks, the side file) agrees too, and a
+// worker's exception reaches the caller.
 #include "jobs/Duplicates.h"
 
+#include "files/Outputs.h"
+#include "jobs/PairCsv.h"
+#include "jobs/PairReports.h"
+#include "jobs/PairsInOrder.h"
 #include "sidefiles/Info.h"
 #include "sidefiles/SideFile.h"
+#include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <random>
+#include <set>
+#include <stdexcept>
 
 using namespace tesselo;
 
@@ -36,6 +48,60 @@ void copyImage(HeldImages& to, std::uint32_t i, const HeldImages& from, std::uin
 }
 
 using Pairs = std::vector<ImagePair>;
+
+bool byAThenB(const ImagePair& x, const ImagePair& y) {
+    return x.a != y.a ? x.a < y.a : x.b < y.b;
+}
+
+// Takes every pair, checking the order the search promises: block by block, each image's
+// pairs together and sorted by b, images in ascending order, b inside the block.
+class Collected final : public PairSink {
+  public:
+    void blockBegins(const PairBlock& block) override {
+        block_ = block;
+        lastA_ = -1;
+        ++blocks;
+    }
+    void take(std::span<const ImagePair> pairs) override {
+        EXPECT_FALSE(pairs.empty());
+        EXPECT_LT(lastA_, std::int64_t{pairs.front().a});
+        lastA_ = pairs.front().a;
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            EXPECT_EQ(pairs[k].a, pairs.front().a);
+            if (k > 0) {
+                EXPECT_LT(pairs[k - 1].b, pairs[k].b);
+            }
+            EXPECT_GE(pairs[k].b, block_.first);
+            EXPECT_LT(pairs[k].b, block_.first + block_.images.count);
+        }
+        all.insert(all.end(), pairs.begin(), pairs.end());
+    }
+    Pairs sorted() const {
+        Pairs pairs = all;
+        std::sort(pairs.begin(), pairs.end(), byAThenB);
+        return pairs;
+    }
+
+    Pairs all;
+    int blocks = 0;
+
+  private:
+    PairBlock block_;
+    std::int64_t lastA_ = -1;
+};
+
+// The pairs of a search within `first` (no `second`) or between the two, sorted by a then b.
+Pairs findPairs(const HeldImages& first, const HeldImages* second, double radius,
+                unsigned threads = 2, std::uint64_t blockBytes = kSearchBlockBytes) {
+    Collected sink;
+    const PairSearch search{.radius = radius, .threads = threads, .blockBytes = blockBytes};
+    if (second) {
+        EXPECT_TRUE(tesselo::findPairs(first, blocksOf(*second), second->count, search, sink));
+    } else {
+        tesselo::findPairs(first, search, sink);
+    }
+    return sink.sorted();
+}
 
 }  // namespace
 
@@ -76,16 +142,25 @@ TEST(Duplicates, PlantedCopiesAreFoundExactly) {
     EXPECT_DOUBLE_EQ((ImagePair{3, 5, 16}).rms(16), 1.0);
 }
 
-TEST(Duplicates, PruningFindsWhatMeasuringEveryPairFinds) {
+TEST(Duplicates, PruningFindsWhatMeasuringEveryPairFindsWhateverTheBlocks) {
     for (const std::uint32_t seed : {11u, 12u, 13u}) {
         // Few grey levels, so that near and identical pairs are common.
         const HeldImages first = randomSet(300, seed, 4), second = randomSet(200, seed + 100, 4);
         for (const double radius : {0.0, 0.5, 1.0, 1.5}) {
-            SCOPED_TRACE(std::to_string(seed) + " at " + std::to_string(radius));
-            const Pairs within = findPairs(first, nullptr, radius, 3);
-            EXPECT_EQ(within, findPairsByMeasuringAll(first, nullptr, radius));
-            const Pairs between = findPairs(first, &second, radius, 2);
-            EXPECT_EQ(between, findPairsByMeasuringAll(first, &second, radius));
+            const Pairs within = findPairsByMeasuringAll(first, nullptr, radius);
+            const Pairs between = findPairsByMeasuringAll(first, &second, radius);
+            // One block; blocks of a few images (and of one: the setting is below an image).
+            for (const std::uint64_t blockBytes :
+                 {kSearchBlockBytes, std::uint64_t{500}, std::uint64_t{1}}) {
+                SCOPED_TRACE(std::to_string(seed) + " at " + std::to_string(radius) + " in " +
+                             std::to_string(blockBytes));
+                Collected sink;
+                tesselo::findPairs(
+                    first, {.radius = radius, .threads = 3, .blockBytes = blockBytes}, sink);
+                EXPECT_EQ(sink.sorted(), within);
+                EXPECT_EQ(sink.blocks > 1, blockBytes < kSearchBlockBytes) << sink.blocks;
+                EXPECT_EQ(findPairs(first, &second, radius, 2, blockBytes), between);
+            }
             if (radius == 1.5) {
                 EXPECT_GT(between.size(), 10u);  // the search had work to do
             }
@@ -93,9 +168,131 @@ TEST(Duplicates, PruningFindsWhatMeasuringEveryPairFinds) {
     }
 }
 
+TEST(Duplicates, TheCsvKeepsItsOrderAcrossBlocks) {
+    const auto dir = fixtures::freshDir("duplicates_csv");
+    const HeldImages first = randomSet(120, 5, 3), second = randomSet(90, 6, 3);
+    const std::vector<std::uint8_t> labels(120, 4), otherLabels(90, 7);
+    for (const HeldImages* other : {&second, static_cast<const HeldImages*>(nullptr)}) {
+        const Pairs expected = findPairsByMeasuringAll(first, other, 1.0);
+        ASSERT_GT(expected.size(), 50u);
+        std::string rows = "a,b,rms,label_a,label_b\n";
+        for (const ImagePair& p : expected) {
+            char rms[32];
+            std::snprintf(rms, sizeof rms, "%.3f", p.rms(16));
+            rows += std::to_string(p.a) + "," + std::to_string(p.b) + "," + rms + ",4," +
+                    (other ? "7" : "4") + "\n";
+        }
+        for (const std::uint64_t blockBytes : {kSearchBlockBytes, std::uint64_t{300}}) {
+            const std::string target = (dir / "pairs.csv").string();
+            OutputFile out(target);
+            PairCsv csv(out, target, 16, &labels, other ? &otherLabels : &labels);
+            const PairSearch search{.radius = 1.0, .threads = 2, .blockBytes = blockBytes};
+            if (other)
+                ASSERT_TRUE(findPairs(first, blocksOf(*other), other->count, search, csv));
+            else
+                findPairs(first, search, csv);
+            ASSERT_TRUE(csv.finish().ok());
+            ASSERT_TRUE(out.commit().ok());
+            const fixtures::Bytes written = fixtures::readFile(target);
+            EXPECT_EQ(std::string(written.begin(), written.end()), rows) << blockBytes;
+        }
+    }
+    // Only the CSV is left: the scratch file of the runs goes with the search.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+TEST(Duplicates, CountsAndClosestPairsAgreeWithEveryPairAcrossBlocks) {
+    const HeldImages first = randomSet(150, 21, 3), second = randomSet(110, 22, 3);
+    std::vector<std::uint8_t> labels(150), otherLabels(110);
+    for (std::size_t k = 0; k < labels.size(); ++k) labels[k] = static_cast<std::uint8_t>(k % 3);
+    for (std::size_t k = 0; k < otherLabels.size(); ++k)
+        otherLabels[k] = static_cast<std::uint8_t>(k % 2);
+    const Pairs every = findPairsByMeasuringAll(first, &second, 1.2);
+    std::set<std::uint32_t> firstInvolved, secondInvolved;
+    std::uint64_t disagree = 0;
+    for (const ImagePair& p : every) {
+        firstInvolved.insert(p.a);
+        secondInvolved.insert(p.b);
+        disagree += labels[p.a] != otherLabels[p.b];
+    }
+    Pairs closestFirst = every;
+    std::sort(closestFirst.begin(), closestFirst.end(), [](const ImagePair& x, const ImagePair& y) {
+        return x.squares != y.squares ? x.squares < y.squares : byAThenB(x, y);
+    });
+    closestFirst.resize(std::min<std::size_t>(closestFirst.size(), 25));
+    ASSERT_EQ(closestFirst.size(), 25u);
+    for (const std::uint64_t blockBytes : {kSearchBlockBytes, std::uint64_t{200}}) {
+        SCOPED_TRACE(blockBytes);
+        PairCounts counts(150, false, &labels, &otherLabels);
+        ClosestPairs closest(25);
+        PairFanOut both({&counts, &closest});
+        ASSERT_TRUE(findPairs(first, blocksOf(second), 110,
+                              {.radius = 1.2, .threads = 2, .blockBytes = blockBytes}, both));
+        EXPECT_EQ(counts.pairs(), every.size());
+        EXPECT_EQ(counts.involved(), firstInvolved.size() + secondInvolved.size());
+        EXPECT_EQ(counts.disagree(), disagree);
+        Pairs drawn;
+        HeldImages partners;
+        closest.result(drawn, partners);
+        EXPECT_EQ(drawn, closestFirst);
+        ASSERT_EQ(partners.count, drawn.size());
+        for (std::uint32_t r = 0; r < drawn.size(); ++r)
+            EXPECT_TRUE(std::ranges::equal(partners.image(r), second.image(drawn[r].b))) << r;
+    }
+    // Within one set, an image counts once whichever side of its pairs it is on.
+    PairCounts within(150, true, &labels, &labels);
+    findPairs(first, {.radius = 1.2, .threads = 2, .blockBytes = 200}, within);
+    std::set<std::uint32_t> involved;
+    for (const ImagePair& p : findPairsByMeasuringAll(first, nullptr, 1.2))
+        involved.insert({p.a, p.b});
+    EXPECT_EQ(within.involved(), involved.size());
+}
+
+TEST(Duplicates, AWorkersExceptionReachesTheCaller) {
+    // Memory running out in a worker: thrown where the search was called, not a terminate.
+    const auto search = [](std::uint32_t a, Pairs& out) {
+        if (a == 700) throw std::bad_alloc();
+        out.push_back({a, a + 1, 0});
+    };
+    std::uint32_t taken = 0;
+    const auto take = [&](std::span<const ImagePair> pairs) {
+        taken += static_cast<std::uint32_t>(pairs.size());
+    };
+    EXPECT_THROW(searchInOrder(2000, 2, search, take), std::bad_alloc);
+    EXPECT_LE(taken, 700u);
+    // And one of the taker stops the workers, which would otherwise wait on it for good.
+    std::atomic<std::uint32_t> searched{0};
+    const auto many = [&](std::uint32_t a, Pairs& out) {
+        ++searched;
+        out.resize(out.size() + 5000, ImagePair{a, 0, 0});
+    };
+    const auto refuse = [](std::span<const ImagePair> pairs) {
+        if (pairs.front().a == 10) throw std::runtime_error("the output is full");
+    };
+    EXPECT_THROW(searchInOrder(100000, 2, many, refuse), std::runtime_error);
+    EXPECT_LT(searched.load(), 100000u);
+    // Every image's pairs in order, whatever the threads.
+    for (const unsigned threads : {1u, 2u, 5u}) {
+        std::vector<std::uint32_t> order;
+        searchInOrder(
+            1000, threads,
+            [](std::uint32_t a, Pairs& out) {
+                if (a % 3 != 0) out.push_back({a, a, 0});
+            },
+            [&](std::span<const ImagePair> pairs) { order.push_back(pairs.front().a); });
+        ASSERT_EQ(order.size(), 666u);
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    }
+}
+
 TEST(Duplicates, TheSideFileMarksEachImageWithItsClosestPartner) {
     const Pairs pairs{{0, 3, 40}, {0, 5, 0}, {1, 3, 40}, {3, 4, 9}};
-    const std::string text = partnerInfoFile(pairs, 6, true);
+    const auto infoFile = [&](bool oneSet) {
+        ClosestPartners partners(6, oneSet);
+        for (const ImagePair& p : pairs) partners.take(std::span(&p, 1));
+        return partners.infoFile();
+    };
+    const std::string text = infoFile(true);
     const std::vector<std::string> lines = splitTextLines(text);
     const std::vector<std::string> expected{"=5", "~3", "", "~4", "~3", "=0"};
     for (std::uint32_t i = 0; i < expected.size(); ++i) {
@@ -112,7 +309,7 @@ TEST(Duplicates, TheSideFileMarksEachImageWithItsClosestPartner) {
         EXPECT_EQ(info.record->texts[0].y, 0);
     }
     // Between two sets, only the first set's images are marked, with numbers of the second.
-    const std::vector<std::string> between = splitTextLines(partnerInfoFile(pairs, 6, false));
+    const std::vector<std::string> between = splitTextLines(infoFile(false));
     EXPECT_EQ(ReadInfoRecord(between, 3).record->texts[0].word, "~4");
     EXPECT_TRUE(ReadInfoRecord(between, 5).record->texts.empty());
 }
