@@ -4,6 +4,7 @@
 // copy of the data bytes, a PNG export against QImageWriter in a loop, the pair search of
 // dups against gzip -dc and against measuring every pair. Whole processes, timed on the
 // wall clock, in the same run.
+#include "bench/FirstImages.h"
 #include "bench/Processes.h"
 #include "jobs/Duplicates.h"
 #include "jobs/PairReports.h"
@@ -155,13 +156,6 @@ void DupsNear5(benchmark::State& state) {
 
 // What pruning saves: the first 200 test images against the 60,000 training images at
 // radius 5, every pair measured in full against the pruned search, one thread each.
-tesselo::HeldImages firstImages(const std::string& path, std::uint32_t count) {
-    tesselo::HeldImages held;
-    tesselo::holdImages(path, held);
-    held.count = std::min(held.count, count);
-    held.bytes.resize(std::size_t{held.count} * held.imageBytes);
-    return held;
-}
 void MeasureEveryPair(benchmark::State& state) {
     needs(state, kTrainImages);
     const auto test = firstImages(kTestImages, 200), train = firstImages(kTrainImages, 60000);

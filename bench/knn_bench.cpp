@@ -2,6 +2,7 @@
 // against the training images (the figure is a multiple of `gzip -dc` of the
 // training download), leave-one-out over the training images against that, and in process
 // the search against measuring every pair one by one on a slice.
+#include "bench/FirstImages.h"
 #include "bench/Processes.h"
 #include "jobs/Neighbours.h"
 #include "support/Fixtures.h"
@@ -45,13 +46,6 @@ void WithinTrain(benchmark::State& state) {
 
 // The first 200 test images against the 60,000 training images, one core: every pair
 // measured one by one, against the search.
-tesselo::HeldImages firstImages(const std::string& path, std::uint32_t count) {
-    tesselo::HeldImages held;
-    tesselo::holdImages(path, held);
-    held.count = std::min(held.count, count);
-    held.bytes.resize(std::size_t{held.count} * held.imageBytes);
-    return held;
-}
 void MeasureEveryPair(benchmark::State& state) {
     needs(state, kTrainGz);
     const auto test = firstImages(kTestGz, 200), train = firstImages(kTrainGz, 60000);
