@@ -100,6 +100,8 @@ std::optional<int> bind(const KnnSetup& s, KnnOptions& o) {
                   .blockBytes = *blockBytes};
     o.quiet = p.isSet(s.quiet);
     if (job.otherLabels && !job.against) return usageError("knn", "--other-labels needs --against");
+    if (job.otherLabels && !job.labels)
+        return usageError("knn", "--other-labels needs --labels, the labels the vote is about");
     if (job.labels && job.against && !job.otherLabels)
         return usageError("knn", "--labels with --against needs --other-labels, for the vote");
     if (!job.labels)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -75,6 +76,9 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) 
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(quietQt);
+    // A file-size limit then fails the write ("File too large", exit 4) and the temporary
+    // is removed, where the signal would end the program and leave it behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Taken before Qt sees them, as the bytes given.
     const QStringList arguments = argumentsOf(argc, argv);
     const auto app = application(argc, argv);

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace tesselo {
 namespace {
@@ -32,11 +34,22 @@ bool inside(const fs::path& path, const fs::path& folder) {
     return end == folder.end() && path != folder;
 }
 
-// The files an export's manifest lists, relative to its folder.
+// A new output needs a folder to land in, found before any work rather than after it.
+Result folderFor(const std::string& path, const std::string& target) {
+    fs::path where(target);
+    if (!where.has_filename()) where = where.parent_path();  // "dir/" is the folder "dir"
+    const fs::path parent = where.parent_path();
+    struct stat info {};
+    if (::stat(parent.empty() ? "." : parent.c_str(), &info) != 0)
+        return unwritable(path, std::strerror(errno));
+    if (!S_ISDIR(info.st_mode)) return unwritable(path, std::strerror(ENOTDIR));
+    return {};
+}
+
 Result checkOutput(const std::string& path, OutputKind kind, bool force) {
     const std::string target = linkTarget(path);
     struct stat info {};
-    if (::lstat(target.c_str(), &info) != 0) return {};
+    if (::lstat(target.c_str(), &info) != 0) return folderFor(path, target);
     const bool folder = S_ISDIR(info.st_mode);
     if (kind == OutputKind::File && !S_ISREG(info.st_mode))
         return {Outcome::Unwritable, named(path) + (folder ? " is a folder" : " is not a file") +
@@ -75,7 +88,7 @@ Result OutputPlan::check() const {
                                             named(out.path) + "; name another output"};
         }
         for (std::size_t j = 0; j < k; ++j)
-            if (landing(outputs_[j].path) == lands)
+            if (landing(outputs_[j].path) == lands || (id && identity(outputs_[j].path) == id))
                 return {Outcome::Usage, named(out.path) +
                                             " is named as two outputs; give each "
                                             "its own name"};

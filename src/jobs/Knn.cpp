@@ -53,25 +53,22 @@ std::string rms(std::uint64_t squares, std::uint32_t imageBytes) {
     return text;
 }
 
-// Writes `rows` lines of text made by `line`, a block of them at a time.
-Result writeLines(const std::string& path, const std::string& header, std::uint32_t rows,
-                  const std::function<void(std::uint32_t, std::string&)>& line) {
-    OutputFile file(path);
+// Writes `rows` lines of text made by `line` into `file`, a block of them at a time.
+void writeLines(OutputFile& file, const std::string& header, std::uint32_t rows,
+                const std::function<void(std::uint32_t, std::string&)>& line) {
     std::string text = header;
     for (std::uint32_t r = 0; r < rows && file.ok(); ++r) {
         line(r, text);
         if (text.size() > (1u << 20)) file.write(std::exchange(text, {}));
     }
     file.write(text);
-    return file.commit();
 }
 
-Result writeNeighbours(const std::string& path, const NeighbourTable& table,
-                       std::uint32_t imageBytes) {
+void writeNeighbours(OutputFile& file, const NeighbourTable& table, std::uint32_t imageBytes) {
     std::string header = "index";
     for (std::uint32_t n = 1; n <= table.k(); ++n) header += ",neighbour_" + std::to_string(n);
     for (std::uint32_t n = 1; n <= table.k(); ++n) header += ",rms_" + std::to_string(n);
-    return writeLines(path, header + "\n", table.count(), [&](std::uint32_t i, std::string& text) {
+    writeLines(file, header + "\n", table.count(), [&](std::uint32_t i, std::string& text) {
         text += std::to_string(i);
         for (const Neighbour& n : table.of(i)) text += "," + std::to_string(n.index);
         for (const Neighbour& n : table.of(i)) text += "," + rms(n.squares, imageBytes);
@@ -79,10 +76,10 @@ Result writeNeighbours(const std::string& path, const NeighbourTable& table,
     });
 }
 
-Result writeSuspects(const std::string& path, const std::vector<Suspect>& suspects,
-                     std::uint32_t imageBytes) {
-    return writeLines(
-        path, "index,label,predicted,agree,nearest,rms\n",
+void writeSuspects(OutputFile& file, const std::vector<Suspect>& suspects,
+                   std::uint32_t imageBytes) {
+    writeLines(
+        file, "index,label,predicted,agree,nearest,rms\n",
         static_cast<std::uint32_t>(suspects.size()), [&](std::uint32_t r, std::string& text) {
             const Suspect& s = suspects[r];
             text += std::to_string(s.index) + "," + std::to_string(s.label) + "," +
@@ -92,12 +89,12 @@ Result writeSuspects(const std::string& path, const std::vector<Suspect>& suspec
         });
 }
 
-Result writeValues(const std::string& path, const std::vector<Prediction>& predictions) {
-    return writeLines(path, "predicted,agree\n", static_cast<std::uint32_t>(predictions.size()),
-                      [&](std::uint32_t i, std::string& text) {
-                          text += std::to_string(predictions[i].predicted) + "," +
-                                  std::to_string(predictions[i].agree) + "\n";
-                      });
+void writeValues(OutputFile& file, const std::vector<Prediction>& predictions) {
+    writeLines(file, "predicted,agree\n", static_cast<std::uint32_t>(predictions.size()),
+               [&](std::uint32_t i, std::string& text) {
+                   text += std::to_string(predictions[i].predicted) + "," +
+                           std::to_string(predictions[i].agree) + "\n";
+               });
 }
 
 // The images `wanted` (ascending, each once) of a set, read anew from its file.
@@ -115,6 +112,12 @@ Result fetchImages(const std::string& path, const std::vector<std::uint32_t>& wa
     return {};
 }
 
+DisplayOptions sheetOptions(const KnnJob& job) {
+    DisplayOptions options = job.options;
+    options.statistic = true;
+    return options;
+}
+
 struct Voted {
     std::vector<std::uint8_t> labels, otherLabels;
     std::vector<Prediction> predictions;
@@ -123,9 +126,8 @@ struct Voted {
 
 Result drawSheet(const KnnJob& job, const HeldImages& held, const NeighbourTable& table,
                  const Voted& voted, const CanvasFor& canvasFor, const PngEncoder& encode,
-                 std::uint32_t& drawn) {
-    DisplayOptions options = job.options;
-    options.statistic = true;
+                 std::uint32_t largestNumber, OutputFile& file, std::uint32_t& drawn) {
+    const DisplayOptions options = sheetOptions(job);
     const std::size_t rows = std::min<std::size_t>(
         {voted.listed.size(), job.count, suspectRowsThatFit(held.shape, options)});
     const std::span<const Suspect> shown(voted.listed.data(), rows);
@@ -152,14 +154,30 @@ Result drawSheet(const KnnJob& job, const HeldImages& held, const NeighbourTable
                                    .labels = voted.labels,
                                    .otherLabels = voted.otherLabels,
                                    .names = job.names,
-                                   .options = options};
+                                   .options = options,
+                                   .largestNumber = largestNumber};
     if (Result r = drawSuspectSheet(sheetJob, canvasFor, sheet); !r.ok()) return r;
     drawn = sheet.drawn;
     std::vector<std::uint8_t> png;
     if (Result r = encode(sheet.sheet, png); !r.ok()) return r;
-    OutputFile file(*job.montage);
     file.write(png);
-    return file.commit();
+    return {};
+}
+
+// Moves every output into place, noting each one moved; stops at the first that fails,
+// saying which were moved before it.
+Result commitAll(std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>>& outputs,
+                 std::vector<std::string>& written) {
+    for (auto& [path, file] : outputs)
+        if (!file->ok()) return file->commit();  // says why, keeps nothing
+    for (auto& [path, file] : outputs) {
+        if (Result r = file->commit(); !r.ok()) {
+            for (const std::string& done : written) r.message += "; wrote \"" + done + "\"";
+            return r;
+        }
+        written.push_back(path);
+    }
+    return {};
 }
 
 // Opens both sets and reads the labels, checking every count against the headers before
@@ -193,6 +211,13 @@ Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& e
     std::unique_ptr<ImageStream> imagesStream, otherStream;
     Voted voted;
     if (Result r = openInputs(job, imagesStream, otherStream, voted); !r.ok()) return r;
+    const std::uint32_t largest =
+        std::max(imagesStream->count(), otherStream ? otherStream->count() : 0) - 1;
+    if (job.montage)
+        if (Result r = suspectRowFits(imagesStream->header().geometry, sheetOptions(job),
+                                      job.search.k, numberWidth(largest, canvasFor));
+            !r.ok())
+            return r;
     HeldImages held;
     if (Result r = holdImages(*imagesStream, job.images, held); !r.ok()) return r;
     NeighbourTable table;
@@ -203,33 +228,29 @@ Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& e
         table = nearestWithin(held, job.search);
     }
     findings.images = held.count;
-    if (job.neighbours) {
-        if (Result r = writeNeighbours(*job.neighbours, table, held.imageBytes); !r.ok()) return r;
-        findings.written.push_back(*job.neighbours);
+    // Every output is written to its temporary first and all are moved into place together,
+    // so that a failure leaves none of them half done.
+    std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>> outputs;
+    const auto output = [&](const std::string& path) -> OutputFile& {
+        return *outputs.emplace_back(path, std::make_unique<OutputFile>(path)).second;
+    };
+    if (job.neighbours) writeNeighbours(output(*job.neighbours), table, held.imageBytes);
+    if (job.labels) {
+        findings.voted = true;
+        voted.predictions = predict(table, voted.labels, voted.otherLabels);
+        findings.confusion = confusionOf(voted.labels, voted.predictions);
+        findings.suspects = findings.confusion.total - findings.confusion.right;
+        voted.listed = suspectsOf(table, voted.labels, voted.predictions, job.unanimous);
+        findings.listed = static_cast<std::uint32_t>(voted.listed.size());
+        if (job.suspects) writeSuspects(output(*job.suspects), voted.listed, held.imageBytes);
+        if (job.valuesOut) writeValues(output(*job.valuesOut), voted.predictions);
+        if (job.montage)
+            if (Result r = drawSheet(job, held, table, voted, canvasFor, encode, largest,
+                                     output(*job.montage), findings.drawn);
+                !r.ok())
+                return r;
     }
-    if (!job.labels) return {};
-    findings.voted = true;
-    voted.predictions = predict(table, voted.labels, voted.otherLabels);
-    findings.confusion = confusionOf(voted.labels, voted.predictions);
-    findings.suspects = findings.confusion.total - findings.confusion.right;
-    voted.listed = suspectsOf(table, voted.labels, voted.predictions, job.unanimous);
-    findings.listed = static_cast<std::uint32_t>(voted.listed.size());
-    if (job.suspects) {
-        if (Result r = writeSuspects(*job.suspects, voted.listed, held.imageBytes); !r.ok())
-            return r;
-        findings.written.push_back(*job.suspects);
-    }
-    if (job.valuesOut) {
-        if (Result r = writeValues(*job.valuesOut, voted.predictions); !r.ok()) return r;
-        findings.written.push_back(*job.valuesOut);
-    }
-    if (job.montage) {
-        if (Result r = drawSheet(job, held, table, voted, canvasFor, encode, findings.drawn);
-            !r.ok())
-            return r;
-        findings.written.push_back(*job.montage);
-    }
-    return {};
+    return commitAll(outputs, findings.written);
 }
 
 }  // namespace tesselo

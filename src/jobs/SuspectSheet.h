@@ -27,6 +27,7 @@ struct SuspectSheetJob {
     std::span<const std::uint8_t> otherLabels{};
     const ClassNames* names = nullptr;
     DisplayOptions options{.scale = 2};
+    std::uint32_t largestNumber = 0;  // of the images of either set, to make room for it
 };
 
 struct SuspectSheet {
@@ -36,6 +37,15 @@ struct SuspectSheet {
 
 // Problems when a row would be wider than a sheet may be.
 Result drawSuspectSheet(const SuspectSheetJob& job, const CanvasFor& canvasFor, SuspectSheet& out);
+
+// How wide the number `largest` is written under a cell.
+int numberWidth(std::uint32_t largest, const CanvasFor& canvasFor);
+
+// A usage error (-k or the scale is too large) when a suspect's row at these options, its
+// columns at least `numberWidth` wide, would be wider than a sheet may be; asked before
+// any search.
+Result suspectRowFits(const ImageShape& shape, const DisplayOptions& options, std::uint32_t k,
+                      int numberWidth);
 
 // The rows the sheet can hold, to fetch only their neighbours' images.
 std::uint32_t suspectRowsThatFit(const ImageShape& shape, const DisplayOptions& options);

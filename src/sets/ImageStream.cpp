@@ -42,9 +42,19 @@ Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& 
 }
 
 Result ImageStream::readFailure(const std::string& path) const {
+    if (goesOn_ && !source_->failed())
+        return {Outcome::Problems, "\"" + path +
+                                       "\": the data goes on past the images its header announces "
+                                       "(tesselo-cli check lists every problem)"};
     return unreadable(path, source_->failed()
                                 ? source_->error()
                                 : "the data ends before the images its header announces");
+}
+
+bool ImageStream::endsHere() {
+    std::uint8_t more = 0;
+    goesOn_ = source_->read(std::span(&more, 1)) > 0;
+    return !goesOn_ && !source_->failed();
 }
 
 bool ImageStream::next(std::span<std::uint8_t> image) {
@@ -81,7 +91,7 @@ bool ImageStream::forEachBlock(std::uint64_t blockBytes, const ImagesSink& sink)
         if (!nextImages(block)) return false;
         sink(first, block);
     }
-    return true;
+    return endsHere();
 }
 
 void ImageStream::skipImages(std::uint64_t images) {

@@ -41,7 +41,9 @@ class ImageStream {
     bool nextImages(std::span<std::uint8_t> images);
     // Hands the images from here to the end to `sink` in blocks of at most `blockBytes`
     // (one image at least), each with its first image's number, reading each block in one go.
-    // The block's bytes are valid only during the call. False when the set ends early.
+    // The block's bytes are valid only during the call. Then the content must end: a
+    // compressed stream's checksum is verified and nothing may follow the last image. False
+    // when the set ends early, is damaged or goes on (readFailure() says which).
     using ImagesSink = std::function<void(std::uint32_t first, std::span<const std::uint8_t>)>;
     bool forEachBlock(std::uint64_t blockBytes, const ImagesSink& sink);
     // Passes over `images` images.
@@ -57,9 +59,13 @@ class ImageStream {
     bool copyImages(const Choice& chosen, const BlockSink& sink);
 
   private:
+    // After the last image: true when the content ends there, soundly.
+    bool endsHere();
+
     SetHeader header_;
     std::unique_ptr<ByteSource> source_;
     std::uint32_t position_ = 0;
+    bool goesOn_ = false;  // bytes were found past the last image
 };
 
 // The header words of a set of `count` images with the shape of `header`, in its byte

@@ -160,7 +160,18 @@ TEST(Knn, ExitCodesOfTheTable) {
     Bytes cut = gzipBytes(idxBytes(0x803, {4, 2, 3}, patternData(4, 6)));
     cut.resize(cut.size() - 12);
     const std::string damaged = writeFile(dir / "cut.idx.gz", cut);
+    Bytes badCheck = gzipBytes(idxBytes(0x803, {4, 2, 3}, patternData(4, 6)));
+    for (std::size_t b = badCheck.size() - 8; b < badCheck.size() - 4; ++b) badCheck[b] ^= 0xFF;
+    const std::string unchecked = writeFile(dir / "check.idx.gz", badCheck);
+    Bytes more = idxBytes(0x803, {4, 2, 3}, patternData(4, 6));
+    more.insert(more.end(), 6, 1);
+    const std::string longer = writeFile(dir / "longer.idx.gz", gzipBytes(more));
+    const std::string tall =
+        writeFile(dir / "tall.idx", idxBytes(0x803, {4, 1, 700}, patternData(4, 700)));
     const std::string missing = (dir / "none" / "n.csv").string();
+    const std::string linked = writeText(dir / "hx.csv", "mine\n");
+    fs::create_hard_link(linked, dir / "hy.csv");
+    const std::string n2 = (dir / "n2.csv").string();
     struct Case {
         std::vector<std::string> args;
         int exit;
@@ -183,12 +194,45 @@ TEST(Knn, ExitCodesOfTheTable) {
         {{"knn", (dir / "absent.idx").string()}, 3, "No such file"},
         {{"knn", set, "--against", damaged, "-k", "1"}, 3, "cannot read"},
         {{"knn", set, "-k", "1", "--neighbours", missing}, 4, "cannot write"},
+        // A damaged or longer compressed set is found at its end, before any output.
+        {{"knn", unchecked, "-k", "1", "--neighbours", n2}, 3, "cannot read"},
+        {{"knn", set, "--against", unchecked, "-k", "1", "--neighbours", n2}, 3, "cannot read"},
+        {{"knn", set, "--against", longer, "-k", "1", "--neighbours", n2}, 1, "goes on past"},
+        // Found before the search: nothing is written.
+        {{"knn", tall, "-k", "3", "--labels", labels, "--montage", (dir / "w.png").string(),
+          "--scale", "6", "--neighbours", n2},
+         2,
+         "past 8192: lower -k or --scale"},
+        {{"knn", set, "-k", "1", "--labels", labels, "--neighbours", n2, "--montage",
+          (dir / "none" / "m.png").string()},
+         4,
+         "No such file"},
+        {{"knn", set, "-k", "1", "--labels", labels, "--neighbours", linked, "--suspects",
+          (dir / "hy.csv").string(), "--force"},
+         2,
+         "is named as two outputs"},
+        {{"knn", set, "--against", set, "-k", "1", "--other-labels", labels},
+         2,
+         "--other-labels needs --labels"},
     };
     for (const Case& c : cases) {
         const Ran run = cli(c.args);
         EXPECT_EQ(run.exit, c.exit) << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(n2)) << run.out;
     }
+    // Past a file-size limit (1 KB; the CSV takes about 6) the write fails in words, and
+    // no temporary stays.
+    const std::string many =
+        writeFile(dir / "many.idx", idxBytes(0x803, {200, 1, 1}, patternData(200, 1)));
+    const Ran limited = runShell("ulimit -f 1 && " + quoted(TESSELO_CLI) + " knn " + quoted(many) +
+                                 " -k 3 --neighbours " + quoted(n2));
+    EXPECT_EQ(limited.exit, 4) << limited.out;
+    EXPECT_NE(limited.out.find("File too large"), std::string::npos) << limited.out;
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tesselo-"), std::string::npos)
+            << entry.path();
+    EXPECT_FALSE(fs::exists(n2));
     // An existing output is replaced only with --force.
     const std::string n = writeText(dir / "n.csv", "mine\n");
     EXPECT_EQ(cli({"knn", set, "-k", "1", "--neighbours", n}).exit, 4);
