@@ -240,3 +240,23 @@ TEST(Knn, ExitCodesOfTheTable) {
     EXPECT_EQ(cli({"knn", set, "-k", "1", "--neighbours", n, "--force"}).exit, 0);
     EXPECT_EQ(text(n).substr(0, 17), "index,neighbour_1");
 }
+
+TEST(Knn, ImageNumbersFitUnderTinyCells) {
+    // 1-byte images at 1x make cells 13 pixels wide, narrower than "199".
+    const auto dir = freshDir("knn_tiny");
+    const std::string set =
+        writeFile(dir / "tiny.idx", idxBytes(0x803, {200, 1, 1}, patternData(200, 1)));
+    std::vector<std::uint8_t> labels(200, 0);
+    labels[5] = 1;  // its neighbours all say 0
+    const std::string labelFile =
+        writeFile(dir / "tiny-labels.idx", idxBytes(0x801, {200}, labels));
+    const std::string png = (dir / "s.png").string();
+    const Ran run =
+        cli({"knn", set, "-k", "3", "--labels", labelFile, "--montage", png, "--scale", "1"});
+    ASSERT_EQ(run.exit, 1) << run.out;
+    const QImage sheet(QString::fromStdString(png));
+    ASSERT_FALSE(sheet.isNull());
+    const int cell = 1 + 12;
+    EXPECT_GT(sheet.width(), 4 * (cell + 1) + 200);  // columns widened for the numbers
+    EXPECT_EQ((sheet.width() - 200) % 4, 0);         // four columns of one width
+}
