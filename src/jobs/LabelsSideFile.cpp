@@ -34,8 +34,20 @@ Result readValues(const std::string& path, std::uint64_t images, ValuesCsv& valu
 
 }  // namespace
 
+Result sideFileBeside(const std::string& images, std::string& sideFile) {
+    // Only the file name is changed: a name built from the whole path could land in another
+    // folder ("sub/a" would give "sutxt").
+    const std::filesystem::path path(images);
+    const std::string name = path.filename().string();
+    if (name.size() <= 3)
+        return {Outcome::Usage, "\"" + images + "\": a file name of 3 characters or fewer has " +
+                                    "no side file (its last three are replaced by \"txt\")"};
+    sideFile = (path.parent_path() / SideFileName(name)).string();
+    return {};
+}
+
 Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
-    sideFile = SideFileName(job.images);
+    if (Result r = sideFileBeside(job.images, sideFile); !r.ok()) return r;
     OutputPlan plan(job.force);
     for (const std::string& input : {job.images, job.labels}) plan.addInput(input);
     if (job.valuesCsv) plan.addInput(*job.valuesCsv);

@@ -5,7 +5,6 @@
 #include "jobs/LabelsSideFile.h"
 #include "jobs/Unpack.h"
 #include "sets/FileFacts.h"
-#include "sidefiles/SideFile.h"
 
 #include <sys/stat.h>
 #include <cerrno>
@@ -112,7 +111,9 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
         if (Result r = openable(*source, job.images); !r.ok()) return r;
         if (source->nameProblem) set.problems.push_back(job.images + ": " + *source->nameProblem);
         // A plain set with its own side file, and no labels to show instead, opens as it is.
-        const bool ownSideFile = isRegularFile(SideFileName(job.images));
+        std::string beside;
+        const bool ownSideFile =
+            sideFileBeside(job.images, beside).ok() && isRegularFile(beside);
         if (!set.labels && !job.transpose && source->compression == Compression::None &&
             endsInIdx(job.images) && ownSideFile) {
             addProblems(*source, job.images, set);

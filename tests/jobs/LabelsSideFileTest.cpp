@@ -205,3 +205,44 @@ TEST(LabelsSideFile, QmnistsExtendedLabelsGiveClassAndValueLines) {
     EXPECT_NE(refused.message.find("row 1 has the class 256, past 0-255"), std::string::npos)
         << refused.message;
 }
+
+TEST(LabelsSideFile, TheSideFileIsBesideTheSetInItsFolder) {
+    const auto dir = freshDir("labels_beside");
+    std::filesystem::create_directories(dir / "sub");
+    const std::string labels = writeFile(dir / "labels.idx", idxBytes(0x801, {4}, kLabels));
+    struct Case {
+        const char* set;   // inside dir
+        const char* side;  // inside dir; empty: refused before any work
+    };
+    const Case cases[] = {
+        {"sub/a.idx", "sub/a.txt"},
+        {"sub/abcd", "sub/atxt"},  // four characters: the first stays
+        {"sub/abc", ""},           // the whole name would be "txt"
+        {"sub/ab", ""},
+        {"sub/a", ""},  // built from the whole path, "sutxt" landed in dir
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        LabelsJob job;
+        job.images = writeFile(dir / c.set, idxBytes(0x803, {4, 2, 2}, patternData(4, 4)));
+        job.labels = labels;
+        std::string sideFile;
+        const Result r = writeLabelsSideFile(job, sideFile);
+        if (*c.side) {
+            ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+            EXPECT_EQ(sideFile, (dir / c.side).string());
+            EXPECT_TRUE(std::filesystem::is_regular_file(dir / c.side));
+            continue;
+        }
+        EXPECT_EQ(r.outcome, Outcome::Usage);
+        EXPECT_NE(r.message.find("3 characters or fewer"), std::string::npos) << r.message;
+    }
+    // Nothing but the sets, their side files and the labels.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        names.push_back(e.path().lexically_relative(dir).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"labels.idx", "sub", "sub/a", "sub/a.idx",
+                                               "sub/a.txt", "sub/ab", "sub/abc", "sub/abcd",
+                                               "sub/atxt"}));
+}
