@@ -124,6 +124,19 @@ TEST(RoundTrip, ForceReplacesAnEarlierExportAndNothingElse) {
     job.selection.range = ImageRange{0, 3};
     EXPECT_EQ(exportPngFolder(job, QtPictureCodec{}).outcome, Outcome::Problems);
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "1.png"));
+
+    // Class folders whose names hold commas, as an EMNIST mapping's code 44 gives, are ours
+    // too: the manifest's last column is the file, commas and all.
+    ExportJob named{.images = images,
+                    .out = (dir / "named").string(),
+                    .labels = writeFile(dir / "labels.idx", labelFile({0, 1})),
+                    .names = writeText(dir / "names.txt", "a,b\n,\n")};
+    ASSERT_EQ(exportPngFolder(named, QtPictureCodec{}).outcome, Outcome::Done);
+    EXPECT_TRUE(std::filesystem::exists(dir / "named" / "a,b" / "0.png"));
+    named.force = true;
+    const Result again = exportPngFolder(named, QtPictureCodec{});
+    EXPECT_EQ(again.outcome, Outcome::Done) << again.message;
+    EXPECT_TRUE(std::filesystem::exists(dir / "named" / "," / "1.png"));
 }
 
 TEST(RoundTrip, ForceNeverRemovesWhatExportDidNotWrite) {
@@ -140,6 +153,19 @@ TEST(RoundTrip, ForceNeverRemovesWhatExportDidNotWrite) {
     ASSERT_EQ(exportPngFolder({.images = images, .out = exported}, QtPictureCodec{}).outcome,
               Outcome::Done);
     writeText(dir / "exported" / "notes.txt", "mine");
+    // Folders whose manifest has a "file" column but is not one export writes.
+    const std::pair<const char*, const char*> lookalikes[] = {
+        {"photos", "file,caption\nholiday1.png,beach\nholiday2.png,mountains\n"},
+        {"renamed", "index,label,file\n0,,holiday1.png\n1,,holiday2.png\n"},
+        {"extra-column", "index,label,file,caption\n0,,0.png,beach\n"},
+        {"climbs-out", "index,label,file\n0,1,../0.png\n"},
+    };
+    for (const auto& [name, manifest] : lookalikes) {
+        std::filesystem::create_directories(dir / name);
+        writeText(dir / name / "holiday1.png", "beach");
+        writeText(dir / name / "holiday2.png", "mountains");
+        writeText(dir / name / "manifest.csv", manifest);
+    }
     const auto before = [&] {
         std::map<std::string, Bytes> files;
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
@@ -163,6 +189,16 @@ TEST(RoundTrip, ForceNeverRemovesWhatExportDidNotWrite) {
          Outcome::Unwritable,
          "notes.txt\" is in the way"},
     };
+    for (const auto& [name, manifest] : lookalikes) {
+        SCOPED_TRACE(name);
+        const ExportJob job{.images = images,
+                            .out = (dir / name).string(),
+                            .selection = {.range = ImageRange{0, 1}},
+                            .force = true};
+        const Result r = exportPngFolder(job, QtPictureCodec{});
+        EXPECT_EQ(r.outcome, Outcome::Unwritable) << r.message;
+        EXPECT_NE(r.message.find("is in the way"), std::string::npos) << r.message;
+    }
     for (const Case& c : cases) {
         const Result r = exportPngFolder(c.job, QtPictureCodec{});
         EXPECT_EQ(r.outcome, c.outcome) << r.message;
