@@ -5,6 +5,7 @@
 #include "files/WholeFile.h"
 
 #include <filesystem>
+#include <map>
 
 namespace tesselo {
 namespace {
@@ -49,6 +50,29 @@ std::optional<std::uint32_t> ClassNames::labelOfFolder(std::string_view folder) 
     if (const auto label = labelOf(folder)) return label;
     for (std::uint32_t k = 0; k < names.size(); ++k)
         if (!names[k].empty() && asFolderName(names[k]) == folder) return k;
+    return std::nullopt;
+}
+
+std::string ClassNames::folderOf(std::uint32_t label) const {
+    const std::string folder = asFolderName(of(label).value_or(""));
+    return folder.empty() ? std::to_string(label) : folder;
+}
+
+std::optional<std::string> folderClash(const ClassNames& names) {
+    const auto said = [&](std::uint32_t label) {
+        const auto name = names.of(label);
+        return "class " + std::to_string(label) + (name ? " (\"" + *name + "\")" : " (unnamed)");
+    };
+    std::map<std::string, std::uint32_t> taken;
+    for (std::uint32_t label = 0; label < 256; ++label) {
+        const std::string folder = names.folderOf(label);
+        if (folder == "manifest.csv")
+            return said(label) + " would have the folder \"manifest.csv\", the manifest's name";
+        const auto [at, fresh] = taken.emplace(folder, label);
+        if (!fresh)
+            return said(at->second) + " and " + said(label) + " would share the folder \"" +
+                   folder + "\"; give them names that differ as folder names";
+    }
     return std::nullopt;
 }
 

@@ -24,7 +24,14 @@ struct ClassNames {
     std::optional<std::uint32_t> labelOf(std::string_view name) const;
     // The label of a folder: named by a class's name, or by that name as a folder name.
     std::optional<std::uint32_t> labelOfFolder(std::string_view folder) const;
+    // The folder export gives the class: its name as a folder name, else its number.
+    std::string folderOf(std::uint32_t label) const;
 };
+
+// Two classes of labels 0-255 whose folders would be one ("T-shirt/top" and "T-shirt_top";
+// a class named "3" and an unnamed class 3; one name twice), or a class whose folder would
+// be the manifest's name: in words, naming both; nothing when every class has its own.
+std::optional<std::string> folderClash(const ClassNames& names);
 
 // A class name as a folder's name: characters no file name may hold become "_"
 // ("T-shirt/top" gives "T-shirt_top"); empty for a name that cannot be one ("..").

@@ -327,6 +327,58 @@ TEST(RoundTrip, ClassNamesNameTheFoldersAndComeBack) {
     }
 }
 
+TEST(RoundTrip, ClassesWhoseFoldersWouldBeOneAreRefused) {
+    const auto dir = freshDir("export_folder_clash");
+    const std::string images = writeFile(dir / "set.idx", idxBytes(0x803, {4, 1, 1}, {1, 2, 3, 4}));
+    const std::string labels = writeFile(dir / "labels.idx", labelFile({0, 1, 3, 1}));
+    struct Case {
+        const char* name;
+        const char* names;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a name and its folder form", "T-shirt/top\nT-shirt_top\n",
+         "class 0 (\"T-shirt/top\") and class 1 (\"T-shirt_top\") would share the folder "
+         "\"T-shirt_top\""},
+        {"a name that is an unnamed class's number", "3\n",
+         "class 0 (\"3\") and class 3 (unnamed) would share the folder \"3\""},
+        {"one name twice", "cat\ncat\n", "class 0 (\"cat\") and class 1 (\"cat\")"},
+        {"the manifest's name", "x\nmanifest.csv\n",
+         "class 1 (\"manifest.csv\") would have the folder \"manifest.csv\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportJob job{.images = images,
+                            .out = (dir / "out").string(),
+                            .labels = labels,
+                            .names = writeText(dir / "names.txt", c.names)};
+        const Result r = exportPngFolder(job, QtPictureCodec{});
+        EXPECT_EQ(r.outcome, Outcome::Usage);
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    }
+}
+
+TEST(RoundTrip, NumberFoldersOfUnnamedClassesComeBackByName) {
+    const auto dir = freshDir("import_unnamed_class");
+    const std::string images = writeFile(dir / "set.idx", idxBytes(0x803, {3, 1, 1}, {1, 2, 3}));
+    const std::string names = writeText(dir / "names.txt", "cat\n\ndog\n");
+    const ExportJob out{.images = images,
+                        .out = (dir / "pictures").string(),
+                        .labels = writeFile(dir / "labels.idx", labelFile({0, 1, 2})),
+                        .names = names};
+    ASSERT_EQ(exportPngFolder(out, QtPictureCodec{}).outcome, Outcome::Done);
+    ASSERT_TRUE(std::filesystem::exists(dir / "pictures" / "1" / "1.png"));
+    ImportJob in{.sources = {out.out},
+                 .out = (dir / "back.idx").string(),
+                 .labelsOut = (dir / "back-labels.idx").string(),
+                 .ignoreManifest = true,
+                 .names = names};
+    const Result r = importPictures(in, QtPictureCodec{});
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    EXPECT_EQ(readFile(*in.labelsOut), labelFile({1, 0, 2}));  // 1/1.png, cat/0.png, dog/2.png
+}
+
 TEST(RoundTrip, GreyIsToldByThePixelsWhateverTheBitDepth) {
     const auto dir = freshDir("import_bit_depths");
     // Palettes of 2, 4 and 16 greys are written as 1-, 2- and 4-bit PNGs.
