@@ -112,8 +112,7 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
         if (source->nameProblem) set.problems.push_back(job.images + ": " + *source->nameProblem);
         // A plain set with its own side file, and no labels to show instead, opens as it is.
         std::string beside;
-        const bool ownSideFile =
-            sideFileBeside(job.images, beside).ok() && isRegularFile(beside);
+        const bool ownSideFile = sideFileBeside(job.images, beside).ok() && isRegularFile(beside);
         if (!set.labels && !job.transpose && source->compression == Compression::None &&
             endsInIdx(job.images) && ownSideFile) {
             addProblems(*source, job.images, set);

@@ -379,6 +379,33 @@ TEST(RoundTrip, NumberFoldersOfUnnamedClassesComeBackByName) {
     EXPECT_EQ(readFile(*in.labelsOut), labelFile({1, 0, 2}));  // 1/1.png, cat/0.png, dog/2.png
 }
 
+TEST(RoundTrip, APictureAddedToAClassFolderTakesTheManifestsClass) {
+    const auto dir = freshDir("import_curated_names");
+    const Bytes data = patternData(4, 6);
+    const std::string images = writeFile(dir / "set.idx", idxBytes(0x803, {4, 2, 3}, data));
+    const ExportJob out{.images = images,
+                        .out = (dir / "ex").string(),
+                        .labels = writeFile(dir / "labels.idx", labelFile({0, 9, 0, 7})),
+                        .names = "fashion-mnist"};
+    ASSERT_EQ(exportPngFolder(out, QtPictureCodec{}).outcome, Outcome::Done);
+    std::filesystem::copy_file(dir / "ex" / "Ankle boot" / "1.png",
+                               dir / "ex" / "Ankle boot" / "new.png");
+    std::filesystem::copy_file(dir / "ex" / "T-shirt_top" / "0.png",
+                               dir / "ex" / "T-shirt_top" / "new.png");
+    ImportJob in{.sources = {out.out},
+                 .out = (dir / "c.idx").string(),
+                 .labelsOut = (dir / "cl.idx").string(),
+                 .namesOut = (dir / "cn.txt").string()};
+    const Result r = importPictures(in, QtPictureCodec{});
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    // The listed four in the manifest's order, then the added ones in natural order.
+    EXPECT_EQ(readFile(*in.labelsOut), labelFile({0, 9, 0, 7, 9, 0}));
+    const Bytes names = readFile(*in.namesOut);
+    // The names of the classes the manifest holds, by label; the others unnamed.
+    EXPECT_EQ(std::string(names.begin(), names.end()),
+              "T-shirt/top\n\n\n\n\n\n\nSneaker\n\nAnkle boot\n");
+}
+
 TEST(RoundTrip, GreyIsToldByThePixelsWhateverTheBitDepth) {
     const auto dir = freshDir("import_bit_depths");
     // Palettes of 2, 4 and 16 greys are written as 1-, 2- and 4-bit PNGs.
@@ -426,17 +453,23 @@ TEST(RoundTrip, AManifestNamesOnlyPicturesInsideItsFolder) {
     savePicture(sent / "0" / "1.png", 2, 2, QImage::Format_Grayscale8);
     std::filesystem::create_symlink("../../secret.png", sent / "0" / "link.png");
     struct Case {
-        const char* manifest;
+        std::string manifest;
         const char* says;
     };
     const Case cases[] = {
+        // The link is not listed: an added picture, under the same rule.
+        {"index,label,file\n1,0,0/1.png\n",
+         "link.png\", added to an exported folder, leads "
+         "outside it; refused"},
+        {"index,label,file\n1,0," + std::string(30000, 'a') + "\n",
+         "manifest line 2: the file name is 30000 bytes, longer than a path may be (4096)"},
         {"index,label,file\n1,0,0/1.png\n2,0,../secret.png\n", "manifest line 3"},
         {"index,label,file\n1,0,/etc/passwd\n", "manifest line 2"},
         {"index,label,file\n1,0,0/link.png\n", "is outside the folder"},
         {"index,label,file\n1,0,0/1.png\n1,cat,0/1.png\n", "manifest line 3: the label \"cat\""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.manifest);
+        SCOPED_TRACE(c.manifest.substr(0, 80));
         writeText(sent / "manifest.csv", c.manifest);
         ImportJob in{.sources = {sent.string()}, .out = (dir / "out.idx").string()};
         const Result r = importPictures(in, QtPictureCodec{});
