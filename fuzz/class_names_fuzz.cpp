@@ -1,5 +1,5 @@
-// Any text as a class names file: at most 256 classes, names of single lines that fit a side
-// file's record, and the same names when parsed twice.
+// Any text as a class names file: at most 256 classes, names of single lines, and the same
+// names when parsed twice.
 #include "sets/ClassNames.h"
 
 #include <cstdlib>

@@ -50,6 +50,8 @@ int runImport(const QStringList& arguments) {
     job.swapBytes = byteOrder == "big";
     job.force = parser.isSet(force);
     job.ignoreManifest = parser.isSet(ignoreManifest);
+    ClassNames classNames;  // read first: a names problem is said before any work
+    if (const auto failed = readNames(parser, names, classNames)) return *failed;
     if (parser.isSet(names)) job.names = path(parser.value(names));
     if (parser.isSet(namesOut)) job.namesOut = path(parser.value(namesOut));
     ProgressLine line("import", "steps", parser.isSet(quiet));

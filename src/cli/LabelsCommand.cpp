@@ -34,8 +34,11 @@ int runLabels(const QStringList& arguments) {
     job.labels = path(positional[1]);
     if (parser.isSet(values)) job.valuesCsv = path(parser.value(values));
     job.force = parser.isSet(force);
-    if (parser.isSet(names)) job.names = path(parser.value(names));
     std::string sideFile;
+    if (Result r = sideFileBeside(job.images, sideFile); !r.ok()) return report(r);
+    ClassNames classNames;  // read first: a names problem is said before any work
+    if (const auto failed = readNames(parser, names, classNames)) return *failed;
+    if (parser.isSet(names)) job.names = path(parser.value(names));
     const Result result = writeLabelsSideFile(job, sideFile);
     if (result.outcome == Outcome::Done) printOut("wrote " + sideFile);
     return report(result);

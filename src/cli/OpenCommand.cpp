@@ -131,6 +131,8 @@ int runOpen(const QStringList& arguments) {
                 .cacheRoot = cacheRoot()};
     if (parser.isSet(labels)) job.labels = path(parser.value(labels));
     if (parser.isSet(values)) job.values = path(parser.value(values));
+    ClassNames classNames;  // read first: a names problem is said before any work
+    if (const auto failed = readNames(parser, names, classNames)) return *failed;
     if (parser.isSet(names)) job.names = path(parser.value(names));
     const auto program = viewer();
     if (!program)

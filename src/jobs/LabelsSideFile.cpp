@@ -32,6 +32,18 @@ Result readValues(const std::string& path, std::uint64_t images, ValuesCsv& valu
     return {};
 }
 
+// A name longer than a record's label line holds would be cut into a line of its own by the
+// viewer, and every later record would shift.
+Result namesFitRecords(const ClassNames& names) {
+    for (std::uint32_t label = 0; label < names.names.size(); ++label)
+        if (names.names[label].size() > kMaxRecordName)
+            return {Outcome::Usage, "the name of class " + std::to_string(label) + " is " +
+                                        std::to_string(names.names[label].size()) +
+                                        " bytes; the viewer's records hold names of at most " +
+                                        std::to_string(kMaxRecordName)};
+    return {};
+}
+
 }  // namespace
 
 Result sideFileBeside(const std::string& images, std::string& sideFile) {
@@ -54,6 +66,10 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
     if (job.names) plan.addInput(*job.names);
     plan.addOutput(sideFile);
     if (Result r = plan.check(); !r.ok()) return r;
+    ClassNames names;
+    if (job.names)
+        if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
+    if (Result r = namesFitRecords(names); !r.ok()) return r;
     std::uint64_t images = 0;
     if (Result r = countImages(job.images, images); r.outcome != Outcome::Done) return r;
     std::vector<std::uint8_t> labels;
@@ -70,9 +86,6 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
     if (!job.valuesCsv)
         for (const ExtendedLabelRow& row : rows)
             values.rows.emplace_back(row.begin() + 1, row.end());
-    ClassNames names;
-    if (job.names)
-        if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
     OutputFile file(sideFile);
     const std::string title = "labels from " + baseName(job.labels);
     for (std::size_t i = 0; i < labels.size() && file.ok(); ++i) {

@@ -37,10 +37,22 @@ std::optional<std::string> folderClash(const ClassNames& names);
 // ("T-shirt/top" gives "T-shirt_top"); empty for a name that cannot be one ("..").
 std::string asFolderName(std::string_view name);
 
-// A built-in list by its name, else the file of that name.
+// A names file is small: 256 classes of short names.
+inline constexpr std::uint64_t kMaxClassNamesFile = std::uint64_t{1} << 20;
+
+// The built-in list of that name ("digits", "fashion-mnist"), or nothing.
+std::optional<std::vector<std::string>> builtInClassNames(std::string_view source);
+
+// A built-in list's name, bare, is always the list, even when a file or folder of that name
+// is in the working folder ("./digits" names that): a note saying so when there is one.
+std::optional<std::string> shadowedFile(const std::string& source);
+
+// A built-in list by its name, else the file of that name (at most kMaxClassNamesFile).
 Result readClassNames(const std::string& source, ClassNames& names);
 
-// The names of a text, as a file holds them.
+// The names of a text, as a file holds them: at most 256 lines after the trailing blank ones.
+// A text whose every line is two whole numbers (spaces or tabs between and around) is a
+// mapping.
 Result parseClassNames(std::string_view text, ClassNames& names);
 
 }  // namespace tesselo
