@@ -7,8 +7,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 extern char** environ;
@@ -73,8 +75,14 @@ int startViewer(const std::string& program, const std::string& idx, bool wait) {
             {Outcome::Unreadable, "cannot start \"" + program + "\": " + std::strerror(failed)});
     if (!wait) return kDone;
     int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    // A viewer that died gives no exit code of its own: the set could not be shown.
+    const int signal = WTERMSIG(status);
+    return report({Outcome::Unreadable, "the viewer \"" + program + "\" died of signal " +
+                                            std::to_string(signal) + " (" + strsignal(signal) +
+                                            ")"});
 }
 
 int clear() {
