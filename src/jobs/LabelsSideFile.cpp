@@ -72,6 +72,9 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
     if (Result r = namesFitRecords(names); !r.ok()) return r;
     std::uint64_t images = 0;
     if (Result r = countImages(job.images, images); r.outcome != Outcome::Done) return r;
+    if (Result r = checkLabelCount(job.labels, images); !r.ok())
+        return {r.outcome,
+                r.message + (r.outcome == Outcome::Problems ? "; nothing was written" : "")};
     std::vector<std::uint8_t> labels;
     std::vector<ExtendedLabelRow> rows;  // QMNIST's: columns 1-7 become value lines
     if (Result r = readLabels(job.labels, labels, nullptr, &rows); r.outcome != Outcome::Done)

@@ -262,8 +262,10 @@ std::optional<FileFacts> inspectFile(const std::string& path, std::string& error
         bool overflow = false;
         itemsOf(f, header, expected, overflow);
         if (!overflow && valueBytes(f.signature) > 0) f.expectedDataBytes = expected;
-        measureData(source, opened, f, read, how);
-        judgeData(f);
+        if (!how.headerOnly) {
+            measureData(source, opened, f, read, how);
+            judgeData(f);
+        }
     }
     if (source.failed()) {
         error = source.error();

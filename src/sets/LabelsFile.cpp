@@ -21,6 +21,20 @@ Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bo
     return {};
 }
 
+Result checkLabelCount(const std::string& path, std::uint64_t images) {
+    std::string error;
+    const auto facts = inspectFile(path, error, {.headerOnly = true});
+    if (!facts) return unreadable(path, error);
+    if (!facts->isLabels())
+        return {Outcome::Problems,
+                "\"" + path + "\" is not a label file (0x801, or QMNIST's 0xC02)"};
+    if (facts->announcedItems != images)
+        return {Outcome::Problems, "the label file holds " + std::to_string(facts->announcedItems) +
+                                       " labels, the image file " + std::to_string(images) +
+                                       " images"};
+    return {};
+}
+
 std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool swapBytes) {
     const std::uint32_t words[] = {kLabelSignature, static_cast<std::uint32_t>(labels.size())};
     const std::vector<std::uint8_t> header = headerBytes(words, swapBytes);
