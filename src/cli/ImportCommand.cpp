@@ -24,7 +24,8 @@ int runImport(const QStringList& arguments) {
     const QCommandLineOption names(
         "names",
         "Class names that number folders named by words: a text file (line k names class k), "
-        "an EMNIST mapping file, or digits or fashion-mnist. Without it, word-named folders "
+        "an EMNIST mapping file, or the built-in digits or fashion-mnist (./digits names a "
+        "file). Without it, word-named folders "
         "are numbered in the byte order of their names.",
         "SOURCE");
     const QCommandLineOption namesOut("names-out", "Writes the class names in label order.",

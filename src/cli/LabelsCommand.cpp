@@ -16,14 +16,17 @@ int runLabels(const QStringList& arguments) {
     const QCommandLineOption force("force", forceHelp("side file"));
     const QCommandLineOption names("names",
                                    "Class names, written after each label: the viewer lists "
-                                   "them with a selected image's record.",
+                                   "them with a selected image's record. Names of more than 970 "
+                                   "bytes are refused.",
                                    "SOURCE");
     parser.addOption(names);
     parser.addOption(values);
     parser.addOption(force);
     if (const auto done = parseCommand(parser, "labels",
-                                       "Writes the statistic side file of IMAGES (its name with "
-                                       "the last three characters replaced by \"txt\"): with "
+                                       "Writes the statistic side file of IMAGES (its file name "
+                                       "with the last three characters replaced by \"txt\", in "
+                                       "its folder; a file name of 3 characters or fewer is "
+                                       "refused): with "
                                        "\"Try to load statistic\" checked, the viewer shows each "
                                        "image's label in its cell.",
                                        arguments, 2, 2))

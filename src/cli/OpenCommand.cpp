@@ -107,13 +107,17 @@ int runOpen(const QStringList& arguments) {
     const QCommandLineOption values("values", "A CSV of values per image, as labels --values.",
                                     "CSV");
     const QCommandLineOption noLabels("no-labels", "Shows the images without labels.");
-    const QCommandLineOption wait("wait", "Waits for the viewer and gives its exit code.");
+    const QCommandLineOption wait(
+        "wait", "Waits for the viewer and gives its exit code; 3 when it died of a signal.");
     const QCommandLineOption clearOption(
-        "clear-cache", "Removes the cache of opened sets and says how much it freed.");
+        "clear-cache",
+        "Removes the cache of opened sets and says how much it freed. A cache folder that is a "
+        "link is refused and left as it is.");
     const QCommandLineOption transpose = transposeOption();
     const QCommandLineOption names(
         "names",
-        "Class names (a text file, an EMNIST mapping, digits or fashion-mnist), listed after "
+        "Class names (a text file, an EMNIST mapping, or the built-in digits or fashion-mnist; "
+        "./digits names a file), listed after "
         "the label of a selected image.",
         "SOURCE");
     for (const auto* o : {&labels, &values, &noLabels, &wait, &clearOption, &transpose, &names})
