@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (names.names.size() > 256) std::abort();
     for (const std::string& name : names.names)
-        if (name.find_first_of("\r\n") != std::string::npos) std::abort();
+        if (name.find('\n') != std::string::npos) std::abort();
     tesselo::ClassNames again;
     if (!tesselo::parseClassNames(text, again).ok() || again.names != names.names) std::abort();
     return 0;

@@ -112,6 +112,10 @@ Result parseClassNames(std::string_view text, ClassNames& out) {
             continue;
         }
         const auto [label, code] = *mappingLine(lines[k]);
+        // A line end or another control character would break the files names go into.
+        if (code < 0x20 || code == 0x7F || (code >= 0xD800 && code <= 0xDFFF))
+            return {Outcome::Problems, "line " + std::to_string(k + 1) + ": the code " +
+                                           std::to_string(code) + " is no character of a name"};
         if (out.names.size() <= label) out.names.resize(label + 1);
         out.names[label].clear();
         appendUtf8(out.names[label], code);

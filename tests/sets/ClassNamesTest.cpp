@@ -41,6 +41,13 @@ TEST(ClassNames, TextMappingAndBuiltInLists) {
     const Result r = parseClassNames(lines, tooMany);
     EXPECT_EQ(r.outcome, Outcome::Problems);
     EXPECT_NE(r.message.find("more than 256 lines"), std::string::npos) << r.message;
+    for (const char* control : {"0 48\n1 10\n", "0 48\n1 0\n", "0 55296\n"}) {
+        SCOPED_TRACE(control);
+        const Result refused = parseClassNames(control, tooMany);
+        EXPECT_EQ(refused.outcome, Outcome::Problems);
+        EXPECT_NE(refused.message.find("is no character of a name"), std::string::npos)
+            << refused.message;
+    }
     ClassNames fashion;
     ASSERT_TRUE(readClassNames("fashion-mnist", fashion).ok());
     EXPECT_EQ(fashion.of(0), "T-shirt/top");
