@@ -81,7 +81,9 @@ QCommandLineOption quietOption() {
 std::optional<int> readNames(const QCommandLineParser& parser, const QCommandLineOption& option,
                              ClassNames& names) {
     if (!parser.isSet(option)) return std::nullopt;
-    if (Result r = readClassNames(path(parser.value(option)), names); !r.ok()) return report(r);
+    const std::string source = path(parser.value(option));
+    if (const auto note = shadowedFile(source)) printError("tesselo-cli: " + *note);
+    if (Result r = readClassNames(source, names); !r.ok()) return report(r);
     return std::nullopt;
 }
 

@@ -42,7 +42,7 @@ QCommandLineOption transposeOption();
 QCommandLineOption quietOption();
 
 // The class names that `option` names, into `names` (none when it is not given); the exit
-// code when they cannot be read.
+// code when they cannot be read. Says so when a built-in list's name is also a file here.
 std::optional<int> readNames(const QCommandLineParser& parser, const QCommandLineOption& option,
                              ClassNames& names);
 

@@ -6,6 +6,7 @@
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "imageio/Pictures.h"
+#include "jobs/LabelsSideFile.h"
 #include "jobs/PairCsv.h"
 #include "jobs/PairReports.h"
 #include "jobs/PairSheet.h"
@@ -24,25 +25,6 @@ struct Inputs {
     std::string images{};
     std::optional<std::string> other{}, labels{}, otherLabels{};
 };
-
-// The labels of a set, checked to be one an image.
-Result labelsOf(const std::string& file, std::uint32_t count, std::vector<std::uint8_t>& into) {
-    if (Result r = readLabels(file, into); !r.ok()) return r;
-    if (into.size() != count)
-        return {Outcome::Problems, "\"" + file + "\" holds " + std::to_string(into.size()) +
-                                       " labels for " + std::to_string(count) + " images"};
-    return {};
-}
-
-// The side file beside a set, in its folder: its name with the last three characters
-// replaced by "txt". Nothing for a name of 3 characters or fewer, which has no side file
-// of its own (the replacement would reach into the folder's name).
-std::optional<std::string> sideFileBeside(const std::string& set) {
-    const std::size_t slash = set.rfind('/');
-    const std::size_t nameLength = slash == std::string::npos ? set.size() : set.size() - slash - 1;
-    if (nameLength <= 3) return std::nullopt;
-    return SideFileName(set);
-}
 
 // Says what was found: pairs, images involved, and pairs whose labels disagree.
 std::string summary(const PairCounts& counts, bool withLabels) {
@@ -122,12 +104,9 @@ int runDups(const QStringList& arguments) {
 
     std::optional<std::string> side;
     if (parser.isSet(sidefile)) {
-        side = sideFileBeside(in.images);
-        if (!side)
-            return usageError("dups",
-                              "--sidefile needs a set whose file name has more than 3 "
-                              "characters (its side file replaces the last three): \"" +
-                                  in.images + "\"");
+        side.emplace();
+        if (Result r = sideFileBeside(in.images, *side); !r.ok())
+            return usageError("dups", "--sidefile: " + r.message);
     }
     const std::optional<std::uint64_t> blockBytes = searchBlockBytes();
     if (!blockBytes)
@@ -157,9 +136,10 @@ int runDups(const QStringList& arguments) {
     const std::uint32_t secondCount = in.other ? otherStream->count() : images.count;
     std::vector<std::uint8_t> firstLabels, secondLabels;
     if (in.labels)
-        if (Result r = labelsOf(*in.labels, images.count, firstLabels); !r.ok()) return report(r);
+        if (Result r = readLabelsOf(*in.labels, images.count, firstLabels); !r.ok())
+            return report(r);
     if (in.otherLabels)
-        if (Result r = labelsOf(*in.otherLabels, secondCount, secondLabels); !r.ok())
+        if (Result r = readLabelsOf(*in.otherLabels, secondCount, secondLabels); !r.ok())
             return report(r);
     if (!in.other) secondLabels = firstLabels;
     const auto* labelsGiven = firstLabels.empty() ? nullptr : &firstLabels;

@@ -27,13 +27,16 @@ int runExport(const QStringList& arguments) {
     const QCommandLineOption force(
         "force",
         "Replaces an earlier output of export: a .npy file, or a folder that holds exactly an "
-        "export (its manifest.csv and the pictures and class folders it lists). Anything else "
-        "is refused, naming the file in the way; nothing the command did not write is removed.");
+        "export (a manifest.csv with export's own header and columns, and the pictures and "
+        "class folders it lists). Anything else is refused, naming the file in the way; nothing "
+        "the command did not write is removed.");
     const QCommandLineOption namesOption(
         "names",
-        "Class names (a text file, an EMNIST mapping, digits or fashion-mnist): --png-dir "
+        "Class names (a text file, an EMNIST mapping, or the built-in digits or fashion-mnist; "
+        "./digits names a file): --png-dir "
         "names the class folders by them and the manifest gains a name column; --class takes "
-        "them.",
+        "them. Names whose folders would be one (\"a/b\" and \"a_b\"), or \"manifest.csv\", are "
+        "refused.",
         "SOURCE");
     parser.addOption(namesOption);
     const QCommandLineOption transpose = transposeOption();

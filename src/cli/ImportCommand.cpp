@@ -24,7 +24,8 @@ int runImport(const QStringList& arguments) {
     const QCommandLineOption names(
         "names",
         "Class names that number folders named by words: a text file (line k names class k), "
-        "an EMNIST mapping file, or digits or fashion-mnist. Without it, word-named folders "
+        "an EMNIST mapping file, or the built-in digits or fashion-mnist (./digits names a "
+        "file). Without it, word-named folders "
         "are numbered in the byte order of their names.",
         "SOURCE");
     const QCommandLineOption namesOut("names-out", "Writes the class names in label order.",
@@ -50,6 +51,8 @@ int runImport(const QStringList& arguments) {
     job.swapBytes = byteOrder == "big";
     job.force = parser.isSet(force);
     job.ignoreManifest = parser.isSet(ignoreManifest);
+    ClassNames classNames;  // read first: a names problem is said before any work
+    if (const auto failed = readNames(parser, names, classNames)) return *failed;
     if (parser.isSet(names)) job.names = path(parser.value(names));
     if (parser.isSet(namesOut)) job.namesOut = path(parser.value(namesOut));
     ProgressLine line("import", "steps", parser.isSet(quiet));

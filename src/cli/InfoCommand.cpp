@@ -123,7 +123,7 @@ int runInfo(const QStringList& arguments) {
     const QCommandLineOption namesOption(
         "names",
         "Class names for the counts of a label file: a text file (line k names class k), an "
-        "EMNIST mapping file, or digits or fashion-mnist.",
+        "EMNIST mapping file, or the built-in digits or fashion-mnist (./digits names a file).",
         "SOURCE");
     parser.addOption(json);
     parser.addOption(namesOption);

@@ -16,14 +16,17 @@ int runLabels(const QStringList& arguments) {
     const QCommandLineOption force("force", forceHelp("side file"));
     const QCommandLineOption names("names",
                                    "Class names, written after each label: the viewer lists "
-                                   "them with a selected image's record.",
+                                   "them with a selected image's record. Names of more than 970 "
+                                   "bytes are refused.",
                                    "SOURCE");
     parser.addOption(names);
     parser.addOption(values);
     parser.addOption(force);
     if (const auto done = parseCommand(parser, "labels",
-                                       "Writes the statistic side file of IMAGES (its name with "
-                                       "the last three characters replaced by \"txt\"): with "
+                                       "Writes the statistic side file of IMAGES (its file name "
+                                       "with the last three characters replaced by \"txt\", in "
+                                       "its folder; a file name of 3 characters or fewer is "
+                                       "refused): with "
                                        "\"Try to load statistic\" checked, the viewer shows each "
                                        "image's label in its cell.",
                                        arguments, 2, 2))
@@ -34,8 +37,11 @@ int runLabels(const QStringList& arguments) {
     job.labels = path(positional[1]);
     if (parser.isSet(values)) job.valuesCsv = path(parser.value(values));
     job.force = parser.isSet(force);
-    if (parser.isSet(names)) job.names = path(parser.value(names));
     std::string sideFile;
+    if (Result r = sideFileBeside(job.images, sideFile); !r.ok()) return report(r);
+    ClassNames classNames;  // read first: a names problem is said before any work
+    if (const auto failed = readNames(parser, names, classNames)) return *failed;
+    if (parser.isSet(names)) job.names = path(parser.value(names));
     const Result result = writeLabelsSideFile(job, sideFile);
     if (result.outcome == Outcome::Done) printOut("wrote " + sideFile);
     return report(result);

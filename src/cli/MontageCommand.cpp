@@ -39,7 +39,8 @@ int runMontage(const QStringList& arguments) {
     const QCommandLineOption quiet = quietOption();
     const QCommandLineOption names(
         "names",
-        "With --labels, class names (a text file, an EMNIST mapping, digits or fashion-mnist): "
+        "With --labels, class names (a text file, an EMNIST mapping, or the built-in digits "
+        "or fashion-mnist; ./digits names a file): "
         "a name stands under its cell where it fits the cell's width at that scale; where it "
         "does not, the label's number stays beside the image.",
         "SOURCE");

@@ -7,8 +7,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 extern char** environ;
@@ -73,8 +75,14 @@ int startViewer(const std::string& program, const std::string& idx, bool wait) {
             {Outcome::Unreadable, "cannot start \"" + program + "\": " + std::strerror(failed)});
     if (!wait) return kDone;
     int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    // A viewer that died gives no exit code of its own: the set could not be shown.
+    const int signal = WTERMSIG(status);
+    return report({Outcome::Unreadable, "the viewer \"" + program + "\" died of signal " +
+                                            std::to_string(signal) + " (" + strsignal(signal) +
+                                            ")"});
 }
 
 int clear() {
@@ -99,13 +107,17 @@ int runOpen(const QStringList& arguments) {
     const QCommandLineOption values("values", "A CSV of values per image, as labels --values.",
                                     "CSV");
     const QCommandLineOption noLabels("no-labels", "Shows the images without labels.");
-    const QCommandLineOption wait("wait", "Waits for the viewer and gives its exit code.");
+    const QCommandLineOption wait(
+        "wait", "Waits for the viewer and gives its exit code; 3 when it died of a signal.");
     const QCommandLineOption clearOption(
-        "clear-cache", "Removes the cache of opened sets and says how much it freed.");
+        "clear-cache",
+        "Removes the cache of opened sets and says how much it freed. A cache folder that is a "
+        "link is refused and left as it is.");
     const QCommandLineOption transpose = transposeOption();
     const QCommandLineOption names(
         "names",
-        "Class names (a text file, an EMNIST mapping, digits or fashion-mnist), listed after "
+        "Class names (a text file, an EMNIST mapping, or the built-in digits or fashion-mnist; "
+        "./digits names a file), listed after "
         "the label of a selected image.",
         "SOURCE");
     for (const auto* o : {&labels, &values, &noLabels, &wait, &clearOption, &transpose, &names})
@@ -131,6 +143,8 @@ int runOpen(const QStringList& arguments) {
                 .cacheRoot = cacheRoot()};
     if (parser.isSet(labels)) job.labels = path(parser.value(labels));
     if (parser.isSet(values)) job.values = path(parser.value(values));
+    ClassNames classNames;  // read first: a names problem is said before any work
+    if (const auto failed = readNames(parser, names, classNames)) return *failed;
     if (parser.isSet(names)) job.names = path(parser.value(names));
     const auto program = viewer();
     if (!program)

@@ -1,4 +1,5 @@
-// Whole numbers by from_chars: no sign, no spaces, nothing after the digits.
+// Whole numbers by from_chars: no sign, no spaces, nothing after the digits; in a class
+// list, a backslash takes the next character as it is.
 #include "cli/OptionText.h"
 
 #include "basics/Text.h"
@@ -19,16 +20,29 @@ std::optional<ImageRange> parseRange(std::string_view text) {
 
 std::optional<std::bitset<256>> parseClasses(std::string_view text, const ClassNames* names) {
     std::bitset<256> classes;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        const std::string_view item = text.substr(start, comma - start);
-        auto k = wholeNumber<std::uint64_t>(item);
+    std::string item;
+    bool escaped = false;  // the item has a backslash escape: a name, never a number
+    const auto take = [&]() -> bool {
+        auto k = escaped ? std::nullopt : wholeNumber<std::uint64_t>(item);
         if (!k && names)
             if (const auto label = names->labelOf(item)) k = *label;
-        if (!k || *k > 255) return std::nullopt;
+        if (!k || *k > 255) return false;
         classes.set(static_cast<std::size_t>(*k));
-        start = comma + 1;
+        item.clear();
+        escaped = false;
+        return true;
+    };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\\' && at + 1 < text.size()) {
+            item += text[++at];
+            escaped = true;
+        } else if (text[at] == ',') {
+            if (!take()) return std::nullopt;
+        } else {
+            item += text[at];
+        }
     }
+    if (!take()) return std::nullopt;
     return classes;
 }
 

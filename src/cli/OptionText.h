@@ -13,7 +13,8 @@ namespace tesselo::cli {
 
 // "A:B" with whole numbers, either side may be left out.
 std::optional<ImageRange> parseRange(std::string_view text);
-// "K,..." of numbers 0 to 255, or of class names when `names` are given.
+// "K,..." of numbers 0 to 255, or of class names when `names` are given; in a name, "\,"
+// stands for a comma and "\\" for a backslash.
 std::optional<std::bitset<256>> parseClasses(std::string_view text,
                                              const ClassNames* names = nullptr);
 

@@ -21,10 +21,9 @@ std::optional<Selection> SelectionOptions::read(const QCommandLineParser& parser
         error = "--range " + parser.value(range).toStdString() + ": expected A:B, image numbers";
         return std::nullopt;
     }
-    if (parser.isSet(classes) &&
-        !(s.classes = parseClasses(parser.value(classes).toStdString(), names))) {
-        error = "--class " + parser.value(classes).toStdString() +
-                ": classes are numbers 0 to 255" + (names ? " or class names" : "");
+    if (parser.isSet(classes) && !(s.classes = parseClasses(path(parser.value(classes)), names))) {
+        error = "--class " + path(parser.value(classes)) + ": classes are numbers 0 to 255" +
+                (names ? " or class names" : "");
         return std::nullopt;
     }
     if (!withIndices_) return s;

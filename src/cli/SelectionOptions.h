@@ -15,7 +15,11 @@ namespace tesselo::cli {
 struct SelectionOptions {
     QCommandLineOption range{"range", "Images A up to, not including, B (either may be left out).",
                              "A:B"};
-    QCommandLineOption classes{"class", "Only images of these labels (needs --labels).", "K,..."};
+    QCommandLineOption classes{"class",
+                               "Only images of these labels (needs --labels); with --names, "
+                               "class names too, a comma in a name written \\, and a "
+                               "backslash \\\\.",
+                               "K,..."};
     QCommandLineOption indices{
         "indices", "Only the image numbers in FILE, one a line, ascending, each once.", "FILE"};
     QCommandLineOption drop{

@@ -17,7 +17,7 @@ int runSubset(const QStringList& arguments) {
     const QCommandLineOption namesOption(
         "names",
         "Class names, so that --class takes names: a text file, an EMNIST mapping, "
-        "digits or fashion-mnist.",
+        "the built-in digits or fashion-mnist (./digits names a file).",
         "SOURCE");
     parser.addOption(namesOption);
     const QCommandLineOption transpose = transposeOption();

@@ -1,21 +1,30 @@
-// An earlier export recognised by its manifest: the files it lists, and whether a folder
-// holds exactly those (so that --force may replace it) or something a user put there.
+// An earlier export recognised by what only export writes: its manifest's exact header and
+// columns, and pictures named as export names them; whether a folder holds exactly those (so
+// that --force may replace it) or something a user put there.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tesselo {
 
-// The files an export's manifest lists, relative to its folder; nothing without a
-// readable manifest that names its "file" column.
+// The pictures a manifest lists, relative to its folder, when the text is exactly what
+// export writes: the header "index,label,file" or "index,label,name,file", then one line a
+// picture, each ended by a line feed, the index a whole number, the label empty or 0-255,
+// and the file "<index>.png" without a label or "<class folder>/<index>.png" with one.
+// Nothing for any other text.
+std::optional<std::vector<std::filesystem::path>> exportedFiles(std::string_view manifest);
+
+// The files the manifest.csv in `dir` lists (see exportedFiles); nothing without one that
+// export wrote.
 std::optional<std::vector<std::filesystem::path>> listedFiles(const std::filesystem::path& dir);
 
 // What stands in the way of replacing `dir` as an earlier export, in words; nothing when it
-// holds exactly a manifest.csv and the pictures and class folders it lists (some may be
-// gone).
+// holds exactly a manifest.csv of export and the pictures and class folders it lists (some
+// may be gone).
 std::optional<std::string> notAnExport(const std::filesystem::path& dir);
 
 }  // namespace tesselo

@@ -40,7 +40,10 @@ Result classesOfFolders(const std::vector<std::string>& folders, const ClassName
     ClassNames byName{names};
     for (std::size_t k = 0; k < folders.size(); ++k) {
         if (folders[k].empty()) continue;
-        const auto label = byName.labelOfFolder(folders[k]);
+        auto label = byName.labelOfFolder(folders[k]);
+        // Export names an unnamed class's folder by its number.
+        if (const auto number = labelNamed(folders[k]); !label && number && !byName.of(*number))
+            label = *number;
         if (!label || *label > 255)
             return {Outcome::Problems,
                     "the folder \"" + folders[k] + "\" is not among the class names"};

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace tesselo {
@@ -27,7 +28,7 @@ struct Source {
     std::string path;
     std::optional<std::uint8_t> label;
     std::string folder;   // empty: none
-    bool listed = false;  // a manifest's entry: its label is the manifest's
+    bool listed = false;  // its label is the manifest's: an entry, or added to a class folder
 };
 
 struct Size {
@@ -35,11 +36,25 @@ struct Size {
     int height = 0;
 };
 
-// What gathering found of a curated export: listed pictures gone, pictures added.
+// What gathering found of a curated export: listed pictures gone, pictures added, and the
+// class names of the manifest's name column by label.
 struct Curated {
     std::size_t gone = 0;
     std::size_t added = 0;
+    ClassNames names;
 };
+
+// What the manifest says of its classes: each class folder's label, and each label's name.
+void learnClasses(const fs::path& dir, const ManifestEntry& entry,
+                  std::map<std::string, std::uint8_t>& folders, ClassNames& names) {
+    if (!entry.label) return;
+    const fs::path relative = fs::path(entry.path).lexically_relative(dir);
+    if (std::distance(relative.begin(), relative.end()) == 2)
+        folders.emplace(relative.begin()->string(), *entry.label);
+    if (!entry.name || entry.name->empty()) return;
+    if (names.names.size() <= *entry.label) names.names.resize(*entry.label + 1u);
+    if (names.names[*entry.label].empty()) names.names[*entry.label] = *entry.name;
+}
 
 Result readFolder(const fs::path& dir, std::vector<Source>& pictures) {
     std::vector<std::string> files;
@@ -70,8 +85,10 @@ Result readManifest(const fs::path& dir, std::vector<Source>& pictures, Curated&
     if (Result r = parseManifest(text, dir, entries); !r.ok())
         return {r.outcome, "\"" + manifest + "\", " + r.message};
     std::set<fs::path> listed{fs::path(manifest).lexically_normal()};
+    std::map<std::string, std::uint8_t> folders;
     for (ManifestEntry& entry : entries) {
         listed.insert(fs::path(entry.path).lexically_normal());
+        learnClasses(dir, entry, folders, curated.names);
         std::error_code error;
         if (!fs::exists(fs::symlink_status(entry.path, error))) {
             ++curated.gone;  // deleted since the export
@@ -83,6 +100,17 @@ Result readManifest(const fs::path& dir, std::vector<Source>& pictures, Curated&
     if (Result r = readFolder(dir, inFolder); !r.ok()) return r;
     for (Source& source : inFolder) {
         if (listed.contains(fs::path(source.path).lexically_normal())) continue;
+        // Added pictures follow the rule of listed ones: nothing from outside the folder.
+        const std::string relative = fs::path(source.path).lexically_relative(dir).string();
+        if (!staysInside(dir, relative))
+            return {Outcome::Problems, "\"" + source.path +
+                                           "\", added to an exported folder, leads outside it; "
+                                           "refused"};
+        // A picture added to a class folder takes the class the manifest gives that folder.
+        if (const auto known = folders.find(source.folder); known != folders.end()) {
+            source.label = known->second;
+            source.listed = true;
+        }
         ++curated.added;
         pictures.push_back(std::move(source));
     }
@@ -113,12 +141,15 @@ Result gather(const std::vector<std::string>& sources, bool ignoreManifest,
 }
 
 // Labels of the pictures that no manifest labels, from their class folders.
-Result label(const ImportJob& job, std::vector<Source>& pictures,
+// Without --names, the names of an exported folder's manifest are the classes.
+Result label(const ImportJob& job, const ClassNames& manifestNames, std::vector<Source>& pictures,
              std::vector<std::string>& classNames) {
     std::optional<ClassNames> given;
     if (job.names) {
         given.emplace();
         if (Result r = readClassNames(*job.names, *given); !r.ok()) return r;
+    } else if (!manifestNames.names.empty()) {
+        given = manifestNames;
     }
     std::vector<std::string> folders;
     for (const Source& p : pictures) folders.push_back(p.listed ? std::string() : p.folder);
@@ -208,7 +239,7 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     if (job.namesOut) plan.addOutput(*job.namesOut);
     if (Result r = plan.check(); !r.ok()) return r;
     std::vector<std::string> classNames;
-    if (Result r = label(job, pictures, classNames); !r.ok()) return r;
+    if (Result r = label(job, curated.names, pictures, classNames); !r.ok()) return r;
     // Pictures in no class folder at all are imported without labels.
     const bool unlabelled = std::none_of(pictures.begin(), pictures.end(),
                                          [](const Source& p) { return p.label.has_value(); });

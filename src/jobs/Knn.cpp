@@ -28,14 +28,6 @@ Result planOutputs(const KnnJob& job) {
     return plan.check();
 }
 
-Result labelsFor(const std::string& file, std::uint32_t count, std::vector<std::uint8_t>& into) {
-    if (Result r = readLabels(file, into); !r.ok()) return r;
-    if (into.size() != count)
-        return {Outcome::Problems, "\"" + file + "\" holds " + std::to_string(into.size()) +
-                                       " labels for " + std::to_string(count) + " images"};
-    return {};
-}
-
 Result enoughNeighbours(const KnnJob& job, std::uint32_t candidates) {
     if (candidates >= job.search.k) return {};
     const std::string& set = job.against ? *job.against : job.images;
@@ -195,12 +187,12 @@ Result openInputs(const KnnJob& job, std::unique_ptr<ImageStream>& images,
         job.against ? other->count() : images->count() - (images->count() > 0);
     if (Result r = enoughNeighbours(job, candidates); !r.ok()) return r;
     if (!job.labels) return {};
-    if (Result r = labelsFor(*job.labels, images->count(), voted.labels); !r.ok()) return r;
+    if (Result r = readLabelsOf(*job.labels, images->count(), voted.labels); !r.ok()) return r;
     if (!job.against) {
         voted.otherLabels = voted.labels;
         return {};
     }
-    return labelsFor(*job.otherLabels, other->count(), voted.otherLabels);
+    return readLabelsOf(*job.otherLabels, other->count(), voted.otherLabels);
 }
 
 }  // namespace

@@ -32,18 +32,49 @@ Result readValues(const std::string& path, std::uint64_t images, ValuesCsv& valu
     return {};
 }
 
+// A name longer than a record's label line holds would be cut into a line of its own by the
+// viewer, and every later record would shift.
+Result namesFitRecords(const ClassNames& names) {
+    for (std::uint32_t label = 0; label < names.names.size(); ++label)
+        if (names.names[label].size() > kMaxRecordName)
+            return {Outcome::Usage, "the name of class " + std::to_string(label) + " is " +
+                                        std::to_string(names.names[label].size()) +
+                                        " bytes; the viewer's records hold names of at most " +
+                                        std::to_string(kMaxRecordName)};
+    return {};
+}
+
 }  // namespace
 
+Result sideFileBeside(const std::string& images, std::string& sideFile) {
+    // Only the file name is changed: a name built from the whole path could land in another
+    // folder ("sub/a" would give "sutxt").
+    const std::filesystem::path path(images);
+    const std::string name = path.filename().string();
+    if (name.size() <= 3)
+        return {Outcome::Usage, "\"" + images + "\": a file name of 3 characters or fewer has " +
+                                    "no side file (its last three are replaced by \"txt\")"};
+    sideFile = (path.parent_path() / SideFileName(name)).string();
+    return {};
+}
+
 Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
-    sideFile = SideFileName(job.images);
+    if (Result r = sideFileBeside(job.images, sideFile); !r.ok()) return r;
     OutputPlan plan(job.force);
     for (const std::string& input : {job.images, job.labels}) plan.addInput(input);
     if (job.valuesCsv) plan.addInput(*job.valuesCsv);
     if (job.names) plan.addInput(*job.names);
     plan.addOutput(sideFile);
     if (Result r = plan.check(); !r.ok()) return r;
+    ClassNames names;
+    if (job.names)
+        if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
+    if (Result r = namesFitRecords(names); !r.ok()) return r;
     std::uint64_t images = 0;
     if (Result r = countImages(job.images, images); r.outcome != Outcome::Done) return r;
+    if (Result r = checkLabelCount(job.labels, images); !r.ok())
+        return {r.outcome,
+                r.message + (r.outcome == Outcome::Problems ? "; nothing was written" : "")};
     std::vector<std::uint8_t> labels;
     std::vector<ExtendedLabelRow> rows;  // QMNIST's: columns 1-7 become value lines
     if (Result r = readLabels(job.labels, labels, nullptr, &rows); r.outcome != Outcome::Done)
@@ -58,9 +89,6 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
     if (!job.valuesCsv)
         for (const ExtendedLabelRow& row : rows)
             values.rows.emplace_back(row.begin() + 1, row.end());
-    ClassNames names;
-    if (job.names)
-        if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
     OutputFile file(sideFile);
     const std::string title = "labels from " + baseName(job.labels);
     for (std::size_t i = 0; i < labels.size() && file.ok(); ++i) {

@@ -17,8 +17,14 @@ struct LabelsJob {
     bool force = false;
 };
 
-// Writes the side file of `images` (its name with the last three characters replaced by
-// "txt"); `sideFile` gets that name. Counts that differ write nothing.
+// The side file beside a set, in the set's own folder: its file name with the last three
+// characters replaced by "txt" ("sub/abcd" gives "sub/atxt"). A file name of 3 characters
+// or fewer has none: a usage error, said before any work. Every command that writes or
+// looks for a side file beside a set names it so.
+Result sideFileBeside(const std::string& images, std::string& sideFile);
+
+// Writes the side file of `images` (see sideFileBeside); `sideFile` gets its name. Counts
+// that differ write nothing.
 Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile);
 
 }  // namespace tesselo

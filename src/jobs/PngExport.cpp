@@ -8,12 +8,6 @@
 namespace tesselo {
 namespace {
 
-// A class's folder: its name as a folder name, else its number.
-std::string folderNameOf(const std::string& name, std::uint8_t label) {
-    const std::string folder = asFolderName(name);
-    return folder.empty() ? std::to_string(label) : folder;
-}
-
 // A class name in a manifest's cell: no comma or line end.
 std::string cellOf(std::string name) {
     for (char& c : name)
@@ -24,6 +18,12 @@ std::string cellOf(std::string name) {
 }  // namespace
 
 Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
+    ClassNames names;
+    if (job.names)
+        if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
+    // Two classes in one folder could not be told apart again.
+    if (job.names && job.labels)
+        if (const auto clash = folderClash(names)) return {Outcome::Usage, *clash};
     OutputPlan plan(job.force);
     plan.addOutput(job.out, OutputKind::ExportFolder);
     ChosenImages set;
@@ -38,9 +38,6 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
     const ImageShape& stored = stream.header().geometry;
     const ImageShape shape = job.transpose ? transposedShape(stored) : stored;
     std::vector<std::uint8_t> turned;
-    ClassNames names;
-    if (job.names)
-        if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
     // The manifest goes out in pieces of a megabyte, so a long export holds no more.
     std::string manifest = job.names ? "index,label,name,file\n" : "index,label,file\n";
     const auto flushManifest = [&] {
@@ -59,9 +56,8 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
             const auto i = static_cast<std::uint32_t>(first + k);
             const std::string label = job.labels ? std::to_string(set.labels[i]) : "";
             const auto name = job.labels ? names.of(set.labels[i]) : std::nullopt;
-            const std::string folderName = name ? folderNameOf(*name, set.labels[i]) : label;
-            const std::string file =
-                (job.labels ? folderName + "/" : "") + std::to_string(i) + ".png";
+            const std::string file = (job.labels ? names.folderOf(set.labels[i]) + "/" : "") +
+                                     std::to_string(i) + ".png";
             std::string error;
             std::span<const std::uint8_t> image = block.subspan(k * size, size);
             if (job.transpose) {

@@ -2,38 +2,22 @@
 // judged on the plain copy in the cache, whose data is measured and not read.
 #include "jobs/ViewerCache.h"
 
+#include "jobs/CacheEntry.h"
 #include "jobs/LabelsSideFile.h"
 #include "jobs/Unpack.h"
 #include "sets/FileFacts.h"
-#include "sidefiles/SideFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 
 namespace tesselo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The cache folder's name: the source's device, inode, size and modification time.
-std::optional<std::string> folderKey(const std::string& images, std::string& error) {
-    struct stat info {};
-    if (::stat(images.c_str(), &info) != 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    char key[96];
-    std::snprintf(
-        key, sizeof key, "%llx-%llx-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
-        static_cast<unsigned long long>(info.st_ino), static_cast<unsigned long long>(info.st_size),
-        static_cast<unsigned long long>(info.st_mtim.tv_sec) * 1000000000ull +
-            static_cast<unsigned long long>(info.st_mtim.tv_nsec));
-    return key;
-}
 
 bool isRegularFile(const std::string& path) {
     std::error_code error;
@@ -60,17 +44,20 @@ Result openable(const FileFacts& facts, const std::string& images) {
     return {};
 }
 
-// The plain set in the cache folder: unpacked, or a link to a plain source.
-Result placeSet(const std::string& images, const FileFacts& facts, const fs::path& cached,
-                bool transpose) {
+// The plain set in a new cache folder, unpacked or a link to a plain source, then the record
+// of its source, which makes the entry whole.
+Result placeSet(const std::string& images, const FileFacts& facts, const CacheSource& source,
+                const fs::path& folder, bool transpose) {
+    if (Result r = makeCacheEntry(folder); !r.ok()) return r;
+    const fs::path cached = folder / "set.idx";
     std::error_code error;
-    fs::create_directories(cached.parent_path(), error);
-    if (error) return unwritable(cached.parent_path().string(), error.message());
-    if (facts.compression != Compression::None || transpose)
-        return unpack(images, cached.string(), false, transpose);
-    fs::create_symlink(fs::absolute(images, error), cached, error);
-    if (error) return unwritable(cached.string(), error.message());
-    return {};
+    if (facts.compression != Compression::None || transpose) {
+        if (Result r = unpack(images, cached.string(), false, transpose); !r.ok()) return r;
+    } else {
+        fs::create_symlink(fs::absolute(images, error), cached, error);
+        if (error) return unwritable(cached.string(), error.message());
+    }
+    return recordCacheSource(folder, source, fs::absolute(images, error).string());
 }
 
 void addProblems(const FileFacts& facts, const std::string& name, ViewerSet& set) {
@@ -99,38 +86,38 @@ std::optional<std::string> labelsBeside(const std::string& images) {
 
 Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
     std::string error;
-    const auto key = folderKey(job.images, error);
-    if (!key) return unreadable(job.images, error);
-    const fs::path folder = fs::path(job.cacheRoot) / (*key + (job.transpose ? "-t" : ""));
+    const auto origin = cacheSource(job.images, error);
+    if (!origin) return unreadable(job.images, error);
+    if (Result r = checkCacheRoot(job.cacheRoot); !r.ok()) return r;
+    const fs::path folder = fs::path(job.cacheRoot) / (origin->key + (job.transpose ? "-t" : ""));
     const fs::path cached = folder / "set.idx";
     set.labels = job.noLabels ? std::nullopt : job.labels ? job.labels : labelsBeside(job.images);
-    std::error_code missing;
-    set.reused = fs::exists(cached, missing);
+    set.reused = isCacheEntry(folder, *origin);
     if (!set.reused) {
         const auto source = inspectFile(job.images, error, {.measureCompressedData = false});
         if (!source) return unreadable(job.images, error);
         if (Result r = openable(*source, job.images); !r.ok()) return r;
         if (source->nameProblem) set.problems.push_back(job.images + ": " + *source->nameProblem);
         // A plain set with its own side file, and no labels to show instead, opens as it is.
-        const bool ownSideFile = isRegularFile(SideFileName(job.images));
+        std::string beside;
+        const bool ownSideFile = sideFileBeside(job.images, beside).ok() && isRegularFile(beside);
         if (!set.labels && !job.transpose && source->compression == Compression::None &&
             endsInIdx(job.images) && ownSideFile) {
             addProblems(*source, job.images, set);
             set.idx = job.images;
             return {};
         }
-        if (Result r = placeSet(job.images, *source, cached, job.transpose); !r.ok()) return r;
+        if (Result r = placeSet(job.images, *source, *origin, folder, job.transpose); !r.ok())
+            return r;
     }
     const auto facts = inspectFile(cached.string(), error);
     if (!facts) return unreadable(job.images, error);
     if (Result r = openable(*facts, job.images); !r.ok()) return r;
     addProblems(*facts, job.images, set);
     set.idx = cached.string();
-    const fs::path side = folder / "set.txt";
-    if (!set.labels) {
-        fs::remove(side, missing);  // ours: labels of an earlier open
-        return {};
-    }
+    // Ours, labels of an earlier open: made anew, never written through.
+    ::unlink((folder / "set.txt").c_str());
+    if (!set.labels) return {};
     LabelsJob labels{.images = set.idx,
                      .labels = *set.labels,
                      .valuesCsv = job.values,
@@ -142,18 +129,18 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
 
 Result clearCache(const std::string& cacheRoot, std::uint64_t& freed) {
     freed = 0;
-    static const std::regex ours("[0-9a-f]+-[0-9a-f]+-[0-9a-f]+-[0-9a-f]+(-t)?");
-    static const std::regex files("set\\.(idx|txt)|\\.set\\.(idx|txt)\\.tesselo-[0-9]+-.*");
+    if (Result r = checkCacheRoot(cacheRoot); !r.ok())
+        return {r.outcome, r.message + "; nothing was removed"};
     std::error_code error;
-    if (!fs::exists(cacheRoot, error)) return {};
+    if (!fs::exists(fs::symlink_status(cacheRoot, error))) return {};
     for (fs::directory_iterator it(cacheRoot, error), end; !error && it != end;
          it.increment(error)) {
         if (!it->is_directory(error) || it->is_symlink(error) ||
-            !std::regex_match(it->path().filename().string(), ours))
+            !isCacheEntryName(it->path().filename().string()))
             continue;
         for (fs::directory_iterator file(it->path(), error); !error && file != end;
              file.increment(error)) {
-            if (!std::regex_match(file->path().filename().string(), files)) continue;
+            if (!isCacheFileName(file->path().filename().string())) continue;
             if (file->is_regular_file(error) && !file->is_symlink(error))
                 freed += file->file_size(error);
             fs::remove(file->path(), error);

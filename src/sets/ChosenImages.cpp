@@ -10,6 +10,7 @@ Result openChosen(const std::string& images, const std::optional<std::string>& l
     if (Result r = ImageStream::open(images, out.stream); r.outcome != Outcome::Done) return r;
     const std::uint32_t count = out.stream->count();
     if (labels) {
+        if (Result r = checkLabelCount(*labels, count); !r.ok()) return r;
         if (Result r = readLabels(*labels, out.labels, &out.labelsSwapBytes);
             r.outcome != Outcome::Done)
             return r;

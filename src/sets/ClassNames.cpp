@@ -5,13 +5,17 @@
 #include "files/WholeFile.h"
 
 #include <filesystem>
+#include <map>
 
 namespace tesselo {
 namespace {
 
-std::vector<std::string_view> linesOf(std::string_view text) {
+// The lines of a names text without its trailing blank lines, at most `most` + 1 of them:
+// one more than that is enough to refuse the text.
+std::vector<std::string_view> linesOf(std::string_view text, std::size_t most) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     std::vector<std::string_view> lines;
-    for (std::size_t start = 0; start < text.size();) {
+    for (std::size_t start = 0; start <= text.size() && lines.size() <= most;) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
@@ -19,15 +23,24 @@ std::vector<std::string_view> linesOf(std::string_view text) {
         lines.push_back(line);
         start = end + 1;
     }
+    if (text.empty()) lines.clear();
     return lines;
 }
 
-// "<label> <code>": the label and the character code, or nothing.
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// "<label> <code>", spaces or tabs between and around: the label and the character code, or
+// nothing.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> mappingLine(std::string_view line) {
-    const std::size_t space = line.find(' ');
+    line = trimmed(line);
+    const std::size_t space = line.find_first_of(" \t");
     if (space == std::string_view::npos) return std::nullopt;
     const auto label = wholeNumber<std::uint32_t>(line.substr(0, space));
-    const auto code = wholeNumber<std::uint32_t>(line.substr(space + 1));
+    const auto code = wholeNumber<std::uint32_t>(trimmed(line.substr(space)));
     if (!label || !code || *label > 255 || *code > 0x10FFFF) return std::nullopt;
     return std::pair{*label, *code};
 }
@@ -52,6 +65,29 @@ std::optional<std::uint32_t> ClassNames::labelOfFolder(std::string_view folder) 
     return std::nullopt;
 }
 
+std::string ClassNames::folderOf(std::uint32_t label) const {
+    const std::string folder = asFolderName(of(label).value_or(""));
+    return folder.empty() ? std::to_string(label) : folder;
+}
+
+std::optional<std::string> folderClash(const ClassNames& names) {
+    const auto said = [&](std::uint32_t label) {
+        const auto name = names.of(label);
+        return "class " + std::to_string(label) + (name ? " (\"" + *name + "\")" : " (unnamed)");
+    };
+    std::map<std::string, std::uint32_t> taken;
+    for (std::uint32_t label = 0; label < 256; ++label) {
+        const std::string folder = names.folderOf(label);
+        if (folder == "manifest.csv")
+            return said(label) + " would have the folder \"manifest.csv\", the manifest's name";
+        const auto [at, fresh] = taken.emplace(folder, label);
+        if (!fresh)
+            return said(at->second) + " and " + said(label) + " would share the folder \"" +
+                   folder + "\"; give them names that differ as folder names";
+    }
+    return std::nullopt;
+}
+
 std::string asFolderName(std::string_view name) {
     std::string out(name);
     for (char& c : out)
@@ -64,8 +100,10 @@ std::string asFolderName(std::string_view name) {
 
 Result parseClassNames(std::string_view text, ClassNames& out) {
     out.names.clear();
-    std::vector<std::string_view> lines = linesOf(text);
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    // Labels are bytes: a line past the 256th can name no class.
+    const std::vector<std::string_view> lines = linesOf(text, 256);
+    if (lines.size() > 256)
+        return {Outcome::Problems, "has more than 256 lines; labels are 0 to 255"};
     bool mapping = !lines.empty();
     for (const std::string_view line : lines) mapping = mapping && mappingLine(line).has_value();
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -74,31 +112,41 @@ Result parseClassNames(std::string_view text, ClassNames& out) {
             continue;
         }
         const auto [label, code] = *mappingLine(lines[k]);
+        // A line end or another control character would break the files names go into.
+        if (code < 0x20 || code == 0x7F || (code >= 0xD800 && code <= 0xDFFF))
+            return {Outcome::Problems, "line " + std::to_string(k + 1) + ": the code " +
+                                           std::to_string(code) + " is no character of a name"};
         if (out.names.size() <= label) out.names.resize(label + 1);
         out.names[label].clear();
         appendUtf8(out.names[label], code);
     }
-    if (out.names.size() > 256)
-        return {Outcome::Problems,
-                "names " + std::to_string(out.names.size()) + " classes; labels are 0 to 255"};
     return {};
 }
 
-Result readClassNames(const std::string& source, ClassNames& names) {
+std::optional<std::vector<std::string>> builtInClassNames(std::string_view source) {
+    if (source == "digits")
+        return std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    if (source == "fashion-mnist")
+        return std::vector<std::string>{"T-shirt/top", "Trouser",   "Pullover", "Dress",
+                                        "Coat",        "Sandal",    "Shirt",    "Sneaker",
+                                        "Bag",         "Ankle boot"};
+    return std::nullopt;
+}
+
+std::optional<std::string> shadowedFile(const std::string& source) {
     std::error_code error;
-    if (!std::filesystem::exists(source, error)) {
-        if (source == "digits") {
-            names.names = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-            return {};
-        }
-        if (source == "fashion-mnist") {
-            names.names = {"T-shirt/top", "Trouser", "Pullover", "Dress", "Coat",
-                           "Sandal",      "Shirt",   "Sneaker",  "Bag",   "Ankle boot"};
-            return {};
-        }
+    if (!builtInClassNames(source) || !std::filesystem::exists(source, error)) return std::nullopt;
+    return "--names " + source + " is the built-in list; for the \"" + source +
+           "\" in this folder, give it as ./" + source;
+}
+
+Result readClassNames(const std::string& source, ClassNames& names) {
+    if (auto builtIn = builtInClassNames(source)) {
+        names.names = std::move(*builtIn);
+        return {};
     }
     std::string text;
-    if (Result r = readWholeFile(source, text); !r.ok()) return r;
+    if (Result r = readWholeFile(source, text, kMaxClassNamesFile); !r.ok()) return r;
     if (Result r = parseClassNames(text, names); !r.ok())
         return {r.outcome, "\"" + source + "\" " + r.message};
     return {};

@@ -24,16 +24,35 @@ struct ClassNames {
     std::optional<std::uint32_t> labelOf(std::string_view name) const;
     // The label of a folder: named by a class's name, or by that name as a folder name.
     std::optional<std::uint32_t> labelOfFolder(std::string_view folder) const;
+    // The folder export gives the class: its name as a folder name, else its number.
+    std::string folderOf(std::uint32_t label) const;
 };
+
+// Two classes of labels 0-255 whose folders would be one ("T-shirt/top" and "T-shirt_top";
+// a class named "3" and an unnamed class 3; one name twice), or a class whose folder would
+// be the manifest's name: in words, naming both; nothing when every class has its own.
+std::optional<std::string> folderClash(const ClassNames& names);
 
 // A class name as a folder's name: characters no file name may hold become "_"
 // ("T-shirt/top" gives "T-shirt_top"); empty for a name that cannot be one ("..").
 std::string asFolderName(std::string_view name);
 
-// A built-in list by its name, else the file of that name.
+// A names file is small: 256 classes of short names.
+inline constexpr std::uint64_t kMaxClassNamesFile = std::uint64_t{1} << 20;
+
+// The built-in list of that name ("digits", "fashion-mnist"), or nothing.
+std::optional<std::vector<std::string>> builtInClassNames(std::string_view source);
+
+// A built-in list's name, bare, is always the list, even when a file or folder of that name
+// is in the working folder ("./digits" names that): a note saying so when there is one.
+std::optional<std::string> shadowedFile(const std::string& source);
+
+// A built-in list by its name, else the file of that name (at most kMaxClassNamesFile).
 Result readClassNames(const std::string& source, ClassNames& names);
 
-// The names of a text, as a file holds them.
+// The names of a text, as a file holds them: at most 256 lines after the trailing blank ones.
+// A text whose every line is two whole numbers (spaces or tabs between and around) is a
+// mapping.
 Result parseClassNames(std::string_view text, ClassNames& names);
 
 }  // namespace tesselo

@@ -104,6 +104,15 @@ void itemsOf(FileFacts& f, const IdxHeader& h, std::uint64_t& expected, bool& ov
         f.announcedItems = f.dimensions.empty() ? 0 : f.dimensions[0];
         return;
     }
+    if (f.signature == kExtendedLabelSignature) {
+        f.problems.push_back(
+            "QMNIST's extended labels (0xC02) are rows of " +
+            std::to_string(kExtendedLabelColumns) + " columns, 2 dimensions; this file has " +
+            std::to_string(f.dimensions.size()) + " dimensions" +
+            (f.dimensions.size() == 2 ? ", rows of " + std::to_string(f.dimensions[1]) + " columns"
+                                      : ""));
+        return;
+    }
     if (f.signature < 0x803 || f.signature > 0x805) {
         f.problems.push_back("unknown signature " + hex(f.signature) + " (" +
                              std::to_string(f.signature) + "): not 0x801, 0x803, 0x804 or 0x805");
@@ -253,8 +262,10 @@ std::optional<FileFacts> inspectFile(const std::string& path, std::string& error
         bool overflow = false;
         itemsOf(f, header, expected, overflow);
         if (!overflow && valueBytes(f.signature) > 0) f.expectedDataBytes = expected;
-        measureData(source, opened, f, read, how);
-        judgeData(f);
+        if (!how.headerOnly) {
+            measureData(source, opened, f, read, how);
+            judgeData(f);
+        }
     }
     if (source.failed()) {
         error = source.error();

@@ -59,6 +59,8 @@ struct Inspection {
     // extended labels the classes of column 0, and their rows when `rows` is given.
     std::vector<std::uint8_t>* labels = nullptr;
     std::vector<ExtendedLabelRow>* rows = nullptr;
+    // Only the header: the counts it announces, before a byte of the data is read.
+    bool headerOnly = false;
 };
 
 // A file that cannot be opened, or whose compressed data is damaged, gives nothing and

@@ -21,6 +21,33 @@ Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bo
     return {};
 }
 
+Result checkLabelCount(const std::string& path, std::uint64_t images) {
+    std::string error;
+    const auto facts = inspectFile(path, error, {.headerOnly = true});
+    if (!facts) return unreadable(path, error);
+    if (!facts->isLabels())
+        return {Outcome::Problems,
+                "\"" + path + "\" is not a label file (0x801, or QMNIST's 0xC02)"};
+    if (facts->announcedItems != images)
+        return {Outcome::Problems, "the label file holds " + std::to_string(facts->announcedItems) +
+                                       " labels, the image file " + std::to_string(images) +
+                                       " images"};
+    return {};
+}
+
+Result readLabelsOf(const std::string& path, std::uint32_t images,
+                    std::vector<std::uint8_t>& labels) {
+    Result r = checkLabelCount(path, images);
+    if (r.ok()) r = readLabels(path, labels);
+    if (r.ok() && labels.size() != images)
+        r = {Outcome::Problems, "the label file holds " + std::to_string(labels.size()) +
+                                    " labels, the image file " + std::to_string(images) +
+                                    " images"};
+    if (r.outcome == Outcome::Problems && !r.message.starts_with("\""))
+        r.message = "\"" + path + "\": " + r.message;
+    return r;
+}
+
 std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool swapBytes) {
     const std::uint32_t words[] = {kLabelSignature, static_cast<std::uint32_t>(labels.size())};
     const std::vector<std::uint8_t> header = headerBytes(words, swapBytes);

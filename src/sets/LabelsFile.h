@@ -17,6 +17,15 @@ namespace tesselo {
 Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels,
                   bool* swapBytes = nullptr, std::vector<ExtendedLabelRow>* rows = nullptr);
 
+// Problems, before any label is read, when the label file's header announces a count other
+// than `images`, or is no label file's: a huge label file beside a small set is never read.
+Result checkLabelCount(const std::string& path, std::uint64_t images);
+
+// The labels of a set of `images` images: the count checked from the header first, then
+// read; Problems naming the file when it is not one label an image.
+Result readLabelsOf(const std::string& path, std::uint32_t images,
+                    std::vector<std::uint8_t>& labels);
+
 // The bytes of a 0x801 label file holding `labels`, in the given byte order.
 std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool swapBytes);
 

@@ -11,6 +11,10 @@
 
 namespace tesselo {
 
+// The longest class name a label line holds whole: the viewer reads lines of at most 997
+// characters, and "index=4294967295<TAB>label=255<TAB>" takes 27 of them.
+inline constexpr std::size_t kMaxRecordName = 997 - 27;
+
 // One value line: the integer is the number rounded toward zero.
 std::string valueLine(double value);
 

@@ -195,6 +195,9 @@ TEST(Cli, PicturesAndSubsetsKeepTheExitCodes) {
     const std::string set = writeFile(dir / "set.idx", kSet);
     const std::string labels = writeFile(dir / "labels.idx", kLabels);
     std::filesystem::create_directories(dir / "taken");
+    // Class 0 named with a comma, class 4 in Latin-1 (not UTF-8), class 9 with a backslash.
+    const std::string names =
+        writeText(dir / "names.txt", "x,y\n\n\n\ncaf\xe9\n\n\n\n\nback\\slash\n");
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -248,6 +251,13 @@ TEST(Cli, PicturesAndSubsetsKeepTheExitCodes) {
          0,
          "2 images",
          "named.idx"},
+        {"subset by names with a comma, a backslash and bytes not UTF-8",
+         {"subset", set, "-o", (dir / "escaped.idx").string(), "--labels", labels, "--names", names,
+          "--class", "x\\,y,caf\xe9,back\\\\slash", "--labels-out",
+          (dir / "escaped-labels.idx").string()},
+         0,
+         "3 images",
+         "escaped.idx"},
         {"subset by an unknown name",
          {"subset", set, "-o", (dir / "none.idx").string(), "--labels", labels, "--names",
           "fashion-mnist", "--class", "Hat"},
@@ -264,4 +274,5 @@ TEST(Cli, PicturesAndSubsetsKeepTheExitCodes) {
     }
     EXPECT_EQ(readFile(dir / "back.idx"), kSet);
     EXPECT_EQ(readFile(dir / "part-labels.idx"), idxBytes(0x801, {2}, {4, 9}));
+    EXPECT_EQ(readFile(dir / "escaped-labels.idx"), kLabels);
 }

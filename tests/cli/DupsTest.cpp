@@ -287,7 +287,8 @@ TEST(Dups, TheSideFileIsBesideTheSetInItsFolder) {
     for (const char* arguments : {"dups sub/ab --sidefile", "dups sub/ab --sidefile --force"}) {
         const Ran run = inDir(arguments);
         EXPECT_EQ(run.exit, 2) << run.out;
-        EXPECT_NE(run.out.find("more than 3 characters"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("3 characters or fewer has no side file"), std::string::npos)
+            << run.out;
         EXPECT_EQ(run.out.find("pairs found"), std::string::npos) << run.out;
     }
     std::set<std::string> names;

@@ -182,7 +182,7 @@ TEST(Knn, ExitCodesOfTheTable) {
         {{"knn", set, "-k", "4"}, 1, "-k 4 needs 5 at least"},
         {{"knn", set, "--against", set, "-k", "5"}, 1, "-k 5 needs 5 at least"},
         {{"knn", set, "--against", wide}, 1, "hold images of different sizes"},
-        {{"knn", set, "-k", "1", "--labels", three}, 1, "holds 3 labels for 4 images"},
+        {{"knn", set, "-k", "1", "--labels", three}, 1, "holds 3 labels, the image file 4 images"},
         {{"knn", set, "-k", "0"}, 2, "-k takes 1 to 100"},
         {{"knn", set, "-k", "101"}, 2, "-k takes 1 to 100"},
         {{"knn", set, "-k", "2x"}, 2, "-k takes 1 to 100"},

@@ -346,6 +346,35 @@ TEST(UserFiles, TheNeighboursSetIsReadInBlocksWhateverItsSize) {
     EXPECT_NE(std::string(csv.begin(), csv.end()).find("\n19,0,1,2,"), std::string::npos);
 }
 
+TEST(UserFiles, AHugeLabelFileBesideASmallSetIsRefusedUnread) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    const auto dir = freshDir("user_files_huge_labels");
+    // A label file announcing 4 * 10^9 labels beside a set of 3 images, under a limit of
+    // 600 MB of address space: its count is checked before a label is read.
+    const std::string set = writeFile(dir / "three.idx", kSet);
+    const std::string labels = sparseSet(dir / "labels.idx", 0x801, {4000000000}, 4e9);
+    const std::vector<std::vector<std::string>> commands = {
+        {"labels", set, labels},
+        {"subset", set, "-o", (dir / "part.idx").string(), "--labels", labels},
+        {"knn", set, "-k", "1", "--labels", labels},
+        {"dups", set, "--labels", labels},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        std::string line = "ulimit -v 600000 && " + quoted(TESSELO_CLI);
+        for (const std::string& a : command) line += " " + quoted(a);
+        const Ran run = runShell(line);
+        EXPECT_EQ(run.exit, 1) << run.out;
+        EXPECT_NE(run.out.find("holds 4000000000 labels, the image file 3 images"),
+                  std::string::npos)
+            << run.out;
+    }
+    EXPECT_FALSE(fs::exists(dir / "three.txt"));
+    EXPECT_FALSE(fs::exists(dir / "part.idx"));
+}
+
 TEST(UserFiles, RunningOutOfMemoryIsSaidInWords) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";

@@ -124,6 +124,19 @@ TEST(RoundTrip, ForceReplacesAnEarlierExportAndNothingElse) {
     job.selection.range = ImageRange{0, 3};
     EXPECT_EQ(exportPngFolder(job, QtPictureCodec{}).outcome, Outcome::Problems);
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "1.png"));
+
+    // Class folders whose names hold commas, as an EMNIST mapping's code 44 gives, are ours
+    // too: the manifest's last column is the file, commas and all.
+    ExportJob named{.images = images,
+                    .out = (dir / "named").string(),
+                    .labels = writeFile(dir / "labels.idx", labelFile({0, 1})),
+                    .names = writeText(dir / "names.txt", "a,b\n,\n")};
+    ASSERT_EQ(exportPngFolder(named, QtPictureCodec{}).outcome, Outcome::Done);
+    EXPECT_TRUE(std::filesystem::exists(dir / "named" / "a,b" / "0.png"));
+    named.force = true;
+    const Result again = exportPngFolder(named, QtPictureCodec{});
+    EXPECT_EQ(again.outcome, Outcome::Done) << again.message;
+    EXPECT_TRUE(std::filesystem::exists(dir / "named" / "," / "1.png"));
 }
 
 TEST(RoundTrip, ForceNeverRemovesWhatExportDidNotWrite) {
@@ -140,6 +153,19 @@ TEST(RoundTrip, ForceNeverRemovesWhatExportDidNotWrite) {
     ASSERT_EQ(exportPngFolder({.images = images, .out = exported}, QtPictureCodec{}).outcome,
               Outcome::Done);
     writeText(dir / "exported" / "notes.txt", "mine");
+    // Folders whose manifest has a "file" column but is not one export writes.
+    const std::pair<const char*, const char*> lookalikes[] = {
+        {"photos", "file,caption\nholiday1.png,beach\nholiday2.png,mountains\n"},
+        {"renamed", "index,label,file\n0,,holiday1.png\n1,,holiday2.png\n"},
+        {"extra-column", "index,label,file,caption\n0,,0.png,beach\n"},
+        {"climbs-out", "index,label,file\n0,1,../0.png\n"},
+    };
+    for (const auto& [name, manifest] : lookalikes) {
+        std::filesystem::create_directories(dir / name);
+        writeText(dir / name / "holiday1.png", "beach");
+        writeText(dir / name / "holiday2.png", "mountains");
+        writeText(dir / name / "manifest.csv", manifest);
+    }
     const auto before = [&] {
         std::map<std::string, Bytes> files;
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
@@ -163,6 +189,16 @@ TEST(RoundTrip, ForceNeverRemovesWhatExportDidNotWrite) {
          Outcome::Unwritable,
          "notes.txt\" is in the way"},
     };
+    for (const auto& [name, manifest] : lookalikes) {
+        SCOPED_TRACE(name);
+        const ExportJob job{.images = images,
+                            .out = (dir / name).string(),
+                            .selection = {.range = ImageRange{0, 1}},
+                            .force = true};
+        const Result r = exportPngFolder(job, QtPictureCodec{});
+        EXPECT_EQ(r.outcome, Outcome::Unwritable) << r.message;
+        EXPECT_NE(r.message.find("is in the way"), std::string::npos) << r.message;
+    }
     for (const Case& c : cases) {
         const Result r = exportPngFolder(c.job, QtPictureCodec{});
         EXPECT_EQ(r.outcome, c.outcome) << r.message;
@@ -291,6 +327,85 @@ TEST(RoundTrip, ClassNamesNameTheFoldersAndComeBack) {
     }
 }
 
+TEST(RoundTrip, ClassesWhoseFoldersWouldBeOneAreRefused) {
+    const auto dir = freshDir("export_folder_clash");
+    const std::string images = writeFile(dir / "set.idx", idxBytes(0x803, {4, 1, 1}, {1, 2, 3, 4}));
+    const std::string labels = writeFile(dir / "labels.idx", labelFile({0, 1, 3, 1}));
+    struct Case {
+        const char* name;
+        const char* names;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a name and its folder form", "T-shirt/top\nT-shirt_top\n",
+         "class 0 (\"T-shirt/top\") and class 1 (\"T-shirt_top\") would share the folder "
+         "\"T-shirt_top\""},
+        {"a name that is an unnamed class's number", "3\n",
+         "class 0 (\"3\") and class 3 (unnamed) would share the folder \"3\""},
+        {"one name twice", "cat\ncat\n", "class 0 (\"cat\") and class 1 (\"cat\")"},
+        {"the manifest's name", "x\nmanifest.csv\n",
+         "class 1 (\"manifest.csv\") would have the folder \"manifest.csv\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportJob job{.images = images,
+                            .out = (dir / "out").string(),
+                            .labels = labels,
+                            .names = writeText(dir / "names.txt", c.names)};
+        const Result r = exportPngFolder(job, QtPictureCodec{});
+        EXPECT_EQ(r.outcome, Outcome::Usage);
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    }
+}
+
+TEST(RoundTrip, NumberFoldersOfUnnamedClassesComeBackByName) {
+    const auto dir = freshDir("import_unnamed_class");
+    const std::string images = writeFile(dir / "set.idx", idxBytes(0x803, {3, 1, 1}, {1, 2, 3}));
+    const std::string names = writeText(dir / "names.txt", "cat\n\ndog\n");
+    const ExportJob out{.images = images,
+                        .out = (dir / "pictures").string(),
+                        .labels = writeFile(dir / "labels.idx", labelFile({0, 1, 2})),
+                        .names = names};
+    ASSERT_EQ(exportPngFolder(out, QtPictureCodec{}).outcome, Outcome::Done);
+    ASSERT_TRUE(std::filesystem::exists(dir / "pictures" / "1" / "1.png"));
+    ImportJob in{.sources = {out.out},
+                 .out = (dir / "back.idx").string(),
+                 .labelsOut = (dir / "back-labels.idx").string(),
+                 .ignoreManifest = true,
+                 .names = names};
+    const Result r = importPictures(in, QtPictureCodec{});
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    EXPECT_EQ(readFile(*in.labelsOut), labelFile({1, 0, 2}));  // 1/1.png, cat/0.png, dog/2.png
+}
+
+TEST(RoundTrip, APictureAddedToAClassFolderTakesTheManifestsClass) {
+    const auto dir = freshDir("import_curated_names");
+    const Bytes data = patternData(4, 6);
+    const std::string images = writeFile(dir / "set.idx", idxBytes(0x803, {4, 2, 3}, data));
+    const ExportJob out{.images = images,
+                        .out = (dir / "ex").string(),
+                        .labels = writeFile(dir / "labels.idx", labelFile({0, 9, 0, 7})),
+                        .names = "fashion-mnist"};
+    ASSERT_EQ(exportPngFolder(out, QtPictureCodec{}).outcome, Outcome::Done);
+    std::filesystem::copy_file(dir / "ex" / "Ankle boot" / "1.png",
+                               dir / "ex" / "Ankle boot" / "new.png");
+    std::filesystem::copy_file(dir / "ex" / "T-shirt_top" / "0.png",
+                               dir / "ex" / "T-shirt_top" / "new.png");
+    ImportJob in{.sources = {out.out},
+                 .out = (dir / "c.idx").string(),
+                 .labelsOut = (dir / "cl.idx").string(),
+                 .namesOut = (dir / "cn.txt").string()};
+    const Result r = importPictures(in, QtPictureCodec{});
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    // The listed four in the manifest's order, then the added ones in natural order.
+    EXPECT_EQ(readFile(*in.labelsOut), labelFile({0, 9, 0, 7, 9, 0}));
+    const Bytes names = readFile(*in.namesOut);
+    // The names of the classes the manifest holds, by label; the others unnamed.
+    EXPECT_EQ(std::string(names.begin(), names.end()),
+              "T-shirt/top\n\n\n\n\n\n\nSneaker\n\nAnkle boot\n");
+}
+
 TEST(RoundTrip, GreyIsToldByThePixelsWhateverTheBitDepth) {
     const auto dir = freshDir("import_bit_depths");
     // Palettes of 2, 4 and 16 greys are written as 1-, 2- and 4-bit PNGs.
@@ -338,17 +453,23 @@ TEST(RoundTrip, AManifestNamesOnlyPicturesInsideItsFolder) {
     savePicture(sent / "0" / "1.png", 2, 2, QImage::Format_Grayscale8);
     std::filesystem::create_symlink("../../secret.png", sent / "0" / "link.png");
     struct Case {
-        const char* manifest;
+        std::string manifest;
         const char* says;
     };
     const Case cases[] = {
+        // The link is not listed: an added picture, under the same rule.
+        {"index,label,file\n1,0,0/1.png\n",
+         "link.png\", added to an exported folder, leads "
+         "outside it; refused"},
+        {"index,label,file\n1,0," + std::string(30000, 'a') + "\n",
+         "manifest line 2: the file name is 30000 bytes, longer than a path may be (4096)"},
         {"index,label,file\n1,0,0/1.png\n2,0,../secret.png\n", "manifest line 3"},
         {"index,label,file\n1,0,/etc/passwd\n", "manifest line 2"},
         {"index,label,file\n1,0,0/link.png\n", "is outside the folder"},
         {"index,label,file\n1,0,0/1.png\n1,cat,0/1.png\n", "manifest line 3: the label \"cat\""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.manifest);
+        SCOPED_TRACE(c.manifest.substr(0, 80));
         writeText(sent / "manifest.csv", c.manifest);
         ImportJob in{.sources = {sent.string()}, .out = (dir / "out.idx").string()};
         const Result r = importPictures(in, QtPictureCodec{});

@@ -4,6 +4,7 @@
 
 #include "sidefiles/SideFile.h"
 #include "sidefiles/Statistic.h"
+#include "sidefiles/StatisticWriter.h"
 #include "support/Compress.h"
 
 #include <gtest/gtest.h>
@@ -204,4 +205,87 @@ TEST(LabelsSideFile, QmnistsExtendedLabelsGiveClassAndValueLines) {
     EXPECT_EQ(refused.outcome, Outcome::Problems);
     EXPECT_NE(refused.message.find("row 1 has the class 256, past 0-255"), std::string::npos)
         << refused.message;
+}
+
+TEST(LabelsSideFile, TheSideFileIsBesideTheSetInItsFolder) {
+    const auto dir = freshDir("labels_beside");
+    std::filesystem::create_directories(dir / "sub");
+    const std::string labels = writeFile(dir / "labels.idx", idxBytes(0x801, {4}, kLabels));
+    struct Case {
+        const char* set;   // inside dir
+        const char* side;  // inside dir; empty: refused before any work
+    };
+    const Case cases[] = {
+        {"sub/a.idx", "sub/a.txt"},
+        {"sub/abcd", "sub/atxt"},  // four characters: the first stays
+        {"sub/abc", ""},           // the whole name would be "txt"
+        {"sub/ab", ""},
+        {"sub/a", ""},  // built from the whole path, "sutxt" landed in dir
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        LabelsJob job;
+        job.images = writeFile(dir / c.set, idxBytes(0x803, {4, 2, 2}, patternData(4, 4)));
+        job.labels = labels;
+        std::string sideFile;
+        const Result r = writeLabelsSideFile(job, sideFile);
+        if (*c.side) {
+            ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+            EXPECT_EQ(sideFile, (dir / c.side).string());
+            EXPECT_TRUE(std::filesystem::is_regular_file(dir / c.side));
+            continue;
+        }
+        EXPECT_EQ(r.outcome, Outcome::Usage);
+        EXPECT_NE(r.message.find("3 characters or fewer"), std::string::npos) << r.message;
+    }
+    // Nothing but the sets, their side files and the labels.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        names.push_back(e.path().lexically_relative(dir).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"labels.idx", "sub", "sub/a", "sub/a.idx", "sub/a.txt",
+                                        "sub/ab", "sub/abc", "sub/abcd", "sub/atxt"}));
+}
+
+TEST(LabelsSideFile, ClassNamesLongerThanARecordHoldsAreRefused) {
+    // At the largest index and label the longest name still fills one line of the viewer.
+    const std::string longest(kMaxRecordName, 'n');
+    const std::string record = statisticRecord(4294967295u, 255, {}, "", longest);
+    const auto lines = splitTextLines(record);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].size(), 997u);
+
+    const auto dir = freshDir("labels_long_names");
+    struct Case {
+        std::size_t length;
+        Outcome outcome;
+    };
+    for (const Case c :
+         {Case{kMaxRecordName, Outcome::Done}, Case{kMaxRecordName + 1, Outcome::Usage}}) {
+        SCOPED_TRACE(c.length);
+        std::filesystem::remove(dir / "set.txt");
+        LabelsJob job;
+        job.images = fourImages(dir);
+        job.labels = writeFile(dir / "labels.idx", idxBytes(0x801, {4}, {0, 1, 0, 1}));
+        job.names = writeText(dir / "names.txt", "short\n" + std::string(c.length, 'x') + "\n");
+        std::string sideFile;
+        const Result r = writeLabelsSideFile(job, sideFile);
+        ASSERT_EQ(r.outcome, c.outcome) << r.message;
+        if (c.outcome != Outcome::Done) {
+            EXPECT_NE(r.message.find("the name of class 1 is 971 bytes"), std::string::npos)
+                << r.message;
+            EXPECT_FALSE(std::filesystem::exists(dir / "set.txt"));
+            continue;
+        }
+        // Every record in its place, the long name whole in its listing.
+        const Viewer v = readAsTheViewerDoes(sideFile);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const auto read = ReadStatisticRecord(v.lines, v.statCount, i);
+            ASSERT_TRUE(read) << i;
+            EXPECT_EQ(read->label, i % 2) << i;
+        }
+        EXPECT_EQ(statisticListing(v.lines, v.statCount, 3).back(),
+                  "index=3\tlabel=1\t" + std::string(c.length, 'x'));
+    }
 }

@@ -21,12 +21,32 @@ TEST(ClassNames, TextMappingAndBuiltInLists) {
          "0 48\n1 49\n10 65\n11 97",
          {"0", "1", "", "", "", "", "", "", "", "", "A", "a"}},
         {"numbers with words are text", "0 48\n1 one\n", {"0 48", "1 one"}},
+        {"a mapping with spaces and tabs around", "0 48 \n1\t 49\r\n 2  50\t\n", {"0", "1", "2"}},
+        {"256 lines, the last one naming class 255", std::string(255, '\n') + "last\n\n\n",
+         [] {
+             std::vector<std::string> names(256);
+             names[255] = "last";
+             return names;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClassNames names;
         ASSERT_TRUE(parseClassNames(c.text, names).ok());
         EXPECT_EQ(names.names, c.names);
+    }
+    ClassNames tooMany;
+    std::string lines;
+    for (int k = 0; k < 257; ++k) lines += "a\n";
+    const Result r = parseClassNames(lines, tooMany);
+    EXPECT_EQ(r.outcome, Outcome::Problems);
+    EXPECT_NE(r.message.find("more than 256 lines"), std::string::npos) << r.message;
+    for (const char* control : {"0 48\n1 10\n", "0 48\n1 0\n", "0 55296\n"}) {
+        SCOPED_TRACE(control);
+        const Result refused = parseClassNames(control, tooMany);
+        EXPECT_EQ(refused.outcome, Outcome::Problems);
+        EXPECT_NE(refused.message.find("is no character of a name"), std::string::npos)
+            << refused.message;
     }
     ClassNames fashion;
     ASSERT_TRUE(readClassNames("fashion-mnist", fashion).ok());
@@ -44,4 +64,30 @@ TEST(ClassNames, TextMappingAndBuiltInLists) {
     ASSERT_TRUE(readClassNames(file, mine).ok());
     EXPECT_EQ(mine.of(1), "one");
     EXPECT_EQ(readClassNames((dir / "absent").string(), mine).outcome, Outcome::Unreadable);
+    const std::string large =
+        writeText(dir / "large.txt", std::string(kMaxClassNamesFile + 1, 'a'));
+    EXPECT_EQ(readClassNames(large, mine).outcome, Outcome::Unreadable);
+}
+
+TEST(ClassNames, ABareBuiltInNameIsTheListWhateverTheWorkingFolderHolds) {
+    const auto dir = freshDir("class_names_shadowed");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    writeText(dir / "digits", "zero\none\n");
+    std::filesystem::create_directory(dir / "fashion-mnist");
+    ClassNames names;
+    EXPECT_TRUE(readClassNames("digits", names).ok());
+    EXPECT_EQ(names.of(1), "1");
+    EXPECT_TRUE(readClassNames("fashion-mnist", names).ok());
+    EXPECT_EQ(names.of(0), "T-shirt/top");
+    EXPECT_TRUE(readClassNames("./digits", names).ok());
+    EXPECT_EQ(names.of(1), "one");
+    const auto note = shadowedFile("digits");
+    ASSERT_TRUE(note);
+    EXPECT_NE(note->find("give it as ./digits"), std::string::npos) << *note;
+    EXPECT_TRUE(shadowedFile("fashion-mnist"));
+    EXPECT_FALSE(shadowedFile("./digits"));
+    std::filesystem::remove(dir / "digits");
+    EXPECT_FALSE(shadowedFile("digits"));
+    std::filesystem::current_path(previous);
 }

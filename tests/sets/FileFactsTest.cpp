@@ -62,6 +62,10 @@ TEST(FileFacts, ProblemsAreSaidInWords) {
         {"float.idx",
          idxBytes(0xD03, {1, 1, 1}, {0, 0, 0, 0}),  // one float: data sound
          {"unknown signature 0xD03 (3331): not 0x801, 0x803, 0x804 or 0x805"}},
+        {"seven-columns.idx",
+         idxBytes(0xC02, {1, 7}, Bytes(28, 0)),
+         {"QMNIST's extended labels (0xC02) are rows of 8 columns, 2 dimensions; this file has "
+          "2 dimensions, rows of 7 columns"}},
         {"eight.idx",
          idxBytes(0x808, {}, {}),
          {"the magic word 0x808 declares 8 dimensions; at most 6 are read"}},

@@ -1,0 +1,22 @@
+// Any text as a class names file: at most 256 classes, names of single lines, and the same
+// names when parsed twice.
+#include "sets/ClassNames.h"
+
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    tesselo::ClassNames names;
+    const tesselo::Result r = tesselo::parseClassNames(text, names);
+    if (!r.ok()) {
+        if (r.message.empty()) std::abort();
+        return 0;
+    }
+    if (names.names.size() > 256) std::abort();
+    for (const std::string& name : names.names)
+        if (name.find('\n') != std::string::npos) std::abort();
+    tesselo::ClassNames again;
+    if (!tesselo::parseClassNames(text, again).ok() || again.names != names.names) std::abort();
+    return 0;
+}
