@@ -30,6 +30,13 @@ struct SevenImages {
     }
 };
 
+// A set of 2 x 2 images, each of one grey.
+Bytes greys(const std::vector<std::uint8_t>& values) {
+    Bytes data;
+    for (const std::uint8_t grey : values) data.insert(data.end(), 4, grey);
+    return idxBytes(0x803, {static_cast<std::uint32_t>(values.size()), 2, 2}, data);
+}
+
 }  // namespace
 
 TEST(CurationLoop, KnnsSuspectsRelabelledAgreeWithTheVote) {
@@ -108,4 +115,114 @@ TEST(CurationLoop, RelabelsExitCodesOfTheTable) {
         }
     }
     EXPECT_EQ(readFile(set.labels), labelsBefore);
+}
+
+TEST(CurationLoop, ALeakDroppedByDupsListsLeavesNoPair) {
+    const auto dir = freshDir("loop_leak");
+    const std::string test = writeFile(dir / "test.idx", greys({10, 50, 200}));
+    const std::string train =
+        writeFile(dir / "train.idx.gz", gzipBytes(greys({50, 7, 10, 50, 33})));
+    const std::string labels =
+        writeFile(dir / "train-labels.idx", idxBytes(0x801, {5}, {1, 2, 3, 4, 5}));
+    const std::string csv = (dir / "pairs.csv").string(), list = (dir / "drop.txt").string();
+    const Ran found = cli({"dups", test, train, "--csv", csv, "--drop-list", list});
+    ASSERT_EQ(found.exit, 1) << found.out;
+    EXPECT_NE(found.out.find("3 images to drop (of " + train + ") written to " + list),
+              std::string::npos)
+        << found.out;
+    EXPECT_EQ(text(csv), "a,b,rms\n0,2,0.000\n1,0,0.000\n1,3,0.000\n");
+    EXPECT_EQ(text(list), "0\n2\n3\n");
+    struct Case {
+        std::vector<std::string> drop;
+        std::string out;
+    };
+    const Case cases[] = {{{"--drop", csv, "--column", "b"}, "by-column.idx"},
+                          {{"--drop", list}, "by-list.idx"}};
+    for (const Case& c : cases) {
+        const std::string out = (dir / c.out).string();
+        std::vector<std::string> args{"subset",   train,  "-o",           out,
+                                      "--labels", labels, "--labels-out", out + "-labels"};
+        args.insert(args.end(), c.drop.begin(), c.drop.end());
+        const Ran kept = cli(args);
+        ASSERT_EQ(kept.exit, 0) << kept.out;
+        EXPECT_EQ(readFile(out), greys({7, 33})) << c.out;
+        EXPECT_EQ(readFile(out + "-labels"), idxBytes(0x801, {2}, {2, 5})) << c.out;
+        EXPECT_EQ(cli({"dups", test, out}).exit, 0) << c.out;
+    }
+}
+
+TEST(CurationLoop, CopiesWithinASetDroppedKeepTheSmallestOfEachGroup) {
+    const auto dir = freshDir("loop_copies");
+    const std::string set = writeFile(dir / "set.idx", greys({10, 50, 10, 90, 50, 10, 130, 90}));
+    const std::string list = (dir / "drop.txt").string(), out = (dir / "kept.idx").string();
+    const std::string numbers = (dir / "kept.txt").string();
+    ASSERT_EQ(cli({"dups", set, "--drop-list", list}).exit, 1);
+    EXPECT_EQ(text(list), "2\n4\n5\n7\n");
+    const Ran kept = cli({"subset", set, "-o", out, "--drop", list, "--indices-out", numbers});
+    ASSERT_EQ(kept.exit, 0) << kept.out;
+    EXPECT_NE(kept.out.find("their numbers in \"" + set + "\" to " + numbers), std::string::npos)
+        << kept.out;
+    EXPECT_EQ(readFile(out), greys({10, 50, 90, 130}));
+    EXPECT_EQ(text(numbers), "0\n1\n3\n6\n");
+    const Ran again = cli({"dups", out, "--drop-list", list, "--force"});
+    EXPECT_EQ(again.exit, 0) << again.out;
+    EXPECT_EQ(text(list), "");
+}
+
+// A list in any order, from a CSV's column: the subset and every export follow it, and
+// --indices-out and the manifest say where each record came from.
+TEST(CurationLoop, ImagesComeInTheListsOrderAndAreTracedBack) {
+    const auto dir = freshDir("loop_order");
+    const std::string set = writeFile(dir / "set.idx.xz", xzBytes(greys({0, 10, 20, 30, 40, 50})));
+    const std::string labels =
+        writeFile(dir / "labels.idx", idxBytes(0x801, {6}, {0, 1, 2, 3, 4, 5}));
+    const std::string list = writeText(dir / "kept.csv", "note,image\nx,4\ny,0\n\nz,5\nw,2\n");
+    const std::string drop = writeText(dir / "drop.csv", "note,image\nq,5\nr,5\n");
+    const std::string out = (dir / "out.idx").string(), numbers = (dir / "out.txt").string();
+    const std::vector<std::string> chosen{"--indices", list, "--drop", drop, "--column", "image"};
+    std::vector<std::string> subset{"subset",        set,    "-o",           out,
+                                    "--labels",      labels, "--labels-out", out + "-labels",
+                                    "--indices-out", numbers};
+    subset.insert(subset.end(), chosen.begin(), chosen.end());
+    const Ran run = cli(subset);
+    ASSERT_EQ(run.exit, 0) << run.out;
+    EXPECT_EQ(readFile(out), greys({40, 0, 20}));
+    EXPECT_EQ(readFile(out + "-labels"), idxBytes(0x801, {3}, {4, 0, 2}));
+    EXPECT_EQ(text(numbers), "4\n0\n2\n");
+
+    std::vector<std::string> npy{"export",   set,   "--npy", (dir / "out.npy").string(),
+                                 "--labels", labels};
+    npy.insert(npy.end(), chosen.begin(), chosen.end());
+    ASSERT_EQ(cli(npy).exit, 0);
+    const Bytes array = readFile(dir / "out.npy"), expected = greys({40, 0, 20});
+    ASSERT_EQ(array.size(), 128u + 12);
+    EXPECT_EQ(Bytes(array.end() - 12, array.end()), Bytes(expected.begin() + 16, expected.end()));
+    const Bytes arrayLabels = readFile(dir / "out-labels.npy");
+    EXPECT_EQ(Bytes(arrayLabels.end() - 3, arrayLabels.end()), (Bytes{4, 0, 2}));
+
+    std::vector<std::string> png{"export", set, "--png-dir", (dir / "pictures").string()};
+    png.insert(png.end(), chosen.begin(), chosen.end());
+    ASSERT_EQ(cli(png).exit, 0);
+    EXPECT_EQ(text(dir / "pictures" / "manifest.csv"),
+              "index,label,file\n4,,4.png\n0,,0.png\n2,,2.png\n");
+}
+
+TEST(CurationLoop, AnImageListedTwiceToKeepIsRefusedByItsLine) {
+    const auto dir = freshDir("loop_twice");
+    const std::string set = writeFile(dir / "set.idx", greys({0, 10, 20}));
+    const std::string list = writeText(dir / "list.txt", "2\n0\n2\n");
+    const std::string out = (dir / "out.idx").string();
+    for (const char* command : {"subset", "export"}) {
+        std::vector<std::string> args{command, set, "--indices", list};
+        if (std::string(command) == "subset")
+            args.insert(args.end(), {"-o", out});
+        else
+            args.insert(args.end(), {"--npy", out});
+        const Ran run = cli(args);
+        EXPECT_EQ(run.exit, 1) << run.out;
+        EXPECT_NE(run.out.find("list.txt\", line 3: image 2 is listed again"), std::string::npos)
+            << run.out;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_EQ(cli({"subset", set, "-o", out, "--column", "b"}).exit, 2);
 }

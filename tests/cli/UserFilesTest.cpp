@@ -99,6 +99,8 @@ TEST(UserFiles, AnOutputIsNeverAnInput) {
         {"export", set, "--npz", names, "--names", names, "--force"},
         {"montage", set, "-o", names, "--labels", labels, "--names", names, "--force"},
         {"relabel", labels, "-o", dotted, "--set", names, "--force"},
+        {"subset", set, "-o", (dir / "out.idx").string(), "--indices-out", link, "--force"},
+        {"dups", set, "--drop-list", link, "--force"},
         {"relabel", labels, "-o", names, "--set", names, "--force"},
     };
     const auto before = contents(dir);
@@ -152,6 +154,7 @@ TEST(UserFiles, HostileInputsEndInAnExitCodeOfTheTable) {
         {{"labels", set, labels, "--values", "HOSTILE"}, 3},
         {{"subset", set, "-o", out, "--indices", "HOSTILE"}, 3},
         {{"subset", set, "-o", out, "--drop", "HOSTILE"}, 3},
+        {{"export", set, "--npy", out, "--indices", "HOSTILE"}, 3},
         {{"subset", "HOSTILE", "-o", out}, 3},
         {{"export", set, "--npy", out, "--labels", "HOSTILE"}, 3},
         {{"montage", "HOSTILE", "-o", out}, 3},
