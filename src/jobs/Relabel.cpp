@@ -66,8 +66,9 @@ Result applyRows(const RelabelJob& job, std::vector<std::uint8_t>& labels,
     for (CsvRow row; rows.next(row);) {
         const std::string where = lineOf(job.changes, row.line);
         if (std::max(indexAt, labelAt) >= row.cells.size())
-            return problem(where + "it has " + std::to_string(row.cells.size()) +
-                           " columns, the header " + std::to_string(rows.header().size()));
+            return problem(where + "it has fewer columns than the header (" +
+                           std::to_string(row.cells.size()) + " of " +
+                           std::to_string(rows.header().size()) + ")");
         const std::string& cell = row.cells[indexAt];
         const auto image = wholeNumber<std::uint64_t>(cell);
         if (!image) return problem(where + "\"" + cell + "\" is not an image number");

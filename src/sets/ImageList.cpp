@@ -42,8 +42,7 @@ Result readImageList(const std::string& path, const std::optional<std::string>& 
     for (CsvRow row; rows.next(row);) {
         const std::string where = lineOf(path, row.line);
         if (at >= row.cells.size())
-            return problem(where + "it has " + std::to_string(row.cells.size()) +
-                           " columns, no column " + std::to_string(at + 1));
+            return problem(where + "it has no column " + std::to_string(at + 1));
         const std::string& cell = row.cells[at];
         const auto image = wholeNumber<std::uint64_t>(cell);
         if (!image) return problem(where + "\"" + cell + "\" is not an image number");

@@ -94,7 +94,7 @@ TEST(Relabel, RowsThatCannotBeAppliedAreRefusedByTheirLine) {
         {"index,label\n\n1,2\n1,2\n4,4\n1,3\n",
          "line 6: image 1 is given label 3, and label 2 on line 3"},
         {"index,label\nx,2\n", "line 2: \"x\" is not an image number"},
-        {"index,label\n1\n", "line 2: it has 1 columns, the header 2"},
+        {"index,label\n1\n", "line 2: it has fewer columns than the header (1 of 2)"},
         {"index,label\n1,\"2\n", "changes.csv\", line 2: a quote is not closed"},
         {"1,2\n", "has no header line; relabel needs the columns \"index\" and \"label\""},
         {"image,label\n1,2\n",

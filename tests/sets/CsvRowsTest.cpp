@@ -105,7 +105,7 @@ TEST(ImageList, ProblemsNameTheFileAndTheLine) {
         {"1\n10\n", {}, "list\", line 2: image 10 is past the last image (10 images)"},
         {"index\n1\nx\n", {}, "list\", line 3: \"x\" is not an image number"},
         {"1\n-2\n", {}, "list\", line 2: \"-2\" is not an image number"},
-        {"a,b\n1,2\n3\n", "b", "list\", line 3: it has 1 columns, no column 2"},
+        {"a,b\n1,2\n3\n", "b", "list\", line 3: it has no column 2"},
         {"a,b\n1,2\n", "c", "has no column \"c\"; its columns: a, b"},
         {"1\n2\n", "b", "has no header line, so no column is named \"b\""},
         {"a\n\"1\n", {}, "list\", line 2: a quote is not closed"},
