@@ -1,5 +1,6 @@
-// Selections fed any text: the --range and --class text, and a list of image numbers; what
-// is chosen is ascending, inside the set and counted right.
+// Selections fed any text: the --range and --class text, and a list of image numbers to
+// keep; what is chosen is inside the set, each image once, ascending unless the list said
+// otherwise, and counted right.
 #include "cli/OptionText.h"
 #include "fuzz/TempFile.h"
 #include "sets/Selection.h"
@@ -22,15 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!withList) s.indicesFile.reset();
         Choice choice;
         if (!chooseImages(s, count, labels, choice).ok()) continue;
-        std::uint64_t seen = 0;
+        std::vector<bool> seen(count);
+        std::uint64_t taken = 0;
         std::int64_t last = -1;
         choice.forEach([&](std::uint32_t i) {
-            if (i >= count || static_cast<std::int64_t>(i) <= last) std::abort();
+            if (i >= count || seen[i]) std::abort();
+            if (choice.ascending() && static_cast<std::int64_t>(i) <= last) std::abort();
+            seen[i] = true;
             last = i;
-            ++seen;
+            ++taken;
             return true;
         });
-        if (seen != choice.size() || seen == 0) std::abort();
+        if (taken != choice.size() || taken == 0) std::abort();
     }
     return 0;
 }

@@ -78,5 +78,6 @@ int runSubset(const QStringList& arguments);
 int runOpen(const QStringList& arguments);
 int runDups(const QStringList& arguments);
 int runKnn(const QStringList& arguments);
+int runRelabel(const QStringList& arguments);
 
 }  // namespace tesselo::cli

@@ -1,11 +1,13 @@
 // tesselo-cli dups IMAGES [OTHER] [--near R] [--labels L] [--other-labels OL] [--csv FILE]
-// [--montage OUT.png] [--count N] [--scale S] [--sidefile] [--force]: identical and near
-// images within a set or between two. Exit 0 when none are found, 1 when some are.
+// [--montage OUT.png] [--count N] [--scale S] [--sidefile] [--drop-list FILE] [--force]:
+// identical and near images within a set or between two. Exit 0 when none are found, 1 when
+// some are.
 #include "basics/Text.h"
 #include "cli/Cli.h"
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "imageio/Pictures.h"
+#include "jobs/DropList.h"
 #include "jobs/LabelsSideFile.h"
 #include "jobs/PairCsv.h"
 #include "jobs/PairReports.h"
@@ -38,6 +40,12 @@ std::string summary(const PairCounts& counts, bool withLabels) {
 Result write(const std::string& path, std::string_view text) {
     OutputFile file(path);
     file.write(text);
+    return file.commit();
+}
+
+Result writeDropList(DropList& drop, const std::string& path) {
+    OutputFile file(path);
+    drop.write([&file](const std::string& piece) { file.write(piece); });
     return file.commit();
 }
 
@@ -77,9 +85,14 @@ int runDups(const QStringList& arguments) {
         "sidefile",
         "Writes the info side file of IMAGES: each image with a partner shows its number "
         "(=N identical, ~N near) with \"Try to load info\" checked.");
-    const QCommandLineOption force("force", forceHelp("FILE, OUT.png and side file"));
-    for (const auto* o :
-         {&near, &labels, &otherLabels, &csv, &montage, &count, &scale, &sidefile, &force})
+    const QCommandLineOption dropList(
+        "drop-list",
+        "The images to drop so that no pair is left, one number a line, ascending: of OTHER, "
+        "each image in a pair; within IMAGES, each image joined to a smaller one by pairs.",
+        "LIST");
+    const QCommandLineOption force("force", forceHelp("FILE, OUT.png, LIST and side file"));
+    for (const auto* o : {&near, &labels, &otherLabels, &csv, &montage, &count, &scale, &sidefile,
+                          &dropList, &force})
         parser.addOption(*o);
     if (const auto done = parseCommand(parser, "dups",
                                        "Finds identical and near images within IMAGES, or "
@@ -118,6 +131,7 @@ int runDups(const QStringList& arguments) {
     if (parser.isSet(csv)) plan.addOutput(path(parser.value(csv)));
     if (parser.isSet(montage)) plan.addOutput(path(parser.value(montage)));
     if (side) plan.addOutput(*side);
+    if (parser.isSet(dropList)) plan.addOutput(path(parser.value(dropList)));
     if (Result r = plan.check(); !r.ok()) return report(r);
 
     // Both headers are checked before either set is read.
@@ -150,6 +164,7 @@ int runDups(const QStringList& arguments) {
     ClosestPairs closest(std::min<std::uint32_t>(static_cast<std::uint32_t>(pairsDrawn),
                                                  pairRowsThatFit(images.shape, drawn)));
     ClosestPartners partners(images.count, !in.other);
+    std::optional<DropList> drop;
     std::optional<OutputFile> csvFile;
     std::optional<PairCsv> rows;
     std::vector<PairSink*> sinks{&counts};
@@ -161,6 +176,7 @@ int runDups(const QStringList& arguments) {
     }
     if (parser.isSet(montage)) sinks.push_back(&closest);
     if (side) sinks.push_back(&partners);
+    if (parser.isSet(dropList)) sinks.push_back(&drop.emplace(secondCount, !in.other));
     PairFanOut sink(sinks);
     const PairSearch search{.radius = radius,
                             .threads = std::max(1u, std::thread::hardware_concurrency()),
@@ -188,7 +204,15 @@ int runDups(const QStringList& arguments) {
         job.partners = &partnerImages;
         if (Result r = writeSheet(job, path(parser.value(montage))); !r.ok()) return report(r);
     }
-    printOut(summary(counts, labelsGiven && otherLabelsGiven));
+    std::string said = summary(counts, labelsGiven && otherLabelsGiven);
+    if (drop) {
+        const std::string listPath = path(parser.value(dropList));
+        if (Result r = writeDropList(*drop, listPath); !r.ok()) return report(r);
+        const std::uint64_t n = drop->size();
+        said += "\n" + std::to_string(n) + (n == 1 ? " image" : " images") + " to drop (of " +
+                (in.other ? *in.other : in.images) + ") written to " + listPath;
+    }
+    printOut(said);
     return counts.pairs() == 0 ? kDone : kProblems;
 }
 

@@ -43,11 +43,13 @@ int runExport(const QStringList& arguments) {
     parser.addOption(transpose);
     const QCommandLineOption quiet = quietOption();
     parser.addOption(quiet);
-    const SelectionOptions selection(false);
+    const SelectionOptions selection;
     for (const auto* o : {&pngDir, &npy, &npz, &labels, &force}) parser.addOption(*o);
     selection.addTo(parser);
     if (const auto done = parseCommand(parser, "export",
-                                       "Exports a set as PNG pictures or a NumPy array, streamed.",
+                                       "Exports a set as PNG pictures or a NumPy array, "
+                                       "streamed: the images in ascending order, or in the "
+                                       "order --indices lists them.",
                                        arguments, 1, 1))
         return *done;
     if (int{parser.isSet(pngDir)} + parser.isSet(npy) + parser.isSet(npz) != 1)

@@ -9,9 +9,9 @@ namespace tesselo::cli {
 void SelectionOptions::addTo(QCommandLineParser& parser) const {
     parser.addOption(range);
     parser.addOption(classes);
-    if (!withIndices_) return;
     parser.addOption(indices);
     parser.addOption(drop);
+    parser.addOption(column);
 }
 
 std::optional<Selection> SelectionOptions::read(const QCommandLineParser& parser,
@@ -26,9 +26,15 @@ std::optional<Selection> SelectionOptions::read(const QCommandLineParser& parser
                 (names ? " or class names" : "");
         return std::nullopt;
     }
-    if (!withIndices_) return s;
     if (parser.isSet(indices)) s.indicesFile = path(parser.value(indices));
     if (parser.isSet(drop)) s.dropFile = path(parser.value(drop));
+    if (parser.isSet(column)) {
+        if (!s.indicesFile && !s.dropFile) {
+            error = "--column needs --indices or --drop";
+            return std::nullopt;
+        }
+        s.column = path(parser.value(column));  // matched as the bytes given
+    }
     return s;
 }
 

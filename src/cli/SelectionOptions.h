@@ -1,5 +1,5 @@
-// The options that choose images (--range, --class, --indices, --drop), shared by the
-// commands that take them.
+// The options that choose images (--range, --class, --indices, --drop and their --column),
+// shared by the commands that take them.
 #pragma once
 
 #include "sets/ClassNames.h"
@@ -20,22 +20,26 @@ struct SelectionOptions {
                                "class names too, a comma in a name written \\, and a "
                                "backslash \\\\.",
                                "K,..."};
-    QCommandLineOption indices{
-        "indices", "Only the image numbers in FILE, one a line, ascending, each once.", "FILE"};
-    QCommandLineOption drop{
-        "drop", "Not the image numbers in FILE, one a line, ascending, each once.", "FILE"};
+    QCommandLineOption indices{"indices",
+                               "Only the images FILE lists, in its order (each once): a plain "
+                               "list, one number a line, or a CSV, whose first line is a header "
+                               "when it is not a number.",
+                               "FILE"};
+    QCommandLineOption drop{"drop",
+                            "Not the images FILE lists, in any order, repeats allowed: a plain "
+                            "list or a CSV, as for --indices.",
+                            "FILE"};
+    QCommandLineOption column{"column",
+                              "The column of the --indices and --drop CSVs that holds the image "
+                              "numbers, by its header's name (default: the first column).",
+                              "NAME"};
 
-    // Export takes a range and classes; subset also image numbers.
-    explicit SelectionOptions(bool withIndices) : withIndices_(withIndices) {}
     void addTo(QCommandLineParser& parser) const;
     // The options as typed values; a malformed range or class list is a usage error, whose
     // text `error` gets.
     // Classes may be given by name when `names` are known.
     std::optional<Selection> read(const QCommandLineParser& parser, std::string& error,
                                   const ClassNames* names = nullptr) const;
-
-  private:
-    bool withIndices_;
 };
 
 }  // namespace tesselo::cli

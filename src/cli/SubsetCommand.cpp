@@ -1,5 +1,6 @@
-// tesselo-cli subset IMAGES -o OUT.idx [--labels L --labels-out OL] [selection]: the chosen
-// images, in the input's byte order and signature, and their labels in step.
+// tesselo-cli subset IMAGES -o OUT.idx [--labels L --labels-out OL] [--indices-out FILE]
+// [selection]: the chosen images, in the input's byte order and signature, and their labels
+// and original numbers in step.
 #include "cli/Cli.h"
 #include "cli/ProgressLine.h"
 #include "cli/SelectionOptions.h"
@@ -13,7 +14,10 @@ int runSubset(const QStringList& arguments) {
     const QCommandLineOption out({"o", "output"}, "The set to write.", "OUT.idx");
     const QCommandLineOption labels("labels", "The set's 0x801 label file.", "LABELS");
     const QCommandLineOption labelsOut("labels-out", "Where the chosen labels go.", "OUT_LABELS");
-    const QCommandLineOption force("force", forceHelp("OUT.idx and OUT_LABELS"));
+    const QCommandLineOption indicesOut(
+        "indices-out",
+        "The number in IMAGES of every image written, one a line: line N+1 is image N's.", "FILE");
+    const QCommandLineOption force("force", forceHelp("OUT.idx, OUT_LABELS and FILE"));
     const QCommandLineOption namesOption(
         "names",
         "Class names, so that --class takes names: a text file, an EMNIST mapping, "
@@ -24,11 +28,14 @@ int runSubset(const QStringList& arguments) {
     parser.addOption(transpose);
     const QCommandLineOption quiet = quietOption();
     parser.addOption(quiet);
-    const SelectionOptions selection(true);
-    for (const auto* o : {&out, &labels, &labelsOut, &force}) parser.addOption(*o);
+    const SelectionOptions selection;
+    for (const auto* o : {&out, &labels, &labelsOut, &indicesOut, &force}) parser.addOption(*o);
     selection.addTo(parser);
-    if (const auto done = parseCommand(parser, "subset", "Writes the chosen images as a new set.",
-                                       arguments, 1, 1))
+    if (const auto done =
+            parseCommand(parser, "subset",
+                         "Writes the chosen images as a new set, in ascending order or in the "
+                         "order --indices lists them.",
+                         arguments, 1, 1))
         return *done;
     if (!parser.isSet(out)) return usageError("subset", "-o OUT.idx is required");
     SubsetJob job;
@@ -36,6 +43,7 @@ int runSubset(const QStringList& arguments) {
     job.out = path(parser.value(out));
     if (parser.isSet(labels)) job.labels = path(parser.value(labels));
     if (parser.isSet(labelsOut)) job.labelsOut = path(parser.value(labelsOut));
+    if (parser.isSet(indicesOut)) job.indicesOut = path(parser.value(indicesOut));
     ClassNames names;
     if (const auto failed = readNames(parser, namesOption, names)) return *failed;
     std::string error;

@@ -37,6 +37,7 @@ const std::map<QString, Command>& commands() {
         {"open", {"a set, .gz or .xz too, in the viewer with each cell's label", runOpen}},
         {"dups", {"identical and near images within a set or between two", runDups}},
         {"knn", {"exact nearest neighbours, the vote of their labels, label suspects", runKnn}},
+        {"relabel", {"a label file with the labels a CSV lists changed", runRelabel}},
     };
     return table;
 }

@@ -1,4 +1,4 @@
-// Choose, then copy the chosen images in order, passing over the rest.
+// Choose, then copy the chosen images in their order, and write what goes with them.
 #include "jobs/Subset.h"
 
 #include "files/Outputs.h"
@@ -6,7 +6,23 @@
 #include "jobs/Transpose.h"
 #include "sets/LabelsFile.h"
 
+#include <utility>
+
 namespace tesselo {
+namespace {
+
+// The chosen images' numbers, one a line, written a megabyte at a time.
+void writeNumbers(const Choice& chosen, OutputFile& file) {
+    std::string text;
+    chosen.forEach([&](std::uint32_t i) {
+        text += std::to_string(i) + '\n';
+        if (text.size() >= (std::size_t{1} << 20)) file.write(std::exchange(text, {}));
+        return true;
+    });
+    file.write(text);
+}
+
+}  // namespace
 
 Result writeSubset(const SubsetJob& job) {
     if (job.labelsOut && !job.labels)
@@ -14,6 +30,7 @@ Result writeSubset(const SubsetJob& job) {
     OutputPlan plan(job.force);
     plan.addOutput(job.out);
     if (job.labelsOut) plan.addOutput(*job.labelsOut);
+    if (job.indicesOut) plan.addOutput(*job.indicesOut);
     ChosenImages set;
     if (Result r = planAndChoose({job.images, job.labels, job.selection, job.names}, plan, set);
         !r.ok())
@@ -30,7 +47,7 @@ Result writeSubset(const SubsetJob& job) {
             return images.write(bytes);
         });
     if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
-    std::optional<OutputFile> labelFile;
+    std::optional<OutputFile> labelFile, numbers;
     if (job.labelsOut) {
         std::vector<std::uint8_t> kept;
         set.chosen.forEach([&](std::uint32_t i) {
@@ -40,10 +57,18 @@ Result writeSubset(const SubsetJob& job) {
         labelFile.emplace(*job.labelsOut);
         labelFile->write(labelFileBytes(kept, set.labelsSwapBytes));
     }
+    if (job.indicesOut) writeNumbers(set.chosen, numbers.emplace(*job.indicesOut));
     if (Result r = images.commit(); !r.ok()) return r;
-    if (labelFile)
+    std::string said = std::to_string(set.chosen.size()) + " images written to " + job.out;
+    if (labelFile) {
         if (Result r = labelFile->commit(); !r.ok()) return r;
-    return {Outcome::Done, std::to_string(set.chosen.size()) + " images written to " + job.out};
+        said += ", their labels to " + *job.labelsOut;
+    }
+    if (numbers) {
+        if (Result r = numbers->commit(); !r.ok()) return r;
+        said += ", their numbers in \"" + job.images + "\" to " + *job.indicesOut;
+    }
+    return {Outcome::Done, said};
 }
 
 }  // namespace tesselo

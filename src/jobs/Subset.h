@@ -16,6 +16,8 @@ struct SubsetJob {
     std::string out{};
     std::optional<std::string> labels{};
     std::optional<std::string> labelsOut{};
+    // The original number of each image written, one a line: line N+1 is record N's.
+    std::optional<std::string> indicesOut{};
     Selection selection{};
     bool force = false;
     bool transpose = false;              // each image's rows become columns (EMNIST's files)

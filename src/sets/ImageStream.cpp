@@ -37,11 +37,14 @@ Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& 
         return {Outcome::Problems, "\"" + path + "\": " + parsed.problem};
     s->header_.geometry = parsed.geometry;
     s->source_ = std::move(opened.source);
+    s->path_ = path;
+    s->headerBytes_ = facts->headerBytes;
     stream = std::move(s);
     return {};
 }
 
 Result ImageStream::readFailure(const std::string& path) const {
+    if (!reopenError_.empty()) return unreadable(path, reopenError_);
     if (goesOn_ && !source_->failed())
         return {Outcome::Problems, "\"" + path +
                                        "\": the data goes on past the images its header announces "
@@ -100,8 +103,15 @@ void ImageStream::skipImages(std::uint64_t images) {
     position_ += static_cast<std::uint32_t>(n);
 }
 
-bool ImageStream::copyImages(const Choice& chosen, const BlockSink& sink) {
-    const std::size_t perBlock = std::max<std::size_t>(1, (std::size_t{1} << 20) / imageBytes());
+bool ImageStream::copyImages(const Choice& chosen, const BlockSink& sink,
+                             std::uint64_t reorderBytes) {
+    return chosen.ascending() ? copyAscending(chosen, sink)
+                              : copyInListOrder(chosen, sink, reorderBytes);
+}
+
+bool ImageStream::copyAscending(const Choice& chosen, const BlockSink& sink) {
+    const std::size_t perBlock =
+        std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::uint32_t>(imageBytes(), 1));
     std::vector<std::uint8_t> block;
     std::uint32_t runStart = 0;
     std::size_t run = 0;
@@ -126,6 +136,61 @@ bool ImageStream::copyImages(const Choice& chosen, const BlockSink& sink) {
         return true;
     });
     return walked && flush();
+}
+
+// The list is taken a part at a time: the part's images are read in file order, then handed
+// on in the list's order.
+bool ImageStream::copyInListOrder(const Choice& chosen, const BlockSink& sink,
+                                  std::uint64_t passBytes) {
+    const std::uint64_t size = imageBytes();
+    const std::uint64_t perPass =
+        std::max<std::uint64_t>(1, passBytes / std::max<std::uint64_t>(size, 1));
+    std::vector<std::uint32_t> part, wanted;
+    std::vector<std::uint8_t> images;
+    const auto pass = [&] {
+        wanted = part;
+        std::sort(wanted.begin(), wanted.end());
+        if (!gather(wanted, images)) return false;
+        for (const std::uint32_t i : part) {
+            const auto at = static_cast<std::size_t>(
+                std::lower_bound(wanted.begin(), wanted.end(), i) - wanted.begin());
+            if (!sink(i, std::span(images).subspan(at * size, size))) return false;
+        }
+        part.clear();
+        return true;
+    };
+    const bool walked = chosen.forEach([&](std::uint32_t i) {
+        part.push_back(i);
+        return part.size() < perPass || pass();
+    });
+    return walked && (part.empty() || pass());
+}
+
+bool ImageStream::gather(const std::vector<std::uint32_t>& wanted,
+                         std::vector<std::uint8_t>& images) {
+    const std::size_t size = imageBytes();
+    images.resize(wanted.size() * size);
+    if (!wanted.empty() && wanted.front() < position_ && !rewind()) return false;
+    for (std::size_t w = 0; w < wanted.size(); ++w) {
+        skipImages(wanted[w] - position_);
+        if (!next(std::span(images).subspan(w * size, size))) return false;
+    }
+    return true;
+}
+
+bool ImageStream::rewind() {
+    OpenedSource opened = openSource(path_);
+    if (!opened.source) {
+        reopenError_ = opened.error;
+        return false;
+    }
+    if (opened.source->skip(headerBytes_) < headerBytes_) {
+        reopenError_ = "the file changed while it was read";
+        return false;
+    }
+    source_ = std::move(opened.source);
+    position_ = 0;
+    return true;
 }
 
 std::vector<std::uint8_t> headerFor(const SetHeader& header, std::uint32_t count, bool transposed) {

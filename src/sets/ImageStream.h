@@ -52,20 +52,34 @@ class ImageStream {
     // Why a read gave less than asked: damaged compressed data, or a file that changed.
     Result readFailure(const std::string& path) const;
 
-    // Hands the bytes of the chosen images to `sink` in order, in blocks of about a
-    // megabyte, with the number of the block's first image: runs of neighbouring images
-    // are read together. False when the set ends early or `sink` says stop.
+    // Hands the bytes of the chosen images to `sink` in the choice's order, with the number
+    // of the block's first image. In ascending order, in blocks of about a megabyte: runs of
+    // neighbouring images are read together. In any other order, one image a block: the
+    // images are gathered in passes over the file of at most `reorderBytes` each (the
+    // stream starts again from the file's beginning when a pass needs it). False when the
+    // set ends early, its file cannot be read again, or `sink` says stop.
     using BlockSink = std::function<bool(std::uint32_t first, std::span<const std::uint8_t>)>;
-    bool copyImages(const Choice& chosen, const BlockSink& sink);
+    bool copyImages(const Choice& chosen, const BlockSink& sink,
+                    std::uint64_t reorderBytes = kReorderBytes);
+
+    static constexpr std::uint64_t kReorderBytes = std::uint64_t{64} << 20;
 
   private:
     // After the last image: true when the content ends there, soundly.
     bool endsHere();
+    bool copyAscending(const Choice& chosen, const BlockSink& sink);
+    bool copyInListOrder(const Choice& chosen, const BlockSink& sink, std::uint64_t passBytes);
+    // Reads `wanted` (ascending, each once) into `images`, from the start when need be.
+    bool gather(const std::vector<std::uint32_t>& wanted, std::vector<std::uint8_t>& images);
+    bool rewind();
 
+    std::string path_;
+    std::uint64_t headerBytes_ = 0;
     SetHeader header_;
     std::unique_ptr<ByteSource> source_;
     std::uint32_t position_ = 0;
-    bool goesOn_ = false;  // bytes were found past the last image
+    bool goesOn_ = false;      // bytes were found past the last image
+    std::string reopenError_;  // why the file could not be read again from its start
 };
 
 // The header words of a set of `count` images with the shape of `header`, in its byte

@@ -1,23 +1,49 @@
 // Label files checked with the same inspection as `check`, then read whole.
 #include "sets/LabelsFile.h"
-#include "idx/HeaderWords.h"
 
 #include "compressed/ByteSource.h"
+#include "idx/HeaderWords.h"
 #include "sets/FileFacts.h"
 
 namespace tesselo {
+namespace {
+
+// The facts of a label file whose labels (and rows) are read as `how` asks; nothing, and
+// the reason in `result`, for a file that is none or is damaged.
+std::optional<FileFacts> inspectLabels(const std::string& path, const Inspection& how,
+                                       Result& result) {
+    std::string error;
+    auto facts = inspectFile(path, error, how);
+    if (!facts) {
+        result = unreadable(path, error);
+    } else if (!facts->isLabels()) {
+        result = {Outcome::Problems,
+                  "\"" + path + "\" is not a label file (0x801, or QMNIST's 0xC02)"};
+    } else if (const auto problems = facts->contentProblems(); !problems.empty()) {
+        // Labels cut short or followed by trailing bytes are no label file to trust.
+        result = {Outcome::Problems, "\"" + path + "\": " + problems.front()};
+    } else {
+        return facts;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bool* swapBytes,
                   std::vector<ExtendedLabelRow>* rows) {
-    std::string error;
-    const auto facts = inspectFile(path, error, {.labels = &labels, .rows = rows});
-    if (!facts) return unreadable(path, error);
-    if (!facts->isLabels())
-        return {Outcome::Problems,
-                "\"" + path + "\" is not a label file (0x801, or QMNIST's 0xC02)"};
-    // Labels cut short or followed by trailing bytes are no label file to trust.
-    if (const auto problems = facts->contentProblems(); !problems.empty())
-        return {Outcome::Problems, "\"" + path + "\": " + problems.front()};
-    if (swapBytes) *swapBytes = facts->swapBytes;
+    Result result;
+    const auto facts = inspectLabels(path, {.labels = &labels, .rows = rows}, result);
+    if (facts && swapBytes) *swapBytes = facts->swapBytes;
+    return result;
+}
+
+Result readLabelFile(const std::string& path, LabelFile& file) {
+    Result result;
+    const auto facts = inspectLabels(path, {.labels = &file.labels, .rows = &file.rows}, result);
+    if (!facts) return result;
+    file.swapBytes = facts->swapBytes;
+    file.extended = facts->isExtendedLabels();
     return {};
 }
 
@@ -46,6 +72,20 @@ Result readLabelsOf(const std::string& path, std::uint32_t images,
     if (r.outcome == Outcome::Problems && !r.message.starts_with("\""))
         r.message = "\"" + path + "\": " + r.message;
     return r;
+}
+
+std::vector<std::uint8_t> labelFileBytes(const LabelFile& file) {
+    if (!file.extended) return labelFileBytes(file.labels, file.swapBytes);
+    std::vector<std::uint32_t> words{kExtendedLabelSignature,
+                                     static_cast<std::uint32_t>(file.rows.size()),
+                                     kExtendedLabelColumns};
+    words.reserve(3 + file.rows.size() * kExtendedLabelColumns);
+    for (std::size_t i = 0; i < file.rows.size(); ++i) {
+        words.push_back(file.labels[i]);
+        for (std::uint32_t c = 1; c < kExtendedLabelColumns; ++c)
+            words.push_back(static_cast<std::uint32_t>(file.rows[i][c]));
+    }
+    return headerBytes(words, file.swapBytes);
 }
 
 std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool swapBytes) {

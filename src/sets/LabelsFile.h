@@ -1,4 +1,5 @@
-// Label files: reading a 0x801 file's labels, and the bytes of a new one.
+// Label files: reading a 0x801 file's labels (QMNIST's extended ones too), and the bytes of
+// a new one.
 #pragma once
 
 #include "files/Outcome.h"
@@ -28,6 +29,20 @@ Result readLabelsOf(const std::string& path, std::uint32_t images,
 
 // The bytes of a 0x801 label file holding `labels`, in the given byte order.
 std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool swapBytes);
+
+// A label file whole, to be written again with some labels changed.
+struct LabelFile {
+    std::vector<std::uint8_t> labels;
+    bool swapBytes = true;
+    bool extended = false;               // QMNIST's 0xC02
+    std::vector<ExtendedLabelRow> rows;  // of an extended file, its rows as read
+};
+
+Result readLabelFile(const std::string& path, LabelFile& file);
+
+// The bytes of the file again, in its byte order and kind, with `labels` as its labels: of
+// an extended file, column 0 of each row, the other columns as they were.
+std::vector<std::uint8_t> labelFileBytes(const LabelFile& file);
 
 // How many images the viewer shows of a set: its whole images.
 Result countImages(const std::string& path, std::uint64_t& count);

@@ -1,22 +1,14 @@
-// Applying a selection in image order; the lists of numbers are read through the one
-// opener of small inputs.
+// Applying a selection; the lists of numbers are read through the one opener of small
+// inputs, and an image is marked as listed with one bit, so that repeats are seen without
+// holding the list twice.
 #include "sets/Selection.h"
 
-#include "basics/Text.h"
-#include "files/WholeFile.h"
+#include "sets/ImageList.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace tesselo {
 namespace {
-
-std::optional<std::uint64_t> trimmedNumber(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return wholeNumber<std::uint64_t>(text);
-}
 
 Result problem(const std::string& text) {
     return {Outcome::Problems, text};
@@ -36,30 +28,25 @@ Result applyRange(const std::optional<ImageRange>& range, std::uint32_t count, s
     return {};
 }
 
-// The numbers of a list file: whole numbers below `count`, ascending, each once.
-Result readNumbers(const std::string& path, std::uint32_t count, std::vector<std::uint32_t>& out) {
-    std::string text;
-    if (Result r = readWholeFile(path, text); !r.ok()) return r;
-    std::size_t n = 0;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string_view line(text.data() + start, end - start);
-        start = end + 1;
-        const std::string where = "\"" + path + "\", line " + std::to_string(++n) + ": ";
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        const auto i = trimmedNumber(line);
-        if (!i) return problem(where + "not an image number");
-        if (*i >= count)
-            return problem(where + "image " + std::to_string(*i) + " is past the last image (" +
-                           std::to_string(count) + " images)");
-        if (!out.empty() && *i <= out.back())
-            return problem(where + "image " + std::to_string(*i) + " comes after image " +
-                           std::to_string(out.back()) +
-                           "; list the image numbers in ascending order, each once");
-        out.push_back(static_cast<std::uint32_t>(*i));
-    }
-    return {};
+// The images to keep, in the list's order: each at most once, since each is written once.
+Result readKeep(const Selection& s, std::uint32_t count, std::vector<std::uint32_t>& keep) {
+    std::vector<bool> listed(count);
+    return readImageList(*s.indicesFile, s.column, count, [&](std::uint32_t image) {
+        if (listed[image])
+            return "image " + std::to_string(image) +
+                   " is listed again; a list of images to keep names each once";
+        listed[image] = true;
+        keep.push_back(image);
+        return std::string();
+    });
+}
+
+Result readDrop(const Selection& s, std::uint32_t count, std::vector<bool>& drop) {
+    drop.assign(count, false);
+    return readImageList(*s.dropFile, s.column, count, [&](std::uint32_t image) {
+        drop[image] = true;
+        return std::string();
+    });
 }
 
 }  // namespace
@@ -73,7 +60,7 @@ std::vector<std::string> Selection::files() const {
 
 bool Choice::takes(std::uint32_t image) const {
     if (classes_ && !classes_->test((*labels_)[image])) return false;
-    return !std::binary_search(drop_.begin(), drop_.end(), image);
+    return drop_.empty() || !drop_[image];
 }
 
 bool Choice::forEach(const std::function<bool(std::uint32_t)>& visit) const {
@@ -98,14 +85,13 @@ Result chooseImages(const Selection& s, std::uint32_t count,
     choice.labels_ = &labels;
     if (s.indicesFile) {
         choice.keep_.emplace();
-        if (Result r = readNumbers(*s.indicesFile, count, *choice.keep_); !r.ok()) return r;
+        if (Result r = readKeep(s, count, *choice.keep_); !r.ok()) return r;
+        choice.ascending_ = std::is_sorted(choice.keep_->begin(), choice.keep_->end());
     }
     if (s.dropFile)
-        if (Result r = readNumbers(*s.dropFile, count, choice.drop_); !r.ok()) return r;
-    if (!choice.keep_ && !choice.classes_) {  // counted without a walk through the set
-        const auto first = std::lower_bound(choice.drop_.begin(), choice.drop_.end(), choice.from_);
-        const auto last = std::lower_bound(choice.drop_.begin(), choice.drop_.end(), choice.to_);
-        choice.size_ = choice.to_ - choice.from_ - static_cast<std::uint64_t>(last - first);
+        if (Result r = readDrop(s, count, choice.drop_); !r.ok()) return r;
+    if (!choice.keep_ && !choice.classes_ && choice.drop_.empty()) {  // counted without a walk
+        choice.size_ = choice.to_ - choice.from_;
     } else {
         choice.forEach([&choice](std::uint32_t) {
             ++choice.size_;

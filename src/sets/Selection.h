@@ -1,5 +1,5 @@
 // Which images a piece of work takes: a range of image numbers, classes (by label), image
-// numbers to keep or to drop (files of one number a line, the numbers ascending, each once).
+// numbers to keep, in the order listed, or to drop (a plain list or a CSV's column).
 #pragma once
 
 #include "files/Outcome.h"
@@ -24,19 +24,23 @@ struct Selection {
     std::optional<std::bitset<256>> classes{};
     std::optional<std::string> indicesFile{};
     std::optional<std::string> dropFile{};
+    // The column of the lists that holds the numbers, by the header's name; else the first.
+    std::optional<std::string> column{};
 
     // The files of image numbers, which every command reads as inputs.
     std::vector<std::string> files() const;
 };
 
-// The chosen images of a set, walked in ascending order as often as needed, in memory that
-// does not grow with the set: a range and classes are tested image by image; only the
-// numbers of list files are held.
+// The chosen images of a set, walked as often as needed: in ascending order, or with a
+// list to keep, in the list's order. A range and classes are tested image by image; the
+// numbers to keep are held, and the images to drop as one bit an image.
 class Choice {
   public:
     std::uint64_t size() const { return size_; }
-    // Calls `visit` with each chosen image number, ascending, until it returns false; false
-    // when it was stopped so.
+    // Whether forEach() goes in ascending order (each image once, always).
+    bool ascending() const { return ascending_; }
+    // Calls `visit` with each chosen image number until it returns false; false when it
+    // was stopped so.
     bool forEach(const std::function<bool(std::uint32_t)>& visit) const;
 
   private:
@@ -49,13 +53,15 @@ class Choice {
     std::optional<std::bitset<256>> classes_;
     const std::vector<std::uint8_t>* labels_ = nullptr;  // the caller's, kept alive by it
     std::optional<std::vector<std::uint32_t>> keep_;
-    std::vector<std::uint32_t> drop_;
+    std::vector<bool> drop_;  // empty without a list to drop
+    bool ascending_ = true;
     std::uint64_t size_ = 0;
 };
 
 // The choice, in a set of `count` images with these `labels` (empty when no label file
-// was given; they must outlive `choice`). Problems for a range past the end, classes
-// without labels, a number that is no image, a list out of order, and a choice of none.
+// was given; they must outlive `choice`). A list to drop may name an image more than once;
+// one to keep may not. Problems for a range past the end, classes without labels, a
+// number that is no image, an image listed twice to keep, and a choice of none.
 Result chooseImages(const Selection& selection, std::uint32_t count,
                     const std::vector<std::uint8_t>& labels, Choice& choice);
 

@@ -98,6 +98,10 @@ TEST(UserFiles, AnOutputIsNeverAnInput) {
         {"subset", set, "-o", names, "--names", names, "--force"},
         {"export", set, "--npz", names, "--names", names, "--force"},
         {"montage", set, "-o", names, "--labels", labels, "--names", names, "--force"},
+        {"relabel", labels, "-o", dotted, "--set", names, "--force"},
+        {"subset", set, "-o", (dir / "out.idx").string(), "--indices-out", link, "--force"},
+        {"dups", set, "--drop-list", link, "--force"},
+        {"relabel", labels, "-o", names, "--set", names, "--force"},
     };
     const auto before = contents(dir);
     for (const auto& command : commands) {
@@ -150,10 +154,13 @@ TEST(UserFiles, HostileInputsEndInAnExitCodeOfTheTable) {
         {{"labels", set, labels, "--values", "HOSTILE"}, 3},
         {{"subset", set, "-o", out, "--indices", "HOSTILE"}, 3},
         {{"subset", set, "-o", out, "--drop", "HOSTILE"}, 3},
+        {{"export", set, "--npy", out, "--indices", "HOSTILE"}, 3},
         {{"subset", "HOSTILE", "-o", out}, 3},
         {{"export", set, "--npy", out, "--labels", "HOSTILE"}, 3},
         {{"montage", "HOSTILE", "-o", out}, 3},
         {{"import", "HOSTILE", "-o", out}, 1},  // a folder of no pictures
+        {{"relabel", "HOSTILE", "-o", out, "--set", labels}, 3},
+        {{"relabel", labels, "-o", out, "--set", "HOSTILE"}, 3},
     };
     for (const Case& c : cases) {
         for (const std::string& hostile : {folder, fifo, std::string("/dev/zero"), absent, empty}) {

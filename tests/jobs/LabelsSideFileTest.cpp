@@ -153,29 +153,15 @@ TEST(LabelsSideFile, AnExistingSideFileIsReplacedOnlyWhenForced) {
     EXPECT_NE(readFile(dir / "set.txt").size(), 4u);
 }
 
-namespace {
-
-// QMNIST's extended labels: rows of 8 big-endian 32-bit integers, the class first.
-Bytes extendedLabels(const std::vector<std::array<std::int32_t, 8>>& rows) {
-    Bytes data;
-    for (const auto& row : rows)
-        for (const std::int32_t v : row)
-            for (int k = 3; k >= 0; --k)
-                data.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k)));
-    return idxBytes(0xC02, {static_cast<std::uint32_t>(rows.size()), 8}, data);
-}
-
-}  // namespace
-
 TEST(LabelsSideFile, QmnistsExtendedLabelsGiveClassAndValueLines) {
     const auto dir = freshDir("labels_qmnist");
     LabelsJob job;
     job.images = fourImages(dir);
     job.labels =
-        writeFile(dir / "qmnist-labels.idx", extendedLabels({{7, 3, 100, 42, 0, 1, 2, 3},
-                                                             {0, 4, 200, 43, 0, 1, 2, 3},
-                                                             {255, 5, 300, 44, 0, 1, 2, 3},
-                                                             {3, 6, 400, 45, 0, 1, 2, 3}}));
+        writeFile(dir / "qmnist-labels.idx", extendedLabelBytes({{7, 3, 100, 42, 0, 1, 2, 3},
+                                                                 {0, 4, 200, 43, 0, 1, 2, 3},
+                                                                 {255, 5, 300, 44, 0, 1, 2, 3},
+                                                                 {3, 6, 400, 45, 0, 1, 2, 3}}));
     std::string sideFile;
     const Result r = writeLabelsSideFile(job, sideFile);
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
@@ -196,10 +182,10 @@ TEST(LabelsSideFile, QmnistsExtendedLabelsGiveClassAndValueLines) {
     EXPECT_TRUE(facts->problems.empty());
 
     // A class past a byte cannot be a label.
-    job.labels = writeFile(dir / "bad-labels.idx", extendedLabels({{7, 0, 0, 0, 0, 0, 0, 0},
-                                                                   {256, 0, 0, 0, 0, 0, 0, 0},
-                                                                   {1, 0, 0, 0, 0, 0, 0, 0},
-                                                                   {2, 0, 0, 0, 0, 0, 0, 0}}));
+    job.labels = writeFile(dir / "bad-labels.idx", extendedLabelBytes({{7, 0, 0, 0, 0, 0, 0, 0},
+                                                                       {256, 0, 0, 0, 0, 0, 0, 0},
+                                                                       {1, 0, 0, 0, 0, 0, 0, 0},
+                                                                       {2, 0, 0, 0, 0, 0, 0, 0}}));
     job.force = true;
     const Result refused = writeLabelsSideFile(job, sideFile);
     EXPECT_EQ(refused.outcome, Outcome::Problems);

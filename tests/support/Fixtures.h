@@ -1,6 +1,7 @@
 // Small IDX files and folders made by the tests.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,15 @@ inline Bytes idxBytes(std::uint32_t signature, const std::vector<std::uint32_t>&
     for (const std::uint32_t d : dims) appendWord(out, d, bigEndian);
     out.insert(out.end(), data.begin(), data.end());
     return out;
+}
+
+// QMNIST's extended labels: rows of 8 32-bit integers, the class first.
+inline Bytes extendedLabelBytes(const std::vector<std::array<std::int32_t, 8>>& rows,
+                                bool bigEndian = true) {
+    Bytes data;
+    for (const auto& row : rows)
+        for (const std::int32_t v : row) appendWord(data, static_cast<std::uint32_t>(v), bigEndian);
+    return idxBytes(0xC02, {static_cast<std::uint32_t>(rows.size()), 8}, data, bigEndian);
 }
 
 // count images of `size` bytes, image i filled with (i * 7 + byte) mod 256.

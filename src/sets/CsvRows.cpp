@@ -1,0 +1,111 @@
+// Cells split by hand: a quoted cell is read up to its closing quote, so a class name with
+// a comma survives a spreadsheet's saving; a quote left open is a problem, not a guess.
+#include "sets/CsvRows.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace tesselo {
+namespace {
+
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The cells of one line into `cells`; the problem's words when the line cannot be read.
+std::string splitCells(std::string_view line, std::vector<std::string>& cells) {
+    cells.clear();
+    std::size_t at = 0;
+    while (true) {
+        while (at < line.size() && blank(line[at])) ++at;
+        std::string cell;
+        if (at < line.size() && line[at] == '"') {
+            for (++at;; ++at) {
+                if (at >= line.size()) return "a quote is not closed";
+                if (line[at] != '"') {
+                    cell += line[at];
+                } else if (at + 1 < line.size() && line[at + 1] == '"') {
+                    cell += '"';
+                    ++at;
+                } else {
+                    break;
+                }
+            }
+            ++at;
+            while (at < line.size() && blank(line[at])) ++at;
+            if (at < line.size() && line[at] != ',') return "text follows a closing quote";
+        } else {
+            const std::size_t comma = std::min(line.find(',', at), line.size());
+            cell = trim(line.substr(at, comma - at));
+            at = comma;
+        }
+        cells.push_back(std::move(cell));
+        if (at >= line.size()) return {};
+        ++at;  // the comma
+    }
+}
+
+// Whether a cell is written as a number, a whole one or not, of any sign.
+bool isNumber(std::string_view cell) {
+    if (cell.starts_with('+')) cell.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+    return !cell.empty() && end == cell.data() + cell.size() &&
+           error != std::errc::invalid_argument;
+}
+
+}  // namespace
+
+CsvRows::CsvRows(std::string_view text) : text_(text) {
+    if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
+    CsvRow first;
+    if (!readLine(first)) return;
+    if (isNumber(first.cells.front()))
+        first_ = std::move(first);
+    else
+        header_ = std::move(first.cells);
+}
+
+std::optional<std::size_t> CsvRows::column(std::string_view name) const {
+    const auto found = std::find(header_.begin(), header_.end(), name);
+    if (found == header_.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - header_.begin());
+}
+
+bool CsvRows::readLine(CsvRow& row) {
+    while (problem_.empty() && offset_ < text_.size()) {
+        const std::size_t feed = std::min(text_.find('\n', offset_), text_.size());
+        const std::string_view line = text_.substr(offset_, feed - offset_);
+        offset_ = feed + 1;
+        ++line_;
+        if (trim(line).empty()) continue;
+        row.line = line_;
+        if (std::string why = splitCells(line, row.cells); !why.empty()) {
+            problem_ = "line " + std::to_string(line_) + ": " + why;
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CsvRows::next(CsvRow& row) {
+    if (first_) {
+        row = std::move(*first_);
+        first_.reset();
+        return true;
+    }
+    return readLine(row);
+}
+
+std::string lineOf(const std::string& file, std::size_t line) {
+    return "\"" + file + "\", line " + std::to_string(line) + ": ";
+}
+
+}  // namespace tesselo

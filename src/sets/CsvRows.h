@@ -1,0 +1,50 @@
+// The lists and CSVs the fixing commands take from the finders (or from a person who kept
+// some of their rows): lines of comma-separated cells, read one row at a time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tesselo {
+
+struct CsvRow {
+    std::size_t line = 0;  // counted from 1 in the file, blank lines included
+    std::vector<std::string> cells;
+};
+
+// A cell is trimmed of spaces and tabs; one in double quotes may hold commas ("" is a quote
+// inside it). Blank lines are passed over, and a byte-order mark at the start is skipped.
+// The first line is the header, naming the columns, when its first cell is not a number;
+// a plain list of numbers has none.
+class CsvRows {
+  public:
+    // `text` is kept by the caller while the rows are read.
+    explicit CsvRows(std::string_view text);
+
+    // The header's cells; empty when the first line is a row of data.
+    const std::vector<std::string>& header() const { return header_; }
+    // The column the header names so (exactly); nothing without a header or such a column.
+    std::optional<std::size_t> column(std::string_view name) const;
+    // The next row of data into `row`; false at the end or at a line that cannot be read,
+    // which problem() then names ("line N: ...").
+    bool next(CsvRow& row);
+    const std::string& problem() const { return problem_; }
+
+  private:
+    bool readLine(CsvRow& row);
+
+    std::string_view text_;
+    std::size_t offset_ = 0;
+    std::size_t line_ = 0;
+    std::vector<std::string> header_;
+    std::optional<CsvRow> first_;  // the first line when it is data, handed out first
+    std::string problem_;
+};
+
+// The words that say which line a problem is on: `"FILE", line N: `.
+std::string lineOf(const std::string& file, std::size_t line);
+
+}  // namespace tesselo

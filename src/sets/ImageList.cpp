@@ -1,0 +1,59 @@
+// One row at a time: what is held is the file's text and what the caller keeps of it.
+#include "sets/ImageList.h"
+
+#include "basics/Text.h"
+#include "files/WholeFile.h"
+#include "sets/CsvRows.h"
+
+namespace tesselo {
+namespace {
+
+Result problem(const std::string& text) {
+    return {Outcome::Problems, text};
+}
+
+// Which cell of a row holds the numbers.
+Result columnOf(const CsvRows& rows, const std::string& path,
+                const std::optional<std::string>& column, std::size_t& at) {
+    at = 0;
+    if (!column) return {};
+    if (rows.header().empty())
+        return problem("\"" + path + "\" has no header line, so no column is named \"" + *column +
+                       "\"");
+    const auto found = rows.column(*column);
+    if (!found) {
+        std::string named;
+        for (const std::string& name : rows.header()) named += (named.empty() ? "" : ", ") + name;
+        return problem("\"" + path + "\" has no column \"" + *column + "\"; its columns: " + named);
+    }
+    at = *found;
+    return {};
+}
+
+}  // namespace
+
+Result readImageList(const std::string& path, const std::optional<std::string>& column,
+                     std::uint32_t count, const TakeListed& take) {
+    std::string text;
+    if (Result r = readWholeFile(path, text); !r.ok()) return r;
+    CsvRows rows(text);
+    std::size_t at = 0;
+    if (Result r = columnOf(rows, path, column, at); !r.ok()) return r;
+    for (CsvRow row; rows.next(row);) {
+        const std::string where = lineOf(path, row.line);
+        if (at >= row.cells.size())
+            return problem(where + "it has no column " + std::to_string(at + 1));
+        const std::string& cell = row.cells[at];
+        const auto image = wholeNumber<std::uint64_t>(cell);
+        if (!image) return problem(where + "\"" + cell + "\" is not an image number");
+        if (*image >= count)
+            return problem(where + "image " + cell + " is past the last image (" +
+                           std::to_string(count) + " images)");
+        if (std::string why = take(static_cast<std::uint32_t>(*image)); !why.empty())
+            return problem(where + why);
+    }
+    if (!rows.problem().empty()) return problem("\"" + path + "\", " + rows.problem());
+    return {};
+}
+
+}  // namespace tesselo

@@ -1,0 +1,125 @@
+// The rows of lists and CSVs as the fixing commands read them: the header told from data,
+// quoted cells, and the lines a problem names; and the image numbers of a list's column.
+#include "sets/CsvRows.h"
+#include "sets/ImageList.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+
+namespace {
+
+struct Read {
+    std::vector<std::string> header{};
+    std::vector<std::pair<std::size_t, std::vector<std::string>>> rows{};  // line, cells
+    std::string problem{};
+};
+
+Read readAll(std::string_view text) {
+    CsvRows rows(text);
+    Read read{.header = rows.header()};
+    for (CsvRow row; rows.next(row);) read.rows.emplace_back(row.line, row.cells);
+    read.problem = rows.problem();
+    return read;
+}
+
+using Cells = std::vector<std::string>;
+using Rows = std::vector<std::pair<std::size_t, Cells>>;
+
+}  // namespace
+
+TEST(CsvRows, HeadersCellsAndLines) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Cells header;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"a plain list has no header", "3\n1\n3\n", {}, {{1, {"3"}}, {2, {"1"}}, {3, {"3"}}}},
+        {"a negative or decimal first line is data", "-1\n2.5\n", {}, {{1, {"-1"}}, {2, {"2.5"}}}},
+        {"a word first is a header", "index\n7\n", {"index"}, {{2, {"7"}}}},
+        {"blank lines count but give no row", "\n\na,b\n \n1,2\n", {"a", "b"}, {{5, {"1", "2"}}}},
+        {"cells are trimmed, CRLF too", " 4 ,\tx \r\n", {}, {{1, {"4", "x"}}}},
+        {"a byte-order mark is skipped",
+         "\xEF\xBB\xBFindex,label\n1,2",
+         {"index", "label"},
+         {{2, {"1", "2"}}}},
+        {"empty cells are kept", "5,,\n", {}, {{1, {"5", "", ""}}}},
+        {"a quoted cell holds commas and quotes",
+         "i,name\n3,\"Bag, \"\"big\"\"\" \n",
+         {"i", "name"},
+         {{2, {"3", "Bag, \"big\""}}}},
+        {"a first cell in quotes is told the same way", "\"12\",b\n", {}, {{1, {"12", "b"}}}},
+        {"only a header", "a,b\n", {"a", "b"}, {}},
+        {"nothing at all", "", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const Read read = readAll(c.text);
+        EXPECT_EQ(read.header, c.header) << c.name;
+        EXPECT_EQ(read.rows, c.rows) << c.name;
+        EXPECT_EQ(read.problem, "") << c.name;
+    }
+}
+
+TEST(CsvRows, AQuoteLeftOpenOrFollowedByTextStopsAtItsLine) {
+    const Read open = readAll("index,label\n1,2\n3,\"Bag\n4,5\n");
+    EXPECT_EQ(open.rows, (Rows{{2, {"1", "2"}}}));
+    EXPECT_EQ(open.problem, "line 3: a quote is not closed");
+    EXPECT_EQ(readAll("\"a\"b,c\n").problem, "line 1: text follows a closing quote");
+    CsvRows header("x,y\n");
+    EXPECT_EQ(header.column("y"), 1u);
+    EXPECT_EQ(header.column("Y"), std::nullopt);
+}
+
+TEST(ImageList, NumbersOfAListOrAColumnInTheFilesOrder) {
+    const auto dir = freshDir("image_list");
+    const std::string dups = writeText(dir / "dups.csv", "a,b,rms\n0,7,0.000\n2,3,1.5\n0,3,2\n");
+    const std::string plain = writeText(dir / "list.txt", "9\n\n1\n9\n");
+    const auto listed = [](const std::string& file, const std::optional<std::string>& column) {
+        std::vector<std::uint32_t> images;
+        const Result r = readImageList(file, column, 10, [&](std::uint32_t i) {
+            images.push_back(i);
+            return std::string();
+        });
+        EXPECT_TRUE(r.ok()) << r.message;
+        return images;
+    };
+    using V = std::vector<std::uint32_t>;
+    EXPECT_EQ(listed(plain, std::nullopt), (V{9, 1, 9}));
+    EXPECT_EQ(listed(dups, std::nullopt), (V{0, 2, 0}));
+    EXPECT_EQ(listed(dups, "b"), (V{7, 3, 3}));
+}
+
+TEST(ImageList, ProblemsNameTheFileAndTheLine) {
+    const auto dir = freshDir("image_list_problems");
+    struct Case {
+        std::string text;
+        std::optional<std::string> column;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"1\n10\n", {}, "list\", line 2: image 10 is past the last image (10 images)"},
+        {"index\n1\nx\n", {}, "list\", line 3: \"x\" is not an image number"},
+        {"1\n-2\n", {}, "list\", line 2: \"-2\" is not an image number"},
+        {"a,b\n1,2\n3\n", "b", "list\", line 3: it has no column 2"},
+        {"a,b\n1,2\n", "c", "has no column \"c\"; its columns: a, b"},
+        {"1\n2\n", "b", "has no header line, so no column is named \"b\""},
+        {"a\n\"1\n", {}, "list\", line 2: a quote is not closed"},
+        {"4\n5\n", {}, "list\", line 2: five is refused"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = writeText(dir / "list", c.text);
+        const Result r = readImageList(file, c.column, 10, [](std::uint32_t i) {
+            return i == 5 ? std::string("five is refused") : std::string();
+        });
+        EXPECT_EQ(r.outcome, Outcome::Problems) << c.says;
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(
+        readImageList(dir.string(), std::nullopt, 10, [](std::uint32_t) { return ""; }).outcome,
+        Outcome::Unreadable);
+}
