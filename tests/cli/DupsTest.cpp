@@ -4,6 +4,7 @@
 #include "sidefiles/Info.h"
 #include "sidefiles/SideFile.h"
 #include "support/Compress.h"
+#include "support/PeakMemory.h"
 #include "support/RunCli.h"
 
 #include <QImage>
@@ -25,48 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A set of this header whose data is a hole: sparse, however large it announces itself.
-std::string sparseSet(const fs::path& path, const std::vector<std::uint32_t>& dims,
-                      std::uint64_t dataBytes) {
-    writeFile(path, idxBytes(0x803, dims, {}));
-    fs::resize_file(path, 4 + 4 * dims.size() + dataBytes);
-    return path.string();
-}
-
 // Runs tesselo-cli with `blockBytes` as its search block setting (none when 0).
 Ran cliInBlocks(std::uint64_t blockBytes, const std::vector<std::string>& arguments) {
-    std::string command;
-    if (blockBytes > 0) command += "TESSELO_SEARCH_BLOCK_BYTES=" + std::to_string(blockBytes) + " ";
-    command += "timeout 120 ";
-    command += quoted(TESSELO_CLI);
-    for (const std::string& a : arguments) command += " " + quoted(a);
-    return runShell(command);
-}
-
-// The most memory a run of tesselo-cli held, in megabytes, beyond what the program holds
-// on its own; its exit code into `exit`, what it said into the file `said`.
-double peakMegabytes(const std::vector<std::string>& arguments, int& exit, const fs::path& said) {
-    const auto peak = [&](const std::vector<std::string>& args, int& code) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            std::vector<char*> argv{const_cast<char*>(TESSELO_CLI)};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(TESSELO_CLI, argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        struct rusage usage {};
-        ::wait4(pid, &status, 0, &usage);
-        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return static_cast<double>(usage.ru_maxrss) / 1024;
-    };
-    int ignored = 0;
-    const double own = peak({"--version"}, ignored);
-    return peak(arguments, exit) - own;
+    if (blockBytes == 0) return cli(arguments);
+    return cliWith("TESSELO_SEARCH_BLOCK_BYTES=" + std::to_string(blockBytes), arguments);
 }
 
 // Whether the CSV's rows ascend by a, then b, each pair once.
@@ -138,11 +101,12 @@ TEST(Dups, ExitCodesOfTheTable) {
         writeFile(dir / "wide.idx", idxBytes(0x803, {3, 4, 2}, patternData(3, 8)));
     // Of another image size, found from the headers before any image is read: 5 GB of holes,
     // and a compressed set cut short.
-    const std::string hugeWide = sparseSet(dir / "huge-wide.idx", {1000000000, 1, 5}, 5000000000);
+    const std::string hugeWide =
+        sparseSet(dir / "huge-wide.idx", 0x803, {1000000000, 1, 5}, 5000000000);
     Bytes cut = gzipBytes(idxBytes(0x803, {1000, 4, 2}, patternData(1000, 8)));
     cut.resize(cut.size() / 2);
     const std::string cutWide = writeFile(dir / "cut-wide.idx.gz", cut);
-    const std::string huge = sparseSet(dir / "huge.idx", {300000000, 2, 4}, 2400000000);
+    const std::string huge = sparseSet(dir / "huge.idx", 0x803, {300000000, 2, 4}, 2400000000);
     struct Case {
         std::vector<std::string> args;
         int exit;
@@ -254,7 +218,8 @@ TEST(Dups, TheSecondSetIsReadInBlocksWhateverItsSize) {
     Bytes twenty(20 * 784, 255);
     std::fill(twenty.begin() + 7 * 784, twenty.begin() + 8 * 784, 0);
     const std::string images = writeFile(dir / "twenty.idx", idxBytes(0x803, {20, 28, 28}, twenty));
-    const std::string other = sparseSet(dir / "large.idx", {4400000, 28, 28}, 4400000ull * 784);
+    const std::string other =
+        sparseSet(dir / "large.idx", 0x803, {4400000, 28, 28}, 4400000ull * 784);
     int exit = -1;
     const double megabytes = peakMegabytes(
         {"dups", images, other, "--montage", (dir / "pairs.png").string()}, exit, dir / "said.txt");

@@ -27,10 +27,9 @@ std::string text(const fs::path& file) {
 
 // Runs knn with the second set read a few images at a time.
 Ran knnInBlocks(const std::vector<std::string>& arguments, int blockBytes) {
-    std::string command = "TESSELO_SEARCH_BLOCK_BYTES=" + std::to_string(blockBytes) +
-                          " timeout 120 " + quoted(TESSELO_CLI) + " knn";
-    for (const std::string& a : arguments) command += " " + quoted(a);
-    return runShell(command);
+    std::vector<std::string> knn{"knn"};
+    knn.insert(knn.end(), arguments.begin(), arguments.end());
+    return cliWith("TESSELO_SEARCH_BLOCK_BYTES=" + std::to_string(blockBytes), knn);
 }
 
 // Ten 2 x 3 images of two classes far apart (0: dark, 1: light), every one distinct.

@@ -2,6 +2,7 @@
 // second output, hostile inputs end in an exit code of the table, a stopped command leaves
 // no temporary, names are the bytes given. Every case checks the files byte for byte.
 #include "support/Compress.h"
+#include "support/PeakMemory.h"
 #include "support/RunCli.h"
 
 #include <gtest/gtest.h>
@@ -286,31 +287,6 @@ TEST(UserFiles, TemporariesOfAKilledRunAreRemovedByTheNextRun) {
     EXPECT_EQ(readFile(out), kSet);
 }
 
-namespace {
-
-// A set of this header whose data is a hole: sparse, however large it announces itself.
-std::string sparseSet(const fs::path& path, std::uint32_t signature,
-                      const std::vector<std::uint32_t>& dims, std::uint64_t dataBytes) {
-    writeFile(path, idxBytes(signature, dims, {}));
-    fs::resize_file(path, 4 + 4 * dims.size() + dataBytes);
-    return path.string();
-}
-
-// The most memory the command held, in megabytes, beyond what the program holds on its own.
-double peakMegabytes(const std::vector<std::string>& arguments) {
-    const auto peak = [](const std::vector<std::string>& args) {
-        const pid_t pid = start(args);
-        int status = 0;
-        struct rusage usage {};
-        ::wait4(pid, &status, 0, &usage);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << ": " << status;
-        return static_cast<double>(usage.ru_maxrss) / 1024;
-    };
-    return peak(arguments) - peak({"--version"});
-}
-
-}  // namespace
-
 TEST(UserFiles, MemoryStaysSmallWhateverTheSet) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
@@ -329,7 +305,9 @@ TEST(UserFiles, MemoryStaysSmallWhateverTheSet) {
         {"export", hundredMillion, "--npy", (dir / "all.npy").string()},
     };
     for (const auto& command : commands) {
-        const double megabytes = peakMegabytes(command);
+        int exit = -1;
+        const double megabytes = peakMegabytes(command, exit);
+        EXPECT_EQ(exit, 0) << command[0] << " " << command[1];
         EXPECT_LT(megabytes, 64) << command[0] << " " << command[1];
     }
     EXPECT_EQ(fs::file_size(dir / "all.npy"), 128u + 100000000u);
@@ -345,8 +323,11 @@ TEST(UserFiles, TheNeighboursSetIsReadInBlocksWhateverItsSize) {
         writeFile(dir / "few.idx", idxBytes(0x803, {20, 28, 28}, patternData(20, 784)));
     const std::string other =
         sparseSet(dir / "many.idx", 0x803, {4400000, 28, 28}, std::uint64_t{4400000} * 784);
+    int exit = -1;
     const double megabytes = peakMegabytes(
-        {"knn", images, "--against", other, "-k", "3", "--neighbours", (dir / "n.csv").string()});
+        {"knn", images, "--against", other, "-k", "3", "--neighbours", (dir / "n.csv").string()},
+        exit);
+    EXPECT_EQ(exit, 0);
     EXPECT_LT(megabytes, 400);
     // Every image's nearest neighbours are the first all-black ones.
     const Bytes csv = readFile(dir / "n.csv");

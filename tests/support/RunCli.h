@@ -32,11 +32,17 @@ inline Ran runShell(const std::string& commandLine) {
     return run;
 }
 
-inline Ran cli(const std::vector<std::string>& arguments) {
+// Runs tesselo-cli with `setting` (NAME=VALUE, or nothing) in its environment.
+inline Ran cliWith(const std::string& setting, const std::vector<std::string>& arguments) {
     // A command that hangs fails its test instead of stopping the suite.
-    std::string command = "timeout 120 " + quoted(TESSELO_CLI);
+    std::string command = setting.empty() ? "" : "env " + quoted(setting) + " ";
+    command += "timeout 120 " + quoted(TESSELO_CLI);
     for (const std::string& a : arguments) command += " " + quoted(a);
     return runShell(command);
+}
+
+inline Ran cli(const std::vector<std::string>& arguments) {
+    return cliWith("", arguments);
 }
 
 }  // namespace tesselo::fixtures

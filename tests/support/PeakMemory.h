@@ -1,0 +1,52 @@
+// What the memory tests share: sets whose data is a hole, however large they announce
+// themselves, and the most memory a run of tesselo-cli held.
+#pragma once
+
+#include "support/Fixtures.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tesselo::fixtures {
+
+inline std::string sparseSet(const std::filesystem::path& path, std::uint32_t signature,
+                             const std::vector<std::uint32_t>& dims, std::uint64_t dataBytes) {
+    writeFile(path, idxBytes(signature, dims, {}));
+    std::filesystem::resize_file(path, 4 + 4 * dims.size() + dataBytes);
+    return path.string();
+}
+
+// The most memory a run of tesselo-cli held, in megabytes, beyond what the program holds
+// on its own; its exit code into `exit`, what it said into the file `said`.
+inline double peakMegabytes(const std::vector<std::string>& arguments, int& exit,
+                            const std::filesystem::path& said = "/dev/null") {
+    const auto peak = [&](const std::vector<std::string>& args, int& code) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            std::vector<char*> argv{const_cast<char*>(TESSELO_CLI)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(TESSELO_CLI, argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        ::wait4(pid, &status, 0, &usage);
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return static_cast<double>(usage.ru_maxrss) / 1024;
+    };
+    int ignored = 0;
+    const double own = peak({"--version"}, ignored);
+    return peak(arguments, exit) - own;
+}
+
+}  // namespace tesselo::fixtures
