@@ -10,11 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string text(const fs::path& file) {
-    const Bytes bytes = readFile(file);
-    return {bytes.begin(), bytes.end()};
-}
-
 // Seven images of 2 x 2, each of one grey: three dark (0) and four light (1), the last
 // light one labelled dark, so that its three nearest neighbours all contradict it.
 struct SevenImages {
@@ -46,7 +41,7 @@ TEST(CurationLoop, KnnsSuspectsRelabelledAgreeWithTheVote) {
     const Ran found =
         cli({"knn", set.images, "-k", "3", "--labels", set.labels, "--suspects", suspects});
     ASSERT_EQ(found.exit, 1) << found.out;
-    ASSERT_EQ(text(suspects), "index,label,predicted,agree,nearest,rms\n6,0,1,0,5,2.000\n");
+    ASSERT_EQ(readText(suspects), "index,label,predicted,agree,nearest,rms\n6,0,1,0,5,2.000\n");
     const Ran fixed = cli({"relabel", set.labels, "-o", out, "--set", suspects, "--column",
                            "predicted", "--names", "digits"});
     ASSERT_EQ(fixed.exit, 0) << fixed.out;
@@ -107,7 +102,7 @@ TEST(CurationLoop, RelabelsExitCodesOfTheTable) {
         const Ran run = cli(args);
         EXPECT_EQ(run.exit, c.exit) << c.says << ": " << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
-        const bool wrote = fs::exists(out) || text(existing) != "an earlier output";
+        const bool wrote = fs::exists(out) || readText(existing) != "an earlier output";
         EXPECT_EQ(wrote, c.writes) << c.says;
         if (c.writes) {
             const std::string written = fs::exists(out) ? out : existing;
@@ -130,8 +125,8 @@ TEST(CurationLoop, ALeakDroppedByDupsListsLeavesNoPair) {
     EXPECT_NE(found.out.find("3 images to drop (of " + train + ") written to " + list),
               std::string::npos)
         << found.out;
-    EXPECT_EQ(text(csv), "a,b,rms\n0,2,0.000\n1,0,0.000\n1,3,0.000\n");
-    EXPECT_EQ(text(list), "0\n2\n3\n");
+    EXPECT_EQ(readText(csv), "a,b,rms\n0,2,0.000\n1,0,0.000\n1,3,0.000\n");
+    EXPECT_EQ(readText(list), "0\n2\n3\n");
     struct Case {
         std::vector<std::string> drop;
         std::string out;
@@ -157,16 +152,16 @@ TEST(CurationLoop, CopiesWithinASetDroppedKeepTheSmallestOfEachGroup) {
     const std::string list = (dir / "drop.txt").string(), out = (dir / "kept.idx").string();
     const std::string numbers = (dir / "kept.txt").string();
     ASSERT_EQ(cli({"dups", set, "--drop-list", list}).exit, 1);
-    EXPECT_EQ(text(list), "2\n4\n5\n7\n");
+    EXPECT_EQ(readText(list), "2\n4\n5\n7\n");
     const Ran kept = cli({"subset", set, "-o", out, "--drop", list, "--indices-out", numbers});
     ASSERT_EQ(kept.exit, 0) << kept.out;
     EXPECT_NE(kept.out.find("their numbers in \"" + set + "\" to " + numbers), std::string::npos)
         << kept.out;
     EXPECT_EQ(readFile(out), greys({10, 50, 90, 130}));
-    EXPECT_EQ(text(numbers), "0\n1\n3\n6\n");
+    EXPECT_EQ(readText(numbers), "0\n1\n3\n6\n");
     const Ran again = cli({"dups", out, "--drop-list", list, "--force"});
     EXPECT_EQ(again.exit, 0) << again.out;
-    EXPECT_EQ(text(list), "");
+    EXPECT_EQ(readText(list), "");
 }
 
 // A list in any order, from a CSV's column: the subset and every export follow it, and
@@ -188,7 +183,7 @@ TEST(CurationLoop, ImagesComeInTheListsOrderAndAreTracedBack) {
     ASSERT_EQ(run.exit, 0) << run.out;
     EXPECT_EQ(readFile(out), greys({40, 0, 20}));
     EXPECT_EQ(readFile(out + "-labels"), idxBytes(0x801, {3}, {4, 0, 2}));
-    EXPECT_EQ(text(numbers), "4\n0\n2\n");
+    EXPECT_EQ(readText(numbers), "4\n0\n2\n");
 
     std::vector<std::string> npy{"export",   set,   "--npy", (dir / "out.npy").string(),
                                  "--labels", labels};
@@ -203,7 +198,7 @@ TEST(CurationLoop, ImagesComeInTheListsOrderAndAreTracedBack) {
     std::vector<std::string> png{"export", set, "--png-dir", (dir / "pictures").string()};
     png.insert(png.end(), chosen.begin(), chosen.end());
     ASSERT_EQ(cli(png).exit, 0);
-    EXPECT_EQ(text(dir / "pictures" / "manifest.csv"),
+    EXPECT_EQ(readText(dir / "pictures" / "manifest.csv"),
               "index,label,file\n4,,4.png\n0,,0.png\n2,,2.png\n");
 }
 

@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string text(const fs::path& file) {
-    const Bytes bytes = readFile(file);
-    return {bytes.begin(), bytes.end()};
-}
-
 // Runs knn with the second set read a few images at a time.
 Ran knnInBlocks(const std::vector<std::string>& arguments, int blockBytes) {
     std::vector<std::string> knn{"knn"};
@@ -89,7 +84,7 @@ TEST(Knn, FindsPlantedNeighboursAndTheMislabelledCopyInEveryOutput) {
     // The neighbours file holds exactly what measuring every pair gives.
     const HeldImages trainHeld = held(p.train, 10);
     const NeighbourTable measured = nearestByMeasuringAll(held(p.test, 3), &trainHeld, 3);
-    std::istringstream rows(text(dir / "n.csv"));
+    std::istringstream rows(readText(dir / "n.csv"));
     std::string line;
     std::getline(rows, line);
     EXPECT_EQ(line, "index,neighbour_1,neighbour_2,neighbour_3,rms_1,rms_2,rms_3");
@@ -100,7 +95,8 @@ TEST(Knn, FindsPlantedNeighboursAndTheMislabelledCopyInEveryOutput) {
         EXPECT_EQ(line.substr(0, want.size() + 1), want + ",") << line;
     }
     EXPECT_EQ(measured.of(2)[0], (Neighbour{0, 7}));  // the copy
-    EXPECT_EQ(text(dir / "s.csv"), "index,label,predicted,agree,nearest,rms\n2,0,1,0,7,0.000\n");
+    EXPECT_EQ(readText(dir / "s.csv"),
+              "index,label,predicted,agree,nearest,rms\n2,0,1,0,7,0.000\n");
 
     // The values become value lines of the side file, which the viewer lists.
     const Ran labels = cli({"labels", test, testLabels, "--values", (dir / "v.csv").string()});
@@ -134,7 +130,7 @@ TEST(Knn, LeavingEachImageOutAcrossBlocksMatchesMeasuringEveryPair) {
     const Ran run = knnInBlocks({set, "-k", "6", "--neighbours", (dir / "n.csv").string()}, 7 * 6);
     ASSERT_EQ(run.exit, 0) << run.out;  // no labels: nothing to contradict
     const NeighbourTable measured = nearestByMeasuringAll(held(bytes, 57), nullptr, 6);
-    std::istringstream rows(text(dir / "n.csv"));
+    std::istringstream rows(readText(dir / "n.csv"));
     std::string line;
     std::getline(rows, line);
     for (std::uint32_t i = 0; i < 57; ++i) {
@@ -235,9 +231,9 @@ TEST(Knn, ExitCodesOfTheTable) {
     // An existing output is replaced only with --force.
     const std::string n = writeText(dir / "n.csv", "mine\n");
     EXPECT_EQ(cli({"knn", set, "-k", "1", "--neighbours", n}).exit, 4);
-    EXPECT_EQ(text(n), "mine\n");
+    EXPECT_EQ(readText(n), "mine\n");
     EXPECT_EQ(cli({"knn", set, "-k", "1", "--neighbours", n, "--force"}).exit, 0);
-    EXPECT_EQ(text(n).substr(0, 17), "index,neighbour_1");
+    EXPECT_EQ(readText(n).substr(0, 17), "index,neighbour_1");
 }
 
 TEST(Knn, ImageNumbersFitUnderTinyCells) {
