@@ -6,7 +6,7 @@
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "jobs/Neighbours.h"
-#include "jobs/SuspectSheet.h"
+#include "jobs/VoteSheet.h"
 #include "sets/LabelsFile.h"
 
 #include <algorithm>

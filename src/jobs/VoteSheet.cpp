@@ -1,6 +1,6 @@
 // Rows of cells laid out as the grid lays them, with its 1-pixel lines, a line of numbers
 // under the cells and a text box at the end of each row.
-#include "jobs/SuspectSheet.h"
+#include "jobs/VoteSheet.h"
 
 #include "display/GridGeometry.h"
 #include "jobs/Montage.h"
