@@ -116,8 +116,15 @@ void GridWindowTest::aColumnWidthOfZeroKeepsTheCounts() {
     QCOMPARE(w.form->DrawGrid1->DefaultColWidth(), 0);
     QCOMPARE(w.form->DrawGrid1->ColCount(), 20);
     QCOMPARE(w.form->DrawGrid1->RowCount(), 40);
+    // The counts are checked once the panel's resize handler has run.
+    int resized = 0;
+    const auto handler = w.form->Panel2->OnResize;
+    w.form->Panel2->OnResize = [&] {
+        handler();
+        ++resized;
+    };
     w.form->resize(1000, 700);
-    QTest::qWait(10);
+    QTRY_VERIFY(resized > 0);
     QCOMPARE(w.form->DrawGrid1->ColCount(), 20);
     QVERIFY(w.log->errors.empty());
 }
@@ -260,7 +267,8 @@ void GridWindowTest::imagesTooLargeToShowAreReportedOnce() {
     w.form->CheckBoxOldRGB->click();
     w.form->CheckBoxOldRGB->click();
     w.form->RadioGroupScale->item(0)->click();
-    QTest::qWait(20);
+    w.form->DrawGrid1->Repaint();
+    QCoreApplication::sendPostedEvents();  // a report of the paint would be posted
     QCOMPARE(w.log->errors.size(), std::size_t{1});
     w.load(path.string());  // a new load may say it again
     QTRY_COMPARE(w.log->errors.size(), std::size_t{2});

@@ -64,6 +64,19 @@ bool awaitTemporary(const fs::path& dir) {
     return false;
 }
 
+// Waits until a temporary folder of ours in `dir` holds a picture; false after 30 seconds.
+bool awaitPictureWritten(const fs::path& dir) {
+    for (int k = 0; k < 6000; ++k) {
+        for (const std::string& temporary : temporariesIn(dir)) {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(temporary, error))
+                if (entry.path().extension() == ".png") return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 // A gzip file of an IDX set of `gigabytes` GB of zero images, made of repeated members, so
 // that unpacking it takes long enough to be stopped.
 std::string largeStream(const fs::path& path, int gigabytes) {
@@ -259,8 +272,7 @@ TEST(UserFiles, AStoppedExportLeavesNoFolder) {
     const std::string set =
         writeFile(dir / "set.idx", idxBytes(0x803, {200000, 1, 1}, Bytes(200000, 9)));
     const pid_t pid = start({"export", set, "--png-dir", (dir / "pictures").string()});
-    ASSERT_TRUE(awaitTemporary(dir));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // some pictures are written
+    ASSERT_TRUE(awaitPictureWritten(dir));
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
