@@ -52,7 +52,7 @@ TEST(CurationLoop, KnnsSuspectsRelabelledAgreeWithTheVote) {
     EXPECT_EQ(again.exit, 0) << again.out;
 }
 
-TEST(CurationLoop, RelabelsExitCodesOfTheTable) {
+TEST(CurationLoop, EachOutcomeOfRelabelEndsInItsExitCode) {
     const SevenImages set("loop_relabel_exit");
     const std::string csv = writeText(set.dir / "set.csv", "index,label\n2,1\n");
     const std::string past = writeText(set.dir / "past.csv", "index,label\n2,1\n7,1\n");

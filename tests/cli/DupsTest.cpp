@@ -93,7 +93,7 @@ TEST(Dups, ALeakBetweenTwoSetsIsReportedInEveryForm) {
     EXPECT_NE(again.out.find("--force replaces it"), std::string::npos);
 }
 
-TEST(Dups, ExitCodesOfTheTable) {
+TEST(Dups, EachOutcomeEndsInItsExitCode) {
     const auto dir = freshDir("dups_exit");
     const std::string images =
         writeFile(dir / "set.idx", idxBytes(0x803, {3, 2, 4}, patternData(3, 8)));

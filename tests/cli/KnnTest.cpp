@@ -144,7 +144,7 @@ TEST(Knn, LeavingEachImageOutAcrossBlocksMatchesMeasuringEveryPair) {
     }
 }
 
-TEST(Knn, ExitCodesOfTheTable) {
+TEST(Knn, EachOutcomeEndsInItsExitCode) {
     const auto dir = freshDir("knn_exit");
     const std::string set =
         writeFile(dir / "set.idx", idxBytes(0x803, {4, 2, 3}, patternData(4, 6)));

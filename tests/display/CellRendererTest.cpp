@@ -8,7 +8,7 @@
 using namespace tesselo;
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(CellRenderer, GreyAndColourPixelWords) {
+TEST(CellRenderer, PixelsAreGreyOrCombinedPlanesInvertedOnRequest) {
     struct Case {
         const char* name;
         Bytes image;  // one pixel per plane

@@ -38,7 +38,7 @@ TEST(GridGeometry, CellIndexIsRowTimesColumnsPlusColumn) {
     EXPECT_EQ(cellImageIndex(3, 0, 30), 90u);
 }
 
-TEST(GridGeometry, CeilingRows) {
+TEST(GridGeometry, RowsAreTheImagesOverTheColumnsRoundedUp) {
     EXPECT_EQ(ceilingRows(60000, 30), 2000);
     EXPECT_EQ(ceilingRows(60001, 30), 2001);
     EXPECT_EQ(ceilingRows(0, 30), 0);

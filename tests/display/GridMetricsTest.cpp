@@ -8,7 +8,7 @@
 
 using namespace tesselo;
 
-TEST(GridMetrics, CountsForOrdinaryAndExtremeSizes) {
+TEST(GridMetrics, CountsStayInRangeForOrdinaryAndExtremeSizes) {
     struct Counts {
         int pitchX, pitchY, visibleCols, visibleRows, maxLeft, maxTop, pageCols, pageRows;
     };

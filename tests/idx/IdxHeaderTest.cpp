@@ -91,7 +91,7 @@ TEST(IdxHeader, SevenDimensionsStopBeforeAnySizeIsRead) {
     EXPECT_FALSE(h.sizesRead());
 }
 
-TEST(IdxHeader, TwoHundredFiftyFiveDimensions) {
+TEST(IdxHeader, TwoHundredFiftyFiveDimensionsAreTooMany) {
     const IdxHeader h = parse(idxBytes(0x8FF, {}, {}));
     EXPECT_EQ(h.report.back(), "Too many (255) dimmensions!");
 }

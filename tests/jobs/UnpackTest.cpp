@@ -16,7 +16,7 @@ std::size_t filesIn(const std::filesystem::path& dir) {
 
 }  // namespace
 
-TEST(Unpack, DefaultNames) {
+TEST(Unpack, TheOutputNameDropsTheCompressionOrAddsIdx) {
     const std::pair<const char*, const char*> cases[] = {
         {"t10k-images-idx3-ubyte.gz", "t10k-images-idx3-ubyte.idx"},
         {"/data/set.idx.xz", "/data/set.idx"},

@@ -8,7 +8,7 @@
 using namespace tesselo;
 using namespace tesselo::fixtures;
 
-TEST(ClassNames, TextMappingAndBuiltInLists) {
+TEST(ClassNames, NamesComeFromALineEachAMappingOrABuiltInList) {
     struct Case {
         const char* name;
         std::string text;

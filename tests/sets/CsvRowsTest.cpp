@@ -31,7 +31,7 @@ using Rows = std::vector<std::pair<std::size_t, Cells>>;
 
 }  // namespace
 
-TEST(CsvRows, HeadersCellsAndLines) {
+TEST(CsvRows, AFirstLineThatIsNoNumberIsTheHeaderAndRowsKeepTheirLine) {
     struct Case {
         const char* name;
         std::string text;

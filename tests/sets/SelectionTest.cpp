@@ -35,7 +35,7 @@ std::bitset<256> classes(std::initializer_list<int> ks) {
     return set;
 }
 
-TEST(Selection, RangesClassesAndNumberFiles) {
+TEST(Selection, RangesClassesAndListsChooseTogetherInTheListsOrder) {
     const auto dir = freshDir("selection");
     const std::string keep = writeText(dir / "keep.txt", "2\n7\n\n9\r\n");
     const std::string drop = writeText(dir / "drop.txt", "2\n");

@@ -5,7 +5,7 @@
 
 using namespace tesselo;
 
-TEST(ScanPattern, LabelLines) {
+TEST(ScanPattern, ALabelLineGivesItsLabelOrNothing) {
     struct Case {
         const char* text;
         int count;
@@ -32,7 +32,7 @@ TEST(ScanPattern, LabelLines) {
     }
 }
 
-TEST(ScanPattern, ValueLines) {
+TEST(ScanPattern, AValueLineGivesAsManyNumbersAsMatch) {
     const Scanned full = scanPattern("5\t-\t0.25", "%d\t-\t%f");
     EXPECT_EQ(full.count, 2);
     EXPECT_EQ(full.ints[0], 5);
@@ -47,7 +47,7 @@ TEST(ScanPattern, ValueLines) {
     EXPECT_EQ(scanPattern("+-5", "%d").count, 0);
 }
 
-TEST(ScanPattern, PositionsAndParameterCount) {
+TEST(ScanPattern, TheCommaOfAPositionAndTheParameterWordMustFollowAtOnce) {
     const Scanned both = scanPattern(" 3, 4", "%d,%d");
     EXPECT_EQ(both.count, 2);
     EXPECT_EQ(both.ints[0], 3);

@@ -16,7 +16,7 @@ TEST(SideFile, NameReplacesTheLastThreeCharacters) {
     EXPECT_EQ(SideFileName("ab"), "");
 }
 
-TEST(SideFile, LineRules) {
+TEST(SideFile, LinesEndAtALineFeedAndLongOnesComeInPieces) {
     const std::string l997(997, 'a');
     const std::string l998(998, 'b');
     struct Case {

@@ -20,7 +20,7 @@ const Lines kTwoValueFile{
 
 }  // namespace
 
-TEST(Statistic, CountOfValueLines) {
+TEST(Statistic, ValueLinesRunToTheFirstEmptyLineTwentyAtMost) {
     struct Case {
         const char* name;
         Lines lines;
@@ -61,7 +61,7 @@ TEST(Statistic, RecordsAreFoundByPosition) {
     EXPECT_FALSE(ReadStatisticRecord(kTwoValueFile, 2, 0xFFFFFFFF));
 }
 
-TEST(Statistic, TextPositions) {
+TEST(Statistic, TextsGoBesideAndUnderTheImageAtItsScale) {
     const StatisticRecord record{5, {{7, 1.f}, {3, 2.f}}};
     struct Case {
         const char* name;
@@ -103,7 +103,7 @@ TEST(Statistic, ValuesNotReadAreNotDrawn) {
     EXPECT_EQ(canvas.written.size(), 1u);
 }
 
-TEST(Statistic, ListingOfASelectedRecord) {
+TEST(Statistic, ASelectedRecordIsListedWithItsValueLinesNumbered) {
     Lines lines;
     for (int i = 0; i < 16; ++i) lines.push_back("e" + std::to_string(i));
     EXPECT_EQ(statisticListing(lines, 2, 3), (Lines{"e12", "e13", "0\te14", "1\te15"}));
