@@ -28,7 +28,7 @@ std::optional<Identity> identity(const std::string& path) {
     return Identity{info.st_dev, info.st_ino};
 }
 
-// Where an output lands, as one spelling: its link target, made absolute and normal.
+// Whether `path` lies inside `folder`, both as they land, and is not the folder itself.
 bool inside(const fs::path& path, const fs::path& folder) {
     const auto [end, _] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
     return end == folder.end() && path != folder;

@@ -1,5 +1,5 @@
-// The images a sheet shows are read into a set held in memory (only those), then each cell
-// is rendered and copied into its place, cut to the cell as the grid cuts it.
+// Each image a sheet shows is read in turn into a set of one image held in memory, rendered
+// as the grid renders a cell, and copied into its place, cut to the cell as the grid cuts it.
 #include "jobs/Montage.h"
 
 #include "display/CellRenderer.h"

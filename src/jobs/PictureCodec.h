@@ -1,6 +1,6 @@
 // Pictures as the export and import jobs see them: an image of a set encoded as a PNG
-// file's bytes, and a picture file's bytes decoded into planes. The codec itself lives in
-// the picture room (Qt Gui); the jobs only ask it, as the cell renderer asks a canvas.
+// file's bytes, and a picture file's bytes decoded into planes. The codec itself is in the
+// imageio library (Qt Gui); the jobs only ask it, as the cell renderer asks a canvas.
 #pragma once
 
 #include "idx/ImageShape.h"

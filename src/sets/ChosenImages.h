@@ -1,5 +1,5 @@
 // What the commands that copy or draw images start from: the set opened for reading, its
-// labels (when a label file is given, checked to be one a image), and the images chosen.
+// labels (when a label file is given, checked to hold one label an image), and the images chosen.
 #pragma once
 
 #include "files/Outcome.h"
