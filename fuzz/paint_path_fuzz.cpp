@@ -3,11 +3,11 @@
 // statistic and info texts drawn on the real bitmap canvas.
 //
 // Input: one byte of display switches, one byte n, n bytes of IDX file, then the side file.
+#include "canvas/BitmapCanvas.h"
 #include "display/GridGeometry.h"
 #include "display/GridMetrics.h"
 #include "display/RenderCell.h"
 #include "idx/IdxReader.h"
-#include "platform/BitmapCanvas.h"
 #include "sidefiles/SideFile.h"
 #include "sidefiles/Statistic.h"
 

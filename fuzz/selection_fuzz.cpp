@@ -1,8 +1,8 @@
 // Selections fed any text: the --range and --class text, and a list of image numbers to
 // keep; what is chosen is inside the set, each image once, ascending unless the list said
 // otherwise, and counted right.
-#include "cli/OptionText.h"
 #include "fuzz/TempFile.h"
+#include "options/OptionText.h"
 #include "sets/Selection.h"
 
 #include <cstdlib>

@@ -4,13 +4,13 @@
 
 #include "app/CommandLine.h"
 #include "basics/StrToInt.h"
+#include "canvas/BitmapCanvas.h"
+#include "canvas/QtImage.h"
+#include "clipboard/Clipboard.h"
 #include "display/RenderCell.h"
-#include "editing/Clipboard.h"
 #include "editing/ImageEdits.h"
 #include "idx/IdxReader.h"
 #include "idx/IdxWriter.h"
-#include "platform/BitmapCanvas.h"
-#include "platform/QtImage.h"
 #include "sidefiles/SideFile.h"
 #include "sidefiles/Statistic.h"
 

@@ -3,6 +3,7 @@
 // identical and near images within a set or between two. Exit 0 when none are found, 1 when
 // some are.
 #include "basics/Text.h"
+#include "canvas/BitmapCanvas.h"
 #include "cli/Cli.h"
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
@@ -12,7 +13,6 @@
 #include "jobs/PairCsv.h"
 #include "jobs/PairReports.h"
 #include "jobs/PairSheet.h"
-#include "platform/BitmapCanvas.h"
 #include "sets/LabelsFile.h"
 #include "sidefiles/SideFile.h"
 

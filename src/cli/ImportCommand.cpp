@@ -1,8 +1,8 @@
 // tesselo-cli import SOURCE... -o OUT.idx [--labels-out LABELS.idx] [--byte-order big|little].
 #include "cli/Cli.h"
-#include "cli/ProgressLine.h"
 #include "imageio/QtPictureCodec.h"
 #include "jobs/Import.h"
+#include "options/ProgressLine.h"
 
 namespace tesselo::cli {
 

@@ -4,11 +4,11 @@
 // nearest neighbours and the vote of their labels. Exit 0 when every label agrees with
 // the vote (or without labels), 1 when some do not.
 #include "basics/Text.h"
+#include "canvas/BitmapCanvas.h"
 #include "cli/Cli.h"
-#include "cli/ProgressLine.h"
 #include "imageio/Pictures.h"
 #include "jobs/Knn.h"
-#include "platform/BitmapCanvas.h"
+#include "options/ProgressLine.h"
 
 #include <thread>
 

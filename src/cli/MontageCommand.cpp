@@ -1,12 +1,12 @@
 // tesselo-cli montage IMAGES -o OUT.png [--cols N] [--scale S] [--first K] [--count N]
 // [--invert] [--rgb] [--labels LABELS]: a contact sheet drawn by the viewer's renderer.
+#include "canvas/BitmapCanvas.h"
 #include "cli/Cli.h"
-#include "cli/ProgressLine.h"
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "imageio/Pictures.h"
 #include "jobs/Montage.h"
-#include "platform/BitmapCanvas.h"
+#include "options/ProgressLine.h"
 
 namespace tesselo::cli {
 namespace {

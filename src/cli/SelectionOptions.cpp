@@ -2,7 +2,7 @@
 #include "cli/SelectionOptions.h"
 
 #include "cli/Cli.h"
-#include "cli/OptionText.h"
+#include "options/OptionText.h"
 
 namespace tesselo::cli {
 

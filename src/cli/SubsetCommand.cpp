@@ -2,9 +2,9 @@
 // [selection]: the chosen images, in the input's byte order and signature, and their labels
 // and original numbers in step.
 #include "cli/Cli.h"
-#include "cli/ProgressLine.h"
 #include "cli/SelectionOptions.h"
 #include "jobs/Subset.h"
+#include "options/ProgressLine.h"
 
 namespace tesselo::cli {
 

@@ -1,7 +1,7 @@
 // tesselo-cli unpack IN [-o OUT] [--force]: a .gz, .xz or plain file into an .idx file.
 #include "cli/Cli.h"
-#include "cli/ProgressLine.h"
 #include "jobs/Unpack.h"
+#include "options/ProgressLine.h"
 
 namespace tesselo::cli {
 

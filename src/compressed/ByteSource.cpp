@@ -3,7 +3,7 @@
 
 #include "compressed/GzipSource.h"
 #include "compressed/XzSource.h"
-#include "idx/InputFile.h"
+#include "files/InputFile.h"
 
 #include <array>
 #include <vector>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "compressed/ByteSource.h"
-#include "idx/InputFile.h"
+#include "files/InputFile.h"
 
 #include <vector>
 

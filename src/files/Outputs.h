@@ -3,8 +3,8 @@
 // An OutputPlan has checked the targets first.
 #pragma once
 
+#include "files/AtomicFile.h"
 #include "files/Outcome.h"
-#include "idx/AtomicFile.h"
 
 #include <cstdint>
 #include <filesystem>

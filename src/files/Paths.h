@@ -1,7 +1,7 @@
 // Paths as the output rules compare and name them.
 #pragma once
 
-#include "idx/AtomicFile.h"
+#include "files/AtomicFile.h"
 
 #include <filesystem>
 #include <string>

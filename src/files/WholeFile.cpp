@@ -1,7 +1,7 @@
 // Through InputFile, the one opener of outside files; the size is checked before reading.
 #include "files/WholeFile.h"
 
-#include "idx/InputFile.h"
+#include "files/InputFile.h"
 
 namespace tesselo {
 namespace {

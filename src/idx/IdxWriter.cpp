@@ -1,7 +1,7 @@
 // Saving the held set as a 0x803 file, written whole or not at all.
 #include "idx/IdxWriter.h"
 
-#include "idx/AtomicFile.h"
+#include "files/AtomicFile.h"
 #include "idx/HeaderWords.h"
 
 namespace tesselo {

@@ -2,8 +2,8 @@
 // and the lines of its side file.
 #pragma once
 
+#include "files/InputFile.h"
 #include "idx/ImageShape.h"
-#include "idx/InputFile.h"
 
 #include <array>
 #include <cstdint>

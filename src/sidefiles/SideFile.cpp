@@ -1,7 +1,7 @@
 // The side file's name and its lines, split as the statistic and info readers expect.
 #include "sidefiles/SideFile.h"
 
-#include "idx/InputFile.h"
+#include "files/InputFile.h"
 
 #include <algorithm>
 #include <span>

@@ -2,9 +2,9 @@
 // geometry after loading, resizing and the display switches, and moving through the grid.
 #include "support/WindowHarness.h"
 
+#include "canvas/BitmapCanvas.h"
 #include "jobs/LabelsSideFile.h"
 #include "jobs/Montage.h"
-#include "platform/BitmapCanvas.h"
 #include "sets/ClassNames.h"
 
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 // The progress line's words, and that a command whose standard error is no terminal draws
 // none.
-#include "cli/ProgressLine.h"
+#include "options/ProgressLine.h"
 
 #include "support/Fixtures.h"
 #include "support/RunCli.h"

@@ -1,5 +1,5 @@
 // The system clipboard through Qt (images only), and the external image editor.
-#include "editing/Clipboard.h"
+#include "clipboard/Clipboard.h"
 
 #include <QClipboard>
 #include <QFileInfo>

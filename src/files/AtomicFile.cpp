@@ -1,6 +1,6 @@
 // Temporary file beside the target, every write checked, fsync, then rename (or link, when
 // an existing target must not be replaced, so that no race can overwrite it).
-#include "idx/AtomicFile.h"
+#include "files/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

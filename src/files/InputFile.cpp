@@ -1,5 +1,5 @@
 // A read-only file descriptor with its own position, read with pread.
-#include "idx/InputFile.h"
+#include "files/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

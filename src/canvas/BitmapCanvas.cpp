@@ -1,7 +1,7 @@
 // Texts drawn into a Bitmap with QPainter, through a QImage that shares its pixels.
-#include "platform/BitmapCanvas.h"
+#include "canvas/BitmapCanvas.h"
 
-#include "platform/QtImage.h"
+#include "canvas/QtImage.h"
 
 #include <QFont>
 #include <QFontMetrics>

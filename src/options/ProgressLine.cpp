@@ -1,5 +1,5 @@
 // Redrawn at most ten times a second, from the first second on.
-#include "cli/ProgressLine.h"
+#include "options/ProgressLine.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // Whole numbers by from_chars: no sign, no spaces, nothing after the digits; in a class
 // list, a backslash takes the next character as it is.
-#include "cli/OptionText.h"
+#include "options/OptionText.h"
 
 #include "basics/Text.h"
 
