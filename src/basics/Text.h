@@ -1,8 +1,9 @@
-// Small text rules the command line's readers share: a whole number written exactly, and a
-// code point as UTF-8.
+// Small text rules the command line shares: a whole number written exactly, a code point as
+// UTF-8, and a count with its noun.
 #pragma once
 
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ inline void appendUtf8(std::string& out, char32_t point) {
         out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (point & 0x3F));
     }
+}
+
+// "1 pair", "0 pairs", "2 pairs": the noun in the singular only for one.
+inline std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 }  // namespace tesselo

@@ -1,5 +1,6 @@
 // tesselo-cli dups IMAGES [OTHER] [--near R] [--labels L] [--other-labels OL] [--csv FILE]
-// [--montage OUT.png] [--count N] [--scale S] [--sidefile] [--drop-list FILE] [--force]:
+// [--montage OUT.png] [--count N] [--scale S] [--sidefile] [--values-out FILE.csv]
+// [--drop-list FILE] [--force]:
 // identical and near images within a set or between two. Exit 0 when none are found, 1 when
 // some are.
 #include "basics/Text.h"
@@ -13,6 +14,7 @@
 #include "jobs/PairCsv.h"
 #include "jobs/PairReports.h"
 #include "jobs/PairSheet.h"
+#include "jobs/SideFileRules.h"
 #include "sets/LabelsFile.h"
 #include "sidefiles/SideFile.h"
 
@@ -30,10 +32,11 @@ struct Inputs {
 
 // Says what was found: pairs, images involved, and pairs whose labels disagree.
 std::string summary(const PairCounts& counts, bool withLabels) {
-    std::string said = std::to_string(counts.pairs()) + " pairs found, " +
-                       std::to_string(counts.involved()) + " images involved";
+    std::string said = counted(counts.pairs(), "pair", "pairs") + " found, " +
+                       counted(counts.involved(), "image", "images") + " involved";
     if (withLabels)
-        said += ", " + std::to_string(counts.disagree()) + " pairs disagree on the label";
+        said +=
+            ", " + counted(counts.disagree(), "pair disagrees", "pairs disagree") + " on the label";
     return said;
 }
 
@@ -84,15 +87,23 @@ int runDups(const QStringList& arguments) {
     const QCommandLineOption sidefile(
         "sidefile",
         "Writes the info side file of IMAGES: each image with a partner shows its number "
-        "(=N identical, ~N near) with \"Try to load info\" checked.");
+        "(=N identical, ~N near) with \"Try to load info\" checked. Refused beside a "
+        "compressed IMAGES, and over a side file that holds labels even with --force.");
+    const QCommandLineOption valuesOut(
+        "values-out",
+        "One row per image of IMAGES, partner,rms: its closest partner's number and their "
+        "root-mean-square difference (-1,-1 without one). labels --values FILE.csv shows "
+        "them beside the labels.",
+        "FILE.csv");
     const QCommandLineOption dropList(
         "drop-list",
         "The images to drop so that no pair is left, one number a line, ascending: of OTHER, "
         "each image in a pair; within IMAGES, each image joined to a smaller one by pairs.",
         "LIST");
-    const QCommandLineOption force("force", forceHelp("FILE, OUT.png, LIST and side file"));
+    const QCommandLineOption force("force",
+                                   forceHelp("FILE, OUT.png, LIST, FILE.csv and side file"));
     for (const auto* o : {&near, &labels, &otherLabels, &csv, &montage, &count, &scale, &sidefile,
-                          &dropList, &force})
+                          &valuesOut, &dropList, &force})
         parser.addOption(*o);
     if (const auto done = parseCommand(parser, "dups",
                                        "Finds identical and near images within IMAGES, or "
@@ -120,17 +131,28 @@ int runDups(const QStringList& arguments) {
         side.emplace();
         if (Result r = sideFileBeside(in.images, *side); !r.ok())
             return usageError("dups", "--sidefile: " + r.message);
+        if (Result r = refuseCompressedSet(in.images, *side); !r.ok())
+            return usageError("dups", "--sidefile: " + r.message);
     }
     const std::optional<std::uint64_t> blockBytes = searchBlockBytes();
     if (!blockBytes)
         return usageError("dups", "TESSELO_SEARCH_BLOCK_BYTES takes a whole number from 1");
 
+    // Labels are refused even with --force: they are not dups' to replace.
+    if (side && sideFileHoldsLabels(*side))
+        return report({Outcome::Unwritable,
+                       "\"" + *side +
+                           "\" holds labels; --sidefile never replaces them, --force or not. "
+                           "dups --values-out FILE.csv writes each image's closest partner "
+                           "and RMS, and labels IMAGES LABELS --values FILE.csv writes them "
+                           "beside the labels"});
     OutputPlan plan(parser.isSet(force));
     for (const auto& input : {std::optional(in.images), in.other, in.labels, in.otherLabels})
         if (input) plan.addInput(*input);
     if (parser.isSet(csv)) plan.addOutput(path(parser.value(csv)));
     if (parser.isSet(montage)) plan.addOutput(path(parser.value(montage)));
     if (side) plan.addOutput(*side);
+    if (parser.isSet(valuesOut)) plan.addOutput(path(parser.value(valuesOut)));
     if (parser.isSet(dropList)) plan.addOutput(path(parser.value(dropList)));
     if (Result r = plan.check(); !r.ok()) return report(r);
 
@@ -175,7 +197,7 @@ int runDups(const QStringList& arguments) {
         sinks.push_back(&*rows);
     }
     if (parser.isSet(montage)) sinks.push_back(&closest);
-    if (side) sinks.push_back(&partners);
+    if (side || parser.isSet(valuesOut)) sinks.push_back(&partners);
     if (parser.isSet(dropList)) sinks.push_back(&drop.emplace(secondCount, !in.other));
     PairFanOut sink(sinks);
     const PairSearch search{.radius = radius,
@@ -188,12 +210,22 @@ int runDups(const QStringList& arguments) {
         findPairs(images, search, sink);
     }
 
+    std::string said = summary(counts, labelsGiven && otherLabelsGiven);
     if (rows) {
         if (Result r = rows->finish(); !r.ok()) return report(r);
         if (Result r = csvFile->commit(); !r.ok()) return report(r);
+        said += "\npairs written to " + path(parser.value(csv));
     }
-    if (side)
+    if (side) {
         if (Result r = write(*side, partners.infoFile()); !r.ok()) return report(r);
+        said += "\ninfo side file written to " + *side;
+    }
+    if (parser.isSet(valuesOut)) {
+        const std::string valuesPath = path(parser.value(valuesOut));
+        if (Result r = write(valuesPath, partners.valuesCsv(images.imageBytes)); !r.ok())
+            return report(r);
+        said += "\nclosest partners written to " + valuesPath;
+    }
     if (parser.isSet(montage)) {
         PairSheetJob job{.images = &images,
                          .labels = labelsGiven,
@@ -203,13 +235,13 @@ int runDups(const QStringList& arguments) {
         closest.result(job.pairs, partnerImages);
         job.partners = &partnerImages;
         if (Result r = writeSheet(job, path(parser.value(montage))); !r.ok()) return report(r);
+        said += "\nmontage written to " + path(parser.value(montage));
     }
-    std::string said = summary(counts, labelsGiven && otherLabelsGiven);
     if (drop) {
         const std::string listPath = path(parser.value(dropList));
         if (Result r = writeDropList(*drop, listPath); !r.ok()) return report(r);
         const std::uint64_t n = drop->size();
-        said += "\n" + std::to_string(n) + (n == 1 ? " image" : " images") + " to drop (of " +
+        said += "\n" + counted(n, "image", "images") + " to drop (of " +
                 (in.other ? *in.other : in.images) + ") written to " + listPath;
     }
     printOut(said);

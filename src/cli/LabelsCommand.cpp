@@ -2,6 +2,7 @@
 // which the viewer shows every image's label in its cell.
 #include "cli/Cli.h"
 #include "jobs/LabelsSideFile.h"
+#include "jobs/SideFileRules.h"
 
 namespace tesselo::cli {
 
@@ -26,7 +27,8 @@ int runLabels(const QStringList& arguments) {
                                        "Writes the statistic side file of IMAGES (its file name "
                                        "with the last three characters replaced by \"txt\", in "
                                        "its folder; a file name of 3 characters or fewer is "
-                                       "refused): with "
+                                       "refused, and so is a compressed IMAGES, whose side file "
+                                       "the viewer would never read): with "
                                        "\"Try to load statistic\" checked, the viewer shows each "
                                        "image's label in its cell.",
                                        arguments, 2, 2))
@@ -39,11 +41,13 @@ int runLabels(const QStringList& arguments) {
     job.force = parser.isSet(force);
     std::string sideFile;
     if (Result r = sideFileBeside(job.images, sideFile); !r.ok()) return report(r);
+    if (Result r = refuseCompressedSet(job.images, sideFile); !r.ok()) return report(r);
     ClassNames classNames;  // read first: a names problem is said before any work
     if (const auto failed = readNames(parser, names, classNames)) return *failed;
     if (parser.isSet(names)) job.names = path(parser.value(names));
-    const Result result = writeLabelsSideFile(job, sideFile);
+    Result result = writeLabelsSideFile(job, sideFile);
     if (result.outcome == Outcome::Done) printOut("wrote " + sideFile);
+    if (result.outcome == Outcome::Problems) result.message += "; nothing was written";
     return report(result);
 }
 

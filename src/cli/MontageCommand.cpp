@@ -1,5 +1,6 @@
 // tesselo-cli montage IMAGES -o OUT.png [--cols N] [--scale S] [--first K] [--count N]
 // [--invert] [--rgb] [--labels LABELS]: a contact sheet drawn by the viewer's renderer.
+#include "basics/Text.h"
 #include "canvas/BitmapCanvas.h"
 #include "cli/Cli.h"
 #include "files/OutputPlan.h"
@@ -96,10 +97,17 @@ int runMontage(const QStringList& arguments) {
     OutputFile file(png);
     file.write(encoded);
     if (Result r = file.commit(); !r.ok()) return report(r);
-    std::string said = std::to_string(montage.drawn) + " images drawn into " + png;
+    std::string said = counted(montage.drawn, "image", "images") + " drawn into " + png;
     if (montage.leftOut > 0)
         said += "; " + std::to_string(montage.leftOut) +
                 " more were left out to stay within 8192 x 8192 pixels";
+    if (2 * montage.namesCut > montage.named)
+        said += "; " + std::to_string(montage.namesCut) + " of " +
+                counted(montage.named, "name", "names") + " did not fit their cells at scale " +
+                std::to_string(*s) +
+                (montage.namesFitFrom
+                     ? ": they fit from --scale " + std::to_string(*montage.namesFitFrom)
+                     : ": the widest fit no scale up to 6");
     printOut(said);
     return kDone;
 }

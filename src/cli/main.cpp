@@ -31,7 +31,7 @@ const std::map<QString, Command>& commands() {
         {"unpack", {"a .gz, .xz or plain file into an .idx file", runUnpack}},
         {"labels", {"the side file that shows a label file's labels in the viewer", runLabels}},
         {"montage", {"a contact sheet PNG, each cell as the viewer's grid draws it", runMontage}},
-        {"export", {"a folder of PNG pictures or a NumPy .npy array", runExport}},
+        {"export", {"a folder of PNG pictures, or a NumPy .npy or .npz array", runExport}},
         {"import", {"a set (and labels) from pictures or an exported folder", runImport}},
         {"subset", {"the chosen images (and labels) as a new set", runSubset}},
         {"open", {"a set, .gz or .xz too, in the viewer with each cell's label", runOpen}},

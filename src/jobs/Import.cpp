@@ -3,6 +3,7 @@
 // held, so a folder of any size imports in constant memory.
 #include "jobs/Import.h"
 
+#include "basics/Text.h"
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "files/WholeFile.h"
@@ -281,15 +282,21 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
         if (Result r = labelFile->commit(); !r.ok()) return r;
     if (namesFile)
         if (Result r = namesFile->commit(); !r.ok()) return r;
-    std::string said = std::to_string(pictures.size()) + " pictures written to " + job.out;
+    std::string said = counted(pictures.size(), "picture", "pictures") + " written to " + job.out;
+    if (labelFile) said += ", their labels to " + *job.labelsOut;
+    if (namesFile) said += ", the class names to " + *job.namesOut;
     if (unlabelled && job.labelsOut)
         said += "; the pictures are in no class folders: imported without labels";
     if (curated.gone > 0)
-        said += "; " + std::to_string(curated.gone) + " pictures the manifest lists were gone";
+        said += "; " + counted(curated.gone, "picture the manifest lists was gone",
+                               "pictures the manifest lists were gone");
     if (curated.added > 0)
-        said += "; " + std::to_string(curated.added) + " pictures it does not list were added";
+        said += "; " + counted(curated.added, "picture it does not list was added",
+                               "pictures it does not list were added");
     if (transparent > 0)
-        said += "; " + std::to_string(transparent) + " pictures had transparency; it was dropped";
+        said += "; " +
+                counted(transparent, "picture had transparency", "pictures had transparency") +
+                "; it was dropped";
     return {Outcome::Done, said};
 }
 

@@ -28,7 +28,7 @@ Result readValues(const std::string& path, std::uint64_t images, ValuesCsv& valu
     if (values.rows.size() != images)
         return {Outcome::Problems, "\"" + path + "\" has " + std::to_string(values.rows.size()) +
                                        " rows, the image file " + std::to_string(images) +
-                                       " images; nothing was written"};
+                                       " images"};
     return {};
 }
 
@@ -72,9 +72,7 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
     if (Result r = namesFitRecords(names); !r.ok()) return r;
     std::uint64_t images = 0;
     if (Result r = countImages(job.images, images); r.outcome != Outcome::Done) return r;
-    if (Result r = checkLabelCount(job.labels, images); !r.ok())
-        return {r.outcome,
-                r.message + (r.outcome == Outcome::Problems ? "; nothing was written" : "")};
+    if (Result r = checkLabelCount(job.labels, images); !r.ok()) return r;
     std::vector<std::uint8_t> labels;
     std::vector<ExtendedLabelRow> rows;  // QMNIST's: columns 1-7 become value lines
     if (Result r = readLabels(job.labels, labels, nullptr, &rows); r.outcome != Outcome::Done)
@@ -82,7 +80,7 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
     if (labels.size() != images)
         return {Outcome::Problems, "the label file holds " + std::to_string(labels.size()) +
                                        " labels, the image file " + std::to_string(images) +
-                                       " images; nothing was written"};
+                                       " images"};
     ValuesCsv values;
     if (job.valuesCsv)
         if (Result r = readValues(*job.valuesCsv, images, values); !r.ok()) return r;

@@ -24,7 +24,8 @@ struct LabelsJob {
 Result sideFileBeside(const std::string& images, std::string& sideFile);
 
 // Writes the side file of `images` (see sideFileBeside); `sideFile` gets its name. Counts
-// that differ write nothing.
+// that differ, and any other problem, write nothing: the caller says so where its user
+// expected a file (open writes only into its cache, so it does not).
 Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile);
 
 }  // namespace tesselo

@@ -56,6 +56,17 @@ void drawLines(Bitmap& sheet, const GridMetrics& grid) {
     }
 }
 
+constexpr int kLargestScale = 6;  // as the viewer's scales go
+
+// The smallest scale from the next one up whose cell is `width` pixels wide or more.
+std::optional<int> scaleThatFits(const ImageSet& shape, DisplayOptions options, int width) {
+    for (int scale = options.scale + 1; scale <= kLargestScale; ++scale) {
+        options.scale = scale;
+        if (loadedCellSize(shape, options).width >= width) return scale;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage& montage) {
@@ -107,6 +118,7 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
     ImageSet held = oneImageSet(*stream, options, job.transpose);
     std::vector<std::uint8_t> read(held.ImageData->size()), turned;
     stream->skipImages(job.first);
+    int widest = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
         if (!stream->next(read)) return stream->readFailure(job.images);
         if (job.transpose) transposeImages(read, stored, turned);
@@ -117,11 +129,17 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
         const CellBox box =
             grid.cellBox(static_cast<int>(i % columns), static_cast<int>(i / columns));
         if (bitmap && job.labels && job.names)
-            nameUnderCell(*bitmap, job.names->of(labels[job.first + i]), shapeOnly, options,
-                          canvasFor);
+            if (const auto width = nameUnderCell(*bitmap, job.names->of(labels[job.first + i]),
+                                                 shapeOnly, options, canvasFor)) {
+                ++montage.named;
+                widest = std::max(widest, *width);
+                if (*width < 0 || *width > bitmap->Width()) ++montage.namesCut;
+            }
         if (bitmap) montage.sheet.draw(*bitmap, box.x, box.y, box.width, box.height);
         tell(job.progress, i + 1, n);
     }
+    if (2 * montage.namesCut > montage.named)
+        montage.namesFitFrom = scaleThatFits(shapeOnly, options, widest);
     if (job.caption) addCaption(montage.sheet, *job.caption, canvasFor);
     return {};
 }

@@ -38,6 +38,11 @@ struct Montage {
     Bitmap sheet;
     std::uint32_t drawn = 0;
     std::uint32_t leftOut = 0;  // asked for (or there) but past the sheet's limit
+    // With names: the cells with a name, those whose name did not fit, and when most did
+    // not, the smallest scale whose cells hold every name drawn (none when not even 6's).
+    std::uint32_t named = 0;
+    std::uint32_t namesCut = 0;
+    std::optional<int> namesFitFrom{};
 };
 
 Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage& montage);

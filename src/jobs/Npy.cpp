@@ -1,5 +1,6 @@
 // The .npy header written by hand (it is a short Python dictionary literal); the image
 // bytes follow as they come from the set.
+#include "basics/Text.h"
 #include "files/Outputs.h"
 #include "jobs/Export.h"
 #include "jobs/ExportSteps.h"
@@ -67,7 +68,7 @@ Result exportNpy(const ExportJob& job) {
     if (Result r = file.commit(); !r.ok()) return r;
     if (labels)
         if (Result r = labels->commit(); !r.ok()) return r;
-    std::string said = std::to_string(set.chosen.size()) + " images written to " + job.out;
+    std::string said = counted(set.chosen.size(), "image", "images") + " written to " + job.out;
     if (labels) said += ", their labels to " + npyLabelsName(job.out);
     return {Outcome::Done, said};
 }

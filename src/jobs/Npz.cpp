@@ -1,5 +1,6 @@
 // The two arrays made in memory, then stored (uncompressed, as numpy.savez does) into a zip
 // archive built in memory by libzip, which is written out through the one output rule.
+#include "basics/Text.h"
 #include "files/Outputs.h"
 #include "jobs/Export.h"
 #include "jobs/ExportSteps.h"
@@ -111,7 +112,7 @@ Result exportNpz(const ExportJob& job) {
     OutputFile file(job.out);
     file.write(archive);
     if (Result r = file.commit(); !r.ok()) return r;
-    return {Outcome::Done, std::to_string(set.chosen.size()) + " images" +
+    return {Outcome::Done, counted(set.chosen.size(), "image", "images") +
                                (job.labels ? " and their labels" : "") + " written to " + job.out};
 }
 

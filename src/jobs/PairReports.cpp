@@ -3,6 +3,7 @@
 #include "jobs/PairReports.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tesselo {
 
@@ -106,6 +107,20 @@ std::string ClosestPartners::infoFile() const {
             text += std::to_string(c.partner);
         }
         text += '\n';
+    }
+    return text;
+}
+
+std::string ClosestPartners::valuesCsv(std::uint32_t imageBytes) const {
+    std::string text = "partner,rms\n";
+    for (const Closest& c : closest_) {
+        if (c.squares == UINT64_MAX) {
+            text += "-1,-1\n";
+            continue;
+        }
+        char rms[32];
+        std::snprintf(rms, sizeof rms, "%.3f", ImagePair{.squares = c.squares}.rms(imageBytes));
+        text += std::to_string(c.partner) + "," + rms + "\n";
     }
     return text;
 }

@@ -69,6 +69,10 @@ class ClosestPartners final : public PairSink {
     // The info side file that marks each image with its closest partner's number: "=1234"
     // for an identical image, "~1234" for a near one, nothing without one.
     std::string infoFile() const;
+    // The same as a CSV for labels --values: a header "partner,rms", then one row per image,
+    // its closest partner's number and their RMS (3 decimals); "-1,-1" without one, a row
+    // all the same, since every image of a values file needs one.
+    std::string valuesCsv(std::uint32_t imageBytes) const;
 
   private:
     struct Closest {

@@ -1,9 +1,12 @@
 // Images streamed one by one into PNG files in a temporary folder, written plainly and
 // synced once, then the folder moved into place.
+#include "basics/Text.h"
 #include "files/Outputs.h"
 #include "jobs/Export.h"
 #include "jobs/ExportSteps.h"
 #include "jobs/Transpose.h"
+
+#include <filesystem>
 
 namespace tesselo {
 namespace {
@@ -83,7 +86,9 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
     if (!failed.ok()) return failed;
     if (Result r = flushManifest(); !r.ok()) return r;
     if (Result r = folder.commit(); !r.ok()) return r;
-    return {Outcome::Done, std::to_string(set.chosen.size()) + " pictures written to " + job.out};
+    return {Outcome::Done, counted(set.chosen.size(), "picture", "pictures") + " written to " +
+                               job.out + ", their list to " +
+                               (std::filesystem::path(job.out) / "manifest.csv").string()};
 }
 
 }  // namespace tesselo

@@ -119,10 +119,6 @@ Result relabel(const RelabelJob& job, Relabelled& done) {
 
 namespace {
 
-std::string counted(std::uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string classOf(std::uint32_t label, const ClassNames* names) {
     if (names)
         if (const auto name = names->of(label)) return std::to_string(label) + " " + *name;

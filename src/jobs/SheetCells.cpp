@@ -26,17 +26,19 @@ void labelRecord(std::uint8_t label, ImageSet& set) {
     set.StatCount = 0;
 }
 
-void nameUnderCell(Bitmap& cell, const std::optional<std::string>& name, const ImageShape& shape,
-                   const DisplayOptions& options, const CanvasFor& canvasFor) {
-    if (!name) return;
+std::optional<int> nameUnderCell(Bitmap& cell, const std::optional<std::string>& name,
+                                 const ImageShape& shape, const DisplayOptions& options,
+                                 const CanvasFor& canvasFor) {
+    if (!name) return std::nullopt;
     const std::unique_ptr<TextCanvas> texts = canvasFor(cell);
     const int width = texts->TextWidth(*name);
-    if (width < 0 || width > cell.Width()) return;
+    if (width < 0 || width > cell.Width()) return width;
     const int imageWidth = options.scale * static_cast<int>(shape.SizeX);
     const int imageHeight =
         options.scale * static_cast<int>(shape.SizeY * options.planesShown(shape));
     cell.fill(imageWidth, 0, cell.Width(), imageHeight, kWhite);
     texts->TextOut(0, imageHeight, *name);
+    return width;
 }
 
 }  // namespace tesselo

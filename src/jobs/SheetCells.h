@@ -22,8 +22,9 @@ ImageSet oneImageSet(const ImageShape& shape, std::span<const std::uint8_t> imag
 void labelRecord(std::uint8_t label, ImageSet& set);
 
 // The class's name under the image in place of the label's number beside it, when the
-// name fits the cell's width.
-void nameUnderCell(Bitmap& cell, const std::optional<std::string>& name, const ImageShape& shape,
-                   const DisplayOptions& options, const CanvasFor& canvasFor);
+// name fits the cell's width. Gives the name's width in pixels; none without a name.
+std::optional<int> nameUnderCell(Bitmap& cell, const std::optional<std::string>& name,
+                                 const ImageShape& shape, const DisplayOptions& options,
+                                 const CanvasFor& canvasFor);
 
 }  // namespace tesselo

@@ -1,6 +1,7 @@
 // Choose, then copy the chosen images in their order, and write what goes with them.
 #include "jobs/Subset.h"
 
+#include "basics/Text.h"
 #include "files/Outputs.h"
 #include "jobs/ExportSteps.h"
 #include "jobs/Transpose.h"
@@ -59,7 +60,7 @@ Result writeSubset(const SubsetJob& job) {
     }
     if (job.indicesOut) writeNumbers(set.chosen, numbers.emplace(*job.indicesOut));
     if (Result r = images.commit(); !r.ok()) return r;
-    std::string said = std::to_string(set.chosen.size()) + " images written to " + job.out;
+    std::string said = counted(set.chosen.size(), "image", "images") + " written to " + job.out;
     if (labelFile) {
         if (Result r = labelFile->commit(); !r.ok()) return r;
         said += ", their labels to " + *job.labelsOut;

@@ -3,6 +3,7 @@
 // whatever the search's blocks; memory bounded whatever the pairs and the second set.
 #include "sidefiles/Info.h"
 #include "sidefiles/SideFile.h"
+#include "sidefiles/Statistic.h"
 #include "support/Compress.h"
 #include "support/PeakMemory.h"
 #include "support/RunCli.h"
@@ -173,7 +174,12 @@ TEST(Dups, OutputsAreTheSameWhateverTheBlocksOfTheSearch) {
             fs::rename(dir / "first.txt", dir / "blocks.txt");
             EXPECT_EQ(once.exit, 1) << once.out;
             EXPECT_EQ(inBlocks.exit, 1) << inBlocks.out;
-            EXPECT_EQ(inBlocks.out, once.out);
+            // What was found is said alike; the paths written differ by name.
+            const auto found = [](const std::string& said) {
+                return said.substr(0, said.find('\n'));
+            };
+            EXPECT_EQ(found(inBlocks.out), found(once.out));
+            EXPECT_NE(found(once.out).find("pairs found"), std::string::npos) << once.out;
             const Bytes csv = readFile(dir / "whole.csv");
             EXPECT_GT(std::count(csv.begin(), csv.end(), '\n'), 40);
             EXPECT_EQ(readFile(dir / "blocks.csv"), csv);
@@ -260,4 +266,110 @@ TEST(Dups, TheSideFileIsBesideTheSetInItsFolder) {
     for (const auto& entry : fs::recursive_directory_iterator(dir))
         names.insert(fs::relative(entry.path(), dir).string());
     EXPECT_EQ(names, (std::set<std::string>{"sub", "sub/ab", "sub/abcd", "sub/atxt"}));
+}
+
+// The viewer reads one side file per set, beside a plain set: none is written beside a
+// compressed download, nor over labels, whatever --force says; an info file dups made
+// earlier is replaced with --force as before.
+TEST(Dups, TheSideFileGoesOnlyWhereTheViewerReadsItAndNeverOverLabels) {
+    const auto dir = freshDir("dups_side_rules");
+    const Bytes twins = idxBytes(0x803, {2, 1, 2}, {5, 6, 5, 6});
+    const Bytes twoLabels = idxBytes(0x801, {2}, {3, 3});
+    const std::string gz = writeFile(dir / "a-images-ubyte.gz", gzipBytes(twins));
+    const std::string xz = writeFile(dir / "b-images-ubyte.xz", xzBytes(twins));
+    const std::string labels = writeFile(dir / "labels.idx", twoLabels);
+    const std::string labelled = writeFile(dir / "labelled.idx", twins);
+    ASSERT_EQ(cli({"labels", labelled, labels}).exit, 0);
+    const Bytes labelsSideFile = readFile(dir / "labelled.txt");
+    const std::string info = writeFile(dir / "info.idx", twins);
+    ASSERT_EQ(cli({"dups", info, "--sidefile"}).exit, 1);
+    const std::string csv = (dir / "pairs.csv").string();
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        std::vector<const char*> says;
+    };
+    const char* pointsOn[] = {"open", "unpack"};
+    const Case cases[] = {
+        {{"dups", gz, "--sidefile", "--csv", csv}, 2, {"gzip-compressed", "a-images-ubytetxt"}},
+        {{"labels", xz, labels}, 2, {"xz-compressed", "b-images-ubytetxt"}},
+        {{"labels", gz, labels, "--force"}, 2, {"gzip-compressed"}},
+        {{"dups", labelled, "--sidefile", "--csv", csv}, 4, {"holds labels", "--values-out"}},
+        {{"dups", labelled, "--sidefile", "--csv", csv, "--force"},
+         4,
+         {"holds labels", "--force or not", "labels IMAGES LABELS --values FILE.csv"}},
+        {{"dups", info, "--sidefile", "--force"}, 1, {"info side file written to"}},
+    };
+    for (const Case& c : cases) {
+        const Ran run = cli(c.args);
+        EXPECT_EQ(run.exit, c.exit) << run.out;
+        for (const char* said : c.says) EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+        if (c.exit == 2) {
+            for (const char* command : pointsOn)
+                EXPECT_NE(run.out.find(std::string("tesselo-cli ") + command), std::string::npos)
+                    << run.out;
+        }
+        if (c.exit != 1) {
+            EXPECT_EQ(run.out.find("found"), std::string::npos) << run.out;
+        }
+    }
+    // Nothing was written: no side file beside the downloads, no CSV, the labels as they were.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    EXPECT_EQ(names,
+              (std::set<std::string>{"a-images-ubyte.gz", "b-images-ubyte.xz", "labels.idx",
+                                     "labelled.idx", "labelled.txt", "info.idx", "info.txt"}));
+    EXPECT_EQ(readFile(dir / "labelled.txt"), labelsSideFile);
+}
+
+// Each image's closest partner and RMS, as a CSV that labels --values writes beside the
+// labels: within one set (either image of a pair), and between two (the partner in OTHER).
+TEST(Dups, ClosestPartnersGoBesideTheLabelsThroughLabelsValues) {
+    const auto dir = freshDir("dups_values_out");
+    // Image 0 and 2 identical, 1 near 0 (RMS 1), 3 far from all; OTHER: image 3 again, and 0.
+    const Bytes set = idxBytes(0x803, {4, 1, 2}, {10, 10, 10, 12, 10, 10, 200, 90});
+    const std::string images = writeFile(dir / "set.idx", set);
+    const std::string other =
+        writeFile(dir / "other.idx", idxBytes(0x803, {3, 1, 2}, {0, 255, 200, 90, 10, 10}));
+    const std::string labels = writeFile(dir / "labels.idx", idxBytes(0x801, {4}, {1, 1, 1, 2}));
+    struct Case {
+        std::vector<std::string> args;
+        std::string csv;
+        int partner[4];
+        int rmsWhole[4];  // the value line's integer: the RMS rounded toward zero
+    };
+    const Case cases[] = {
+        {{"dups", images, "--near", "2"},
+         "partner,rms\n2,0.000\n0,1.414\n0,0.000\n-1,-1\n",
+         {2, 0, 0, -1},
+         {0, 1, 0, -1}},
+        {{"dups", images, other, "--near", "2"},
+         "partner,rms\n2,0.000\n2,1.414\n2,0.000\n1,0.000\n",
+         {2, 2, 2, 1},
+         {0, 1, 0, 0}},
+    };
+    const std::string partners = (dir / "partners.csv").string();
+    for (const Case& c : cases) {
+        auto args = c.args;
+        for (const std::string& more :
+             {std::string("--values-out"), partners, std::string("--force")})
+            args.push_back(more);
+        const Ran found = cli(args);
+        EXPECT_EQ(found.exit, 1) << found.out;
+        EXPECT_NE(found.out.find("closest partners written to " + partners), std::string::npos)
+            << found.out;
+        EXPECT_EQ(readText(partners), c.csv);
+        const Ran labelled = cli({"labels", images, labels, "--values", partners, "--force"});
+        ASSERT_EQ(labelled.exit, 0) << labelled.out;
+        std::vector<std::string> lines;
+        ASSERT_EQ(ReadTextLines((dir / "set.txt").string(), lines), TextRead::Read);
+        ASSERT_EQ(statisticValueLines(lines).size(), 2u);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const auto record = ReadStatisticRecord(lines, 2, i);
+            ASSERT_TRUE(record && record->label && record->values.size() == 2) << i;
+            EXPECT_EQ(*record->label, i == 3 ? 2 : 1) << i;
+            EXPECT_EQ(record->values[0].integer, c.partner[i]) << i;
+            EXPECT_EQ(record->values[1].integer, c.rmsWhole[i]) << i;
+        }
+    }
 }

@@ -228,8 +228,8 @@ TEST(RoundTrip, ACuratedExportImportsWhatIsLeftAndWhatWasAdded) {
                  .labelsOut = (dir / "back-labels.idx").string()};
     const Result r = importPictures(in, QtPictureCodec{});
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
-    EXPECT_NE(r.message.find("1 pictures the manifest lists were gone; 1 pictures it does not "
-                             "list were added"),
+    EXPECT_NE(r.message.find("1 picture the manifest lists was gone; 1 picture it does not "
+                             "list was added"),
               std::string::npos)
         << r.message;
     EXPECT_EQ(readFile(in.out), idxBytes(0x803, {4, 1, 1}, {10, 30, 40, 77}));
@@ -442,7 +442,7 @@ TEST(RoundTrip, TransparencyIsCountedAndDropped) {
     ImportJob in{.sources = {(dir / "pictures").string()}, .out = (dir / "alpha.idx").string()};
     const Result r = importPictures(in, QtPictureCodec{});
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
-    EXPECT_NE(r.message.find("1 pictures had transparency; it was dropped"), std::string::npos)
+    EXPECT_NE(r.message.find("1 picture had transparency; it was dropped"), std::string::npos)
         << r.message;
 }
 

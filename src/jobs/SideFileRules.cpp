@@ -1,0 +1,34 @@
+// Telling a compressed set by its first bytes and a labels side file by its label lines.
+#include "jobs/SideFileRules.h"
+
+#include "compressed/ByteSource.h"
+#include "sidefiles/ScanPattern.h"
+#include "sidefiles/SideFile.h"
+
+#include <vector>
+
+namespace tesselo {
+
+Result refuseCompressedSet(const std::string& images, const std::string& sideFile) {
+    const OpenedSource opened = openSource(images);
+    if (!opened.source || opened.compression == Compression::None) return {};
+    return {Outcome::Usage, "\"" + images + "\" is " +
+                                std::string(compressionName(opened.compression)) +
+                                "-compressed: its side file \"" + sideFile +
+                                "\" would lie beside it, where the viewer never reads it; "
+                                "nothing was written. \"tesselo-cli open " +
+                                images +
+                                "\" shows it with its labels (and --values), or \"tesselo-cli "
+                                "unpack " +
+                                images + "\" gives a plain set to write beside"};
+}
+
+bool sideFileHoldsLabels(const std::string& sideFile) {
+    std::vector<std::string> lines;
+    if (ReadTextLines(sideFile, lines) != TextRead::Read) return false;
+    for (const std::string& line : lines)
+        if (scanPattern(line, "index=%*d\tlabel=%d").count == 1) return true;
+    return false;
+}
+
+}  // namespace tesselo
