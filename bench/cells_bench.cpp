@@ -17,7 +17,7 @@ void ComposeCells(benchmark::State& state) {
         .scale = scale, .rgbCombine = mode == 1, .invert = mode == 2};
     for (auto _ : state) {
         const std::uint32_t planes = mode == 1 ? 3 : 1;
-        tesselo::Bitmap cell = tesselo::composeCell(image, {28, 28, planes}, options);
+        tesselo::Bitmap cell = tesselo::composeCell(image, {28, 28, planes}, options).value();
         benchmark::DoNotOptimize(cell.data());
     }
     state.SetItemsProcessed(state.iterations());

@@ -7,6 +7,7 @@
 #include "canvas/BitmapCanvas.h"
 #include "canvas/QtImage.h"
 #include "clipboard/Clipboard.h"
+#include "display/CellRenderer.h"
 #include "display/RenderCell.h"
 #include "editing/ImageEdits.h"
 #include "idx/IdxReader.h"
@@ -328,6 +329,11 @@ void TForm1::RadioGroupScaleClick() {
 
 QRect TForm1::DrawGrid1DrawCell(int ACol, int ARow, const QRect& Rect, QPainter& canvas) {
     const std::uint32_t i = cellImageIndex(ARow, ACol, DrawGrid1->ColCount());
+    if (Set.hasStorage() && i < Set.NumImages)
+        if (Result r = drawable(Set.shape(), displayOptions()); !r.ok()) {
+            reportFromPaint(r.message);
+            return {};
+        }
     std::optional<Bitmap> cell = renderCell(Set, i, displayOptions(), bitmapCanvas);
     if (!cell) return {};
     canvas.drawImage(Rect.topLeft(), wrapAsQImage(*cell));

@@ -33,11 +33,11 @@ int main(int argc, char** argv) {
         // Set by the start-up benchmark: the program ends once the grid has painted.
         if (!qEnvironmentVariableIsEmpty("TESSELO_EXIT_AFTER_FIRST_PAINT"))
             tesselo::quitAfterFirstPaint(Form1.DrawGrid1->viewport());
-        QApplication::exec();
+        return QApplication::exec();
     } catch (const std::exception& error) {
         showStartupError(error.what());
     } catch (...) {
         showStartupError("");
     }
-    return 0;
+    return 1;  // the window could not be made: said above, and not a success
 }

@@ -2,7 +2,7 @@
 // same way for each, and printing a result.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 #include "sets/ClassNames.h"
 #include "sets/FileFacts.h"
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -126,23 +125,23 @@ std::uint64_t bytesShown(const ImageShape& shape, const DisplayOptions& o) {
     return shape.planeBytes() * (o.rgbCombine ? 3 : shape.Channels);
 }
 
-void requireDrawable(const ImageShape& shape, const DisplayOptions& o) {
+Result drawable(const ImageShape& shape, const DisplayOptions& o) {
     const WideSize size = wideBitmapSize(shape, o);
     if (size.width <= kMaxSide && size.height <= kMaxSide && size.width * size.height <= kMaxPixels)
-        return;
-    throw std::runtime_error("These images are too large to show: a cell would be " +
-                             std::to_string(size.width) + " x " + std::to_string(size.height) +
-                             " pixels.");
+        return {};
+    return {Outcome::Problems, "These images are too large to show: a cell would be " +
+                                   std::to_string(size.width) + " x " +
+                                   std::to_string(size.height) + " pixels."};
 }
 
 CellSize cellBitmapSize(const ImageShape& shape, const DisplayOptions& o) {
-    requireDrawable(shape, o);
     const WideSize size = wideBitmapSize(shape, o);
     return {static_cast<int>(size.width), static_cast<int>(size.height)};
 }
 
-Bitmap composeCell(std::span<const std::uint8_t> image, const ImageShape& shape,
-                   const DisplayOptions& o) {
+std::optional<Bitmap> composeCell(std::span<const std::uint8_t> image, const ImageShape& shape,
+                                  const DisplayOptions& o) {
+    if (!drawable(shape, o).ok()) return std::nullopt;
     return composeCell(image, shape, o, cellBitmapSize(shape, o));
 }
 

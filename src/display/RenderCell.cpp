@@ -13,6 +13,7 @@ namespace tesselo {
 std::optional<Bitmap> renderCell(ImageSet& set, std::uint32_t index, const DisplayOptions& options,
                                  const CanvasFor& canvasFor) {
     if (!set.hasStorage() || index >= set.NumImages) return std::nullopt;
+    if (!drawable(set.shape(), options).ok()) return std::nullopt;
     const CellSize size = cellBitmapSize(set.shape(), options);
     std::optional<StatisticRecord> statistic;
     if (options.statistic) statistic = ReadStatisticRecord(set.StatLines, set.StatCount, index);

@@ -20,8 +20,8 @@ struct ImageSet;
 using CanvasFor = std::function<std::unique_ptr<TextCanvas>(Bitmap&)>;
 
 // The finished bitmap of image `index`, or nothing when the cell stays empty: no set, an
-// index past the last image, or an info file that abandons every cell. Throws when the
-// images are too large to draw, before anything is read.
+// index past the last image, an info file that abandons every cell, or images too large to
+// draw (drawable() says why), found before anything is read.
 std::optional<Bitmap> renderCell(ImageSet& set, std::uint32_t index, const DisplayOptions& options,
                                  const CanvasFor& canvasFor);
 

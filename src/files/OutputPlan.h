@@ -6,7 +6,7 @@
 // lists). The outputs themselves are written through files/Outputs.h.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 // An OutputPlan has checked the targets first.
 #pragma once
 
+#include "basics/Result.h"
 #include "files/AtomicFile.h"
-#include "files/Outcome.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // so a folder, a pipe or /dev/zero gives a reason instead of a hang or a crash.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 
 #include <cstdint>
 #include <string>

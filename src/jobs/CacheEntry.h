@@ -5,7 +5,7 @@
 // leads a write elsewhere.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 
 #include <sys/types.h>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // loaders), or by a list of class names when one is given.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 #include "sets/ClassNames.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // array. Both stream the chosen images.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 #include "files/Progress.h"
 #include "jobs/PictureCodec.h"
 #include "sets/ClassNames.h"

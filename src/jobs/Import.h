@@ -6,7 +6,7 @@
 // added follow the listed ones, in natural order, labelled by their folder.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 #include "files/Progress.h"
 #include "jobs/PictureCodec.h"
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "basics/Bitmap.h"
+#include "basics/Result.h"
 #include "display/DisplayOptions.h"
 #include "display/RenderCell.h"
-#include "files/Outcome.h"
 #include "jobs/Predictions.h"
 #include "sets/ClassNames.h"
 

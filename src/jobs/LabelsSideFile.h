@@ -2,7 +2,7 @@
 // with it, the viewer shows every image's label (and values) in its cell.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // someone sends cannot pull files from the rest of the disk.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -5,7 +5,7 @@
 // smaller image number.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 #include "files/Progress.h"
 #include "sets/HeldImages.h"
 #include "sets/ImageStream.h"

@@ -2,7 +2,7 @@
 // by a, then b, written as they come without being held.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 #include "files/Outputs.h"
 #include "jobs/Duplicates.h"
 #include "jobs/PairRuns.h"

@@ -3,7 +3,7 @@
 // held.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 #include "files/ScratchFile.h"
 #include "jobs/Duplicates.h"
 

@@ -3,7 +3,7 @@
 // column as it was.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 #include "sets/ClassNames.h"
 
 #include <array>

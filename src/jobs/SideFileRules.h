@@ -3,7 +3,7 @@
 // none over one that holds labels unless it writes labels itself.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // signature, and their labels in step.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 #include "files/Progress.h"
 #include "sets/Selection.h"
 

@@ -2,7 +2,7 @@
 // written whole or not at all.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 #include "files/Progress.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 // source finds its folder again and is not read a second time.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // labels (when a label file is given, checked to hold one label an image), and the images chosen.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 #include "sets/ImageStream.h"
 #include "sets/Selection.h"
 

@@ -5,7 +5,7 @@
 // Bag, Ankle boot).
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 
 #include <cstdint>
 #include <optional>

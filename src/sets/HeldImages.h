@@ -2,7 +2,7 @@
 // (dups, knn), which every image of the second is compared with.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 #include "idx/ImageShape.h"
 #include "sets/ImageStream.h"
 

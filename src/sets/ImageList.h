@@ -2,7 +2,7 @@
 // report, say, or the rows of it a person kept), in the file's order, repeats and all.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 
 #include <cstdint>
 #include <functional>

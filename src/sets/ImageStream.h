@@ -2,8 +2,8 @@
 // that copy, convert or draw images (subset, export, montage) read through it.
 #pragma once
 
+#include "basics/Result.h"
 #include "compressed/ByteSource.h"
-#include "files/Outcome.h"
 #include "idx/IdxHeader.h"
 #include "sets/Selection.h"
 

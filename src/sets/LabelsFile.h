@@ -2,7 +2,7 @@
 // a new one.
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 #include "sets/FileFacts.h"
 
 #include <cstdint>

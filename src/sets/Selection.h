@@ -2,7 +2,7 @@
 // numbers to keep, in the order listed, or to drop (a plain list or a CSV's column).
 #pragma once
 
-#include "files/Outcome.h"
+#include "basics/Result.h"
 
 #include <bitset>
 #include <cstdint>

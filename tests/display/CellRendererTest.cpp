@@ -26,7 +26,7 @@ TEST(CellRenderer, PixelsAreGreyOrCombinedPlanesInvertedOnRequest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bitmap bitmap = composeCell(c.image, {1, 1, c.planes}, c.options);
+        const Bitmap bitmap = composeCell(c.image, {1, 1, c.planes}, c.options).value();
         EXPECT_EQ(bitmap.pixel(0, 0), c.pixel);
     }
 }
@@ -34,7 +34,7 @@ TEST(CellRenderer, PixelsAreGreyOrCombinedPlanesInvertedOnRequest) {
 TEST(CellRenderer, ScaleThreeFillsThreeByThreeBlocks) {
     Bytes image(28 * 28);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i);
-    const Bitmap bitmap = composeCell(image, {28, 28, 1}, {.scale = 3});
+    const Bitmap bitmap = composeCell(image, {28, 28, 1}, {.scale = 3}).value();
     ASSERT_EQ(bitmap.Width(), 84);
     ASSERT_EQ(bitmap.Height(), 84);
     for (int y = 0; y < 84; ++y)
@@ -44,7 +44,7 @@ TEST(CellRenderer, ScaleThreeFillsThreeByThreeBlocks) {
 
 TEST(CellRenderer, AnnotationMarginIsWhiteAndOutsideTheImage) {
     const Bytes image(28 * 28, 0);
-    const Bitmap bitmap = composeCell(image, {28, 28, 1}, {.scale = 3, .info = true});
+    const Bitmap bitmap = composeCell(image, {28, 28, 1}, {.scale = 3, .info = true}).value();
     ASSERT_EQ(bitmap.Width(), 96);
     ASSERT_EQ(bitmap.Height(), 96);
     EXPECT_EQ(bitmap.pixel(83, 83), 0u);
@@ -54,7 +54,7 @@ TEST(CellRenderer, AnnotationMarginIsWhiteAndOutsideTheImage) {
 
 TEST(CellRenderer, PlanesStandOneBelowTheOtherWithoutCombine) {
     const Bytes image{10, 20, 30};  // three planes of 1 x 1
-    const Bitmap bitmap = composeCell(image, {1, 1, 3}, {.scale = 2});
+    const Bitmap bitmap = composeCell(image, {1, 1, 3}, {.scale = 2}).value();
     ASSERT_EQ(bitmap.Width(), 2);
     ASSERT_EQ(bitmap.Height(), 6);
     for (int y = 0; y < 6; ++y) EXPECT_EQ(bitmap.pixel(1, y), image[y / 2] * 0x010101u);
@@ -62,13 +62,16 @@ TEST(CellRenderer, PlanesStandOneBelowTheOtherWithoutCombine) {
 
 TEST(CellRenderer, PlanesPastTheBytesHeldShowAsZero) {
     const Bytes onePlane{200, 100};  // 2 x 1, one plane, combined as if it had three
-    const Bitmap bitmap = composeCell(onePlane, {2, 1, 1}, {.rgbCombine = true});
+    const Bitmap bitmap = composeCell(onePlane, {2, 1, 1}, {.rgbCombine = true}).value();
     EXPECT_EQ(bitmap.pixel(0, 0), 0xC80000u);
     EXPECT_EQ(bitmap.pixel(1, 0), 0x640000u);
 }
 
 TEST(CellRenderer, OversizedCellsAreRefusedBeforeAnyAllocation) {
-    EXPECT_THROW(requireDrawable({65535, 65535, 1}, {}), std::runtime_error);
-    EXPECT_THROW(requireDrawable({0xFFFFFFFF, 1, 1}, {.scale = 6}), std::runtime_error);
-    EXPECT_NO_THROW(requireDrawable({200, 200, 3}, {.scale = 6}));
+    const Result huge = drawable({65535, 65535, 1}, {});
+    EXPECT_EQ(huge.outcome, Outcome::Problems);
+    EXPECT_NE(huge.message.find("too large to show"), std::string::npos) << huge.message;
+    EXPECT_FALSE(drawable({0xFFFFFFFF, 1, 1}, {.scale = 6}).ok());
+    EXPECT_FALSE(composeCell(Bytes{}, {0xFFFFFFFF, 1, 1}, {.scale = 6}));
+    EXPECT_TRUE(drawable({200, 200, 3}, {.scale = 6}).ok());
 }

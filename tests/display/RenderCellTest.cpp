@@ -2,6 +2,8 @@
 // drawing order of the texts, and texts that stand in the margin.
 #include "display/RenderCell.h"
 
+#include "display/CellRenderer.h"
+
 #include "support/Fixtures.h"
 #include "support/OpenSet.h"
 #include "support/RecordingCanvas.h"
@@ -101,7 +103,7 @@ TEST(RenderCell, UncheckedSideFilesWriteNothing) {
     EXPECT_TRUE(recorder.written.empty());
 }
 
-TEST(RenderCell, TooLargeImagesThrowBeforeAnythingIsRead) {
+TEST(RenderCell, TooLargeImagesGiveNoCellAndNothingIsRead) {
     ImageSet set;
     set.ImageData.emplace(1);
     set.NumImages = 1;
@@ -109,5 +111,8 @@ TEST(RenderCell, TooLargeImagesThrowBeforeAnythingIsRead) {
     set.SizeY = 65535;
     set.Channels = 1;
     Recorder recorder;
-    EXPECT_THROW(renderCell(set, 0, {}, recorder.canvasFor()), std::runtime_error);
+    // One byte held for an image of 4 GB: a read of it would run far past the buffer.
+    EXPECT_FALSE(renderCell(set, 0, {}, recorder.canvasFor()).has_value());
+    EXPECT_TRUE(recorder.written.empty());
+    EXPECT_FALSE(drawable(set.shape(), {}).ok());
 }

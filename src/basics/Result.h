@@ -1,4 +1,5 @@
-// How a piece of work ended, which the command-line program turns into its exit code.
+// How a piece of work ended, with what to tell the user: the command-line program turns it
+// into its exit code, the window into a message.
 #pragma once
 
 #include <string>
