@@ -122,6 +122,8 @@ std::string cachedSetName(const std::string& images) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower.ends_with(".idx")) name.resize(name.size() - 4);
+    for (char& c : name)
+        if (c == '\n') c = '_';  // the record gives the name on a line of its own
     if (name.size() > kMostStemBytes) {
         std::size_t cut = kMostStemBytes;
         while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;

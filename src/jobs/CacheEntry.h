@@ -30,8 +30,8 @@ Result checkCacheRoot(const std::filesystem::path& root);
 
 // The name the set keeps in its entry, so that the viewer shows what the user opened: the
 // source's file name without ".gz" or ".xz", ending in ".idx" ("t10k-images-idx3-ubyte.gz"
-// keeps "t10k-images-idx3-ubyte.idx"), its stem cut to at most 200 bytes (at a character's
-// start) so that the names of its temporaries fit.
+// keeps "t10k-images-idx3-ubyte.idx"), a line end in it made "_", its stem cut to at most
+// 200 bytes (at a character's start) so that the names of its temporaries fit.
 std::string cachedSetName(const std::string& images);
 // The side file the viewer finds beside a set: the name's last three characters "txt".
 std::string cachedSideName(const std::string& setName);
