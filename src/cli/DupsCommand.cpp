@@ -243,8 +243,8 @@ int runDups(const QStringList& arguments) {
         job.partners = &partnerImages;
         if (Result r = writeSheet(job, path(parser.value(montage))); !r.ok()) return report(r);
     }
-    std::string said =
-        summary(counts, labelsGiven && otherLabelsGiven, names) + "\n" + pairFiles(in);
+    std::string said = summary(counts, labelsGiven && otherLabelsGiven, names);
+    if (counts.pairs() > 0) said += "\n" + pairFiles(in);
     if (drop) {
         const std::string listPath = path(parser.value(dropList));
         if (Result r = writeDropList(*drop, listPath); !r.ok()) return report(r);
