@@ -1,6 +1,6 @@
 // tesselo-cli dups IMAGES [OTHER] [--near R] [--labels L] [--other-labels OL] [--csv FILE]
 // [--montage OUT.png] [--count N] [--scale S] [--sidefile] [--values-out FILE.csv]
-// [--drop-list FILE] [--force]:
+// [--drop-list FILE] [--names SOURCE] [--force]:
 // identical and near images within a set or between two. Exit 0 when none are found, 1 when
 // some are.
 #include "basics/Text.h"
@@ -30,14 +30,35 @@ struct Inputs {
     std::optional<std::string> other{}, labels{}, otherLabels{};
 };
 
-// Says what was found: pairs, images involved, and pairs whose labels disagree.
-std::string summary(const PairCounts& counts, bool withLabels) {
+// How many disagreements by class the summary names at most.
+constexpr std::size_t kDisagreementsSaid = 10;
+
+// Says what was found: pairs, images involved, and pairs whose labels disagree, with names
+// by the classes they disagree on.
+std::string summary(const PairCounts& counts, bool withLabels, const ClassNames* names) {
     std::string said = counted(counts.pairs(), "pair", "pairs") + " found, " +
                        counted(counts.involved(), "image", "images") + " involved";
     if (withLabels)
         said +=
             ", " + counted(counts.disagree(), "pair disagrees", "pairs disagree") + " on the label";
+    if (!withLabels || !names || counts.disagree() == 0) return said;
+    const auto named = [names](std::uint8_t label) {
+        return std::to_string(label) + " (" + names->of(label).value_or("unnamed") + ")";
+    };
+    const auto disagreements = counts.disagreements();
+    said += "\nthey disagree as label of a / label of b:";
+    for (std::size_t k = 0; k < std::min(disagreements.size(), kDisagreementsSaid); ++k)
+        said += (k ? ", " : " ") + named(disagreements[k].a) + " / " + named(disagreements[k].b) +
+                " " + std::to_string(disagreements[k].pairs);
+    if (disagreements.size() > kDisagreementsSaid)
+        said += ", and " + std::to_string(disagreements.size() - kDisagreementsSaid) + " more";
     return said;
+}
+
+// Which file a and b of the pairs are images of.
+std::string pairFiles(const Inputs& in) {
+    if (!in.other) return "a and b are images of " + in.images + ", a the smaller number";
+    return "a is an image of " + in.images + ", b of " + *in.other;
 }
 
 Result write(const std::string& path, std::string_view text) {
@@ -100,15 +121,23 @@ int runDups(const QStringList& arguments) {
         "The images to drop so that no pair is left, one number a line, ascending: of OTHER, "
         "each image in a pair; within IMAGES, each image joined to a smaller one by pairs.",
         "LIST");
+    const QCommandLineOption namesOption(
+        "names",
+        "Class names for the labels (a text file, an EMNIST mapping, or the built-in digits or "
+        "fashion-mnist; ./digits names a file), needs --labels: the summary names the classes "
+        "pairs disagree on, the CSV gains name_a,name_b at the end of each row, the montage a "
+        "line of names.",
+        "SOURCE");
     const QCommandLineOption force("force",
                                    forceHelp("FILE, OUT.png, LIST, FILE.csv and side file"));
     for (const auto* o : {&near, &labels, &otherLabels, &csv, &montage, &count, &scale, &sidefile,
-                          &valuesOut, &dropList, &force})
+                          &valuesOut, &dropList, &namesOption, &force})
         parser.addOption(*o);
     if (const auto done = parseCommand(parser, "dups",
                                        "Finds identical and near images within IMAGES, or "
-                                       "between IMAGES and OTHER, exactly. Exit 0 when none "
-                                       "are found, 1 when some are.",
+                                       "between IMAGES and OTHER, exactly, and says which file "
+                                       "a and b are of. Exit 0 when none are found, 1 when "
+                                       "some are.",
                                        arguments, 1, 2))
         return *done;
     bool ok = false;
@@ -125,6 +154,11 @@ int runDups(const QStringList& arguments) {
         if (!in.other) return usageError("dups", "--other-labels needs OTHER");
         in.otherLabels = path(parser.value(otherLabels));
     }
+    if (parser.isSet(namesOption) && !in.labels)
+        return usageError("dups", "--names needs --labels");
+    ClassNames classNames;
+    if (const auto failed = readNames(parser, namesOption, classNames)) return *failed;
+    const ClassNames* names = parser.isSet(namesOption) ? &classNames : nullptr;
 
     std::optional<std::string> side;
     if (parser.isSet(sidefile)) {
@@ -149,6 +183,8 @@ int runDups(const QStringList& arguments) {
     OutputPlan plan(parser.isSet(force));
     for (const auto& input : {std::optional(in.images), in.other, in.labels, in.otherLabels})
         if (input) plan.addInput(*input);
+    if (names && !builtInClassNames(path(parser.value(namesOption))))
+        plan.addInput(path(parser.value(namesOption)));
     if (parser.isSet(csv)) plan.addOutput(path(parser.value(csv)));
     if (parser.isSet(montage)) plan.addOutput(path(parser.value(montage)));
     if (side) plan.addOutput(*side);
@@ -183,8 +219,9 @@ int runDups(const QStringList& arguments) {
 
     const DisplayOptions drawn{.scale = drawScale};
     PairCounts counts(images.count, !in.other, labelsGiven, otherLabelsGiven);
-    ClosestPairs closest(std::min<std::uint32_t>(static_cast<std::uint32_t>(pairsDrawn),
-                                                 pairRowsThatFit(images.shape, drawn)));
+    ClosestPairs closest(
+        std::min<std::uint32_t>(static_cast<std::uint32_t>(pairsDrawn),
+                                pairRowsThatFit(images.shape, drawn, names != nullptr)));
     ClosestPartners partners(images.count, !in.other);
     std::optional<DropList> drop;
     std::optional<OutputFile> csvFile;
@@ -193,7 +230,7 @@ int runDups(const QStringList& arguments) {
     if (parser.isSet(csv)) {
         const std::string csvPath = path(parser.value(csv));
         csvFile.emplace(csvPath);
-        rows.emplace(*csvFile, csvPath, images.imageBytes, labelsGiven, otherLabelsGiven);
+        rows.emplace(*csvFile, csvPath, images.imageBytes, labelsGiven, otherLabelsGiven, names);
         sinks.push_back(&*rows);
     }
     if (parser.isSet(montage)) sinks.push_back(&closest);
@@ -210,7 +247,8 @@ int runDups(const QStringList& arguments) {
         findPairs(images, search, sink);
     }
 
-    std::string said = summary(counts, labelsGiven && otherLabelsGiven);
+    std::string said = summary(counts, labelsGiven && otherLabelsGiven, names);
+    if (counts.pairs() > 0) said += "\n" + pairFiles(in);
     if (rows) {
         if (Result r = rows->finish(); !r.ok()) return report(r);
         if (Result r = csvFile->commit(); !r.ok()) return report(r);
@@ -230,6 +268,7 @@ int runDups(const QStringList& arguments) {
         PairSheetJob job{.images = &images,
                          .labels = labelsGiven,
                          .otherLabels = otherLabelsGiven,
+                         .names = names,
                          .options = drawn};
         HeldImages partnerImages;
         closest.result(job.pairs, partnerImages);

@@ -20,8 +20,9 @@ int runExport(const QStringList& arguments) {
         "labels too, as FILE with -labels before .npy.",
         "FILE");
     const QCommandLineOption npz("npz",
-                                 "One NumPy .npz holding images.npy and, with --labels, "
-                                 "labels.npy; made in memory (at most 2 GB of images).",
+                                 "One NumPy .npz holding images.npy, with --labels "
+                                 "labels.npy, and with --names names.npy (a string a label); "
+                                 "made in memory (at most 2 GB of images).",
                                  "FILE");
     const QCommandLineOption labels("labels", "The set's 0x801 label file.", "LABELS");
     const QCommandLineOption force(
@@ -36,7 +37,7 @@ int runExport(const QStringList& arguments) {
         "./digits names a file): --png-dir "
         "names the class folders by them and the manifest gains a name column; --class takes "
         "them. Names whose folders would be one (\"a/b\" and \"a_b\"), or \"manifest.csv\", are "
-        "refused.",
+        "refused. --npz stores them as names.npy.",
         "SOURCE");
     parser.addOption(namesOption);
     const QCommandLineOption transpose = transposeOption();

@@ -43,7 +43,16 @@ std::string viewerWord(const FileFacts& f) {
     return *f.viewerStreams ? "streamed" : "held";
 }
 
-std::string asJson(const FileFacts& f) {
+// "classNames": the named classes by label, as "classCounts" gives the counts.
+std::string namesJson(const ClassNames& names) {
+    std::string out;
+    for (std::uint32_t c = 0; c < names.names.size(); ++c)
+        if (const auto name = names.of(c))
+            out += (out.empty() ? "\"" : ",\"") + std::to_string(c) + "\":" + jsonString(*name);
+    return ",\"classNames\":{" + out + "}";
+}
+
+std::string asJson(const FileFacts& f, const ClassNames* names) {
     const auto number = [](std::uint64_t n) { return std::to_string(n); };
     std::string out =
         "{\"file\":" + jsonString(f.file) +
@@ -62,6 +71,7 @@ std::string asJson(const FileFacts& f) {
                 counts += (counts.empty() ? "\"" : ",\"") + std::to_string(c) +
                           "\":" + number((*f.classCounts)[c]);
         out += ",\"classCounts\":{" + counts + "}";
+        if (names) out += namesJson(*names);
     }
     return out + ",\"problems\":" + jsonList(f.problems, jsonString) + "}";
 }
@@ -123,7 +133,8 @@ int runInfo(const QStringList& arguments) {
     const QCommandLineOption namesOption(
         "names",
         "Class names for the counts of a label file: a text file (line k names class k), an "
-        "EMNIST mapping file, or the built-in digits or fashion-mnist (./digits names a file).",
+        "EMNIST mapping file, or the built-in digits or fashion-mnist (./digits names a file); "
+        "with --json, a label file's object gains \"classNames\", the named classes by label.",
         "SOURCE");
     parser.addOption(json);
     parser.addOption(namesOption);
@@ -135,7 +146,9 @@ int runInfo(const QStringList& arguments) {
     int exit = kDone;
     for (const QString& argument : parser.positionalArguments()) {
         if (const auto facts = inspected(path(argument), exit))
-            printOut(parser.isSet(json) ? asJson(*facts) : asText(*facts, names));
+            printOut(parser.isSet(json)
+                         ? asJson(*facts, parser.isSet(namesOption) ? &names : nullptr)
+                         : asText(*facts, names));
     }
     return exit;
 }

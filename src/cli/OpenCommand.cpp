@@ -102,7 +102,9 @@ int runOpen(const QStringList& arguments) {
     const QCommandLineOption labels("labels",
                                     "Its 0x801 label file; by default the one beside IMAGES "
                                     "named with \"labels\" for \"images\" and \"idx1\" for "
-                                    "\"idx3\", plain, .gz or .xz.",
+                                    "\"idx3\", or, beside X.idx, X-labels.idx or "
+                                    "X.labels.idx, plain, .gz or .xz; when none is found, the "
+                                    "names tried are said.",
                                     "LABELS");
     const QCommandLineOption values("values", "A CSV of values per image, as labels --values.",
                                     "CSV");
@@ -125,8 +127,9 @@ int runOpen(const QStringList& arguments) {
     if (const auto done = parseCommand(
             parser, "open",
             "Shows IMAGES in the viewer with each cell's label. Nothing is written beside your "
-            "files: the set is unpacked (or linked) into a folder of the user's cache with its "
-            "labels, and found there again while the source is unchanged.",
+            "files: the set is unpacked (or linked) into a folder of the user's cache, under its "
+            "own name with .idx for .gz or .xz, with its labels, and found there again while the "
+            "source is unchanged.",
             arguments, 0, 1))
         return *done;
     if (parser.isSet(clearOption)) {
@@ -151,15 +154,18 @@ int runOpen(const QStringList& arguments) {
         return report({Outcome::Unreadable,
                        "cannot find the viewer, tesselo, beside "
                        "tesselo-cli or on PATH"});
-    if (job.values && !job.labels && !labelsBeside(job.images))
-        return usageError("open", "--values needs labels: none were given or found");
+    if (job.values && !job.labels)
+        if (const LabelsBeside beside = labelsBeside(job.images); !beside.found)
+            return usageError("open", "--values needs labels: none were given or found (" +
+                                          triedNames(beside.tried) + ")");
     ViewerSet set;
     const Result prepared = prepareForViewer(job, set);
     for (const std::string& problem : set.problems) printError("tesselo-cli: " + problem);
     if (!prepared.ok()) return report(prepared);
-    printError(set.labels ? "tesselo-cli: labels from " + *set.labels
-                          : "tesselo-cli: no label file " +
-                                std::string(job.noLabels ? "shown" : "found beside the images"));
+    printError(set.labels     ? "tesselo-cli: labels from " + *set.labels
+               : job.noLabels ? std::string("tesselo-cli: no label file shown")
+                              : "tesselo-cli: no label file found beside the images (" +
+                                    triedNames(set.labelsTried) + ")");
     return startViewer(*program, set.idx, parser.isSet(wait));
 }
 

@@ -4,7 +4,25 @@
 #include "cli/Cli.h"
 #include "options/OptionText.h"
 
+#include "basics/Text.h"
+
 namespace tesselo::cli {
+namespace {
+
+// Why `refused`, an item of --class, is no class, with what would be one.
+std::string classProblem(const std::string& refused, const ClassNames* names) {
+    if (wholeNumber<std::uint64_t>(refused))
+        return std::string("classes are numbers 0 to 255") + (names ? " or class names" : "");
+    if (!names)
+        return "\"" + refused +
+               "\" is no class number (0 to 255); to give classes by name, add --names";
+    return "\"" + refused +
+           "\" is no class number (0 to 255) and no class's name; the named "
+           "classes are " +
+           names->listed();
+}
+
+}  // namespace
 
 void SelectionOptions::addTo(QCommandLineParser& parser) const {
     parser.addOption(range);
@@ -21,10 +39,13 @@ std::optional<Selection> SelectionOptions::read(const QCommandLineParser& parser
         error = "--range " + parser.value(range).toStdString() + ": expected A:B, image numbers";
         return std::nullopt;
     }
-    if (parser.isSet(classes) && !(s.classes = parseClasses(path(parser.value(classes)), names))) {
-        error = "--class " + path(parser.value(classes)) + ": classes are numbers 0 to 255" +
-                (names ? " or class names" : "");
-        return std::nullopt;
+    if (parser.isSet(classes)) {
+        const std::string text = path(parser.value(classes));
+        std::string refused;
+        if (!(s.classes = parseClasses(text, names, &refused))) {
+            error = "--class " + text + ": " + classProblem(refused, names);
+            return std::nullopt;
+        }
     }
     if (parser.isSet(indices)) s.indicesFile = path(parser.value(indices));
     if (parser.isSet(drop)) s.dropFile = path(parser.value(drop));

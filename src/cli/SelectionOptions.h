@@ -17,7 +17,8 @@ struct SelectionOptions {
                              "A:B"};
     QCommandLineOption classes{"class",
                                "Only images of these labels (needs --labels); with --names, "
-                               "class names too, a comma in a name written \\, and a "
+                               "class names too, matched ignoring case and in their folder "
+                               "form (T-shirt_top), a comma in a name written \\, and a "
                                "backslash \\\\.",
                                "K,..."};
     QCommandLineOption indices{"indices",

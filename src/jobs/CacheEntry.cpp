@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <regex>
+#include <vector>
 
 namespace tesselo {
 namespace {
@@ -16,16 +19,20 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kRecord = "source";
+// What open made in an entry before sets kept their source's name.
+const char* const kOldSet = "set.idx";
+const char* const kOldSide = "set.txt";
+constexpr std::size_t kMostStemBytes = 200;
 
-std::string recordText(const CacheSource& source) {
-    return "tesselo cache entry " + source.key + "\n";
+std::string recordText(const CacheSource& source, const std::string& setName) {
+    return "tesselo cache entry " + source.key + "\nset " + setName + "\n";
 }
 
 bool readRecord(const fs::path& file, std::string& text) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
-    char buffer[256];
+    char buffer[1024];
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     const ssize_t n = regular ? ::read(fd, buffer, sizeof buffer) : -1;
     ::close(fd);
@@ -34,7 +41,38 @@ bool readRecord(const fs::path& file, std::string& text) {
     return true;
 }
 
-// set.idx: a plain file, or a link to the source itself (device and inode).
+// The set's name an entry's record gives, when it is one open could have made.
+std::optional<std::string> recordedSetName(const fs::path& folder) {
+    std::string record;
+    if (!readRecord(folder / kRecord, record)) return std::nullopt;
+    const std::size_t start = record.find("\nset ");
+    if (start == std::string::npos) return std::nullopt;
+    const std::size_t end = record.find('\n', start + 5);
+    if (end == std::string::npos) return std::nullopt;
+    const std::string name = record.substr(start + 5, end - start - 5);
+    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos ||
+        !name.ends_with(".idx"))
+        return std::nullopt;
+    return name;
+}
+
+bool isTemporaryOf(const std::string& name, const std::string& file) {
+    return name.starts_with("." + file + ".tesselo-");
+}
+
+// Whether a name in an entry is one open makes there, for the set of that name.
+bool isCacheFileName(const std::string& name, const std::optional<std::string>& setName) {
+    std::vector<std::string> files{kRecord, kOldSet, kOldSide};
+    if (setName) {
+        files.push_back(*setName);
+        files.push_back(cachedSideName(*setName));
+    }
+    for (const std::string& file : files)
+        if (name == file || isTemporaryOf(name, file)) return true;
+    return false;
+}
+
+// The set: a plain file, or a link to the source itself (device and inode).
 bool setIsOurs(const fs::path& file, const CacheSource& source) {
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0) return false;
@@ -43,12 +81,9 @@ bool setIsOurs(const fs::path& file, const CacheSource& source) {
     return info.st_dev == source.device && info.st_ino == source.inode;
 }
 
-// Removes, without following any link, what open makes in a folder set aside; the folder
-// goes too when that empties it.
+// Removes what open made in a folder set aside; the folder goes too when that empties it.
 void clearAside(const fs::path& folder) {
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (isCacheFileName(it->path().filename().string())) ::unlink(it->path().c_str());
+    removeCacheFiles(folder);
     ::rmdir(folder.c_str());
 }
 
@@ -81,19 +116,42 @@ Result checkCacheRoot(const fs::path& root) {
     return {};
 }
 
-bool isCacheEntry(const fs::path& folder, const CacheSource& source) {
+std::string cachedSetName(const std::string& images) {
+    std::string name = fs::path(images).filename().string();
+    if (name.ends_with(".gz") || name.ends_with(".xz")) name.resize(name.size() - 3);
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.ends_with(".idx")) name.resize(name.size() - 4);
+    for (char& c : name)
+        if (c == '\n') c = '_';  // the record gives the name on a line of its own
+    if (name.size() > kMostStemBytes) {
+        std::size_t cut = kMostStemBytes;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return name + ".idx";
+}
+
+std::string cachedSideName(const std::string& setName) {
+    return setName.substr(0, setName.size() - std::min<std::size_t>(3, setName.size())) + "txt";
+}
+
+bool isCacheEntry(const fs::path& folder, const CacheSource& source, const std::string& setName) {
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     std::string record;
-    if (!readRecord(folder / kRecord, record) || !record.starts_with(recordText(source)))
+    if (!readRecord(folder / kRecord, record) || !record.starts_with(recordText(source, setName)))
         return false;
-    if (!setIsOurs(folder / "set.idx", source)) return false;
+    if (!setIsOurs(folder / setName, source)) return false;
+    const std::string side = cachedSideName(setName);
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name == "set.txt" && ::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        if (name == side && ::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
             continue;
-        if (name != "set.txt" && isCacheFileName(name)) continue;
+        if (name == kRecord || name == setName || isTemporaryOf(name, setName) ||
+            isTemporaryOf(name, side))
+            continue;
         return false;
     }
     return !error;
@@ -120,20 +178,29 @@ Result makeCacheEntry(const fs::path& folder) {
 }
 
 Result recordCacheSource(const fs::path& folder, const CacheSource& source,
-                         const std::string& images) {
+                         const std::string& setName, const std::string& images) {
     const fs::path file = folder / kRecord;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return unwritable(file.string(), std::strerror(errno));
-    const std::string text = recordText(source) + images + "\n";
+    const std::string text = recordText(source, setName) + images + "\n";
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     const int why = errno;
     if (::close(fd) != 0 || !written) return unwritable(file.string(), std::strerror(why));
     return {};
 }
 
-bool isCacheFileName(const std::string& name) {
-    static const std::regex files("set\\.(idx|txt)|source|\\.set\\.(idx|txt)\\.tesselo-[0-9]+-.*");
-    return std::regex_match(name, files);
+std::uint64_t removeCacheFiles(const fs::path& folder) {
+    const auto setName = recordedSetName(folder);
+    std::uint64_t freed = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (!isCacheFileName(it->path().filename().string(), setName)) continue;
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            freed += static_cast<std::uint64_t>(info.st_size);
+        ::unlink(it->path().c_str());
+    }
+    return freed;
 }
 
 bool isCacheEntryName(const std::string& name) {

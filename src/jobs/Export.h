@@ -35,13 +35,19 @@ struct ExportJob {
 // An existing folder is replaced (with `force`) only when it is exactly an earlier export.
 Result exportPngFolder(const ExportJob& job, const PictureCodec& codec);
 Result exportNpy(const ExportJob& job);
-// One NumPy .npz (an uncompressed zip) holding images.npy and, with labels, labels.npy, that
-// numpy.load opens; made in memory, so sets of more than 2 GB of images are refused.
+// One NumPy .npz (an uncompressed zip) holding images.npy, with labels labels.npy, and with
+// names names.npy, that numpy.load opens; made in memory, so sets of more than 2 GB of images
+// are refused.
 Result exportNpz(const ExportJob& job);
 
 // The .npy header of unsigned bytes: magic, version 1.0, length, and the dictionary padded
 // with spaces so that the data starts on a multiple of 64 bytes.
-std::string npyHeader(const std::vector<std::uint64_t>& shape);
+std::string npyHeader(const std::vector<std::uint64_t>& shape, const std::string& descr = "|u1");
+
+// Class names as a .npy of one string a label ("" for an unnamed class) of dtype '<U{n}':
+// n code points each (at least 1), little-endian UTF-32, shorter ones padded with zeros;
+// bytes that are not UTF-8 become U+FFFD.
+std::string npyStrings(const std::vector<std::string>& strings);
 
 // Where `export --npy FILE --labels L` puts the labels: FILE with "-labels" before ".npy".
 std::string npyLabelsName(const std::string& out);

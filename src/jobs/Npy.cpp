@@ -6,14 +6,17 @@
 #include "jobs/ExportSteps.h"
 #include "jobs/Transpose.h"
 
+#include <algorithm>
+
 namespace tesselo {
 
-std::string npyHeader(const std::vector<std::uint64_t>& shape) {
+std::string npyHeader(const std::vector<std::uint64_t>& shape, const std::string& descr) {
     std::string dims;
     for (std::size_t k = 0; k < shape.size(); ++k)
         dims += (k ? ", " : "") + std::to_string(shape[k]);
     if (shape.size() == 1) dims += ",";  // a tuple of one: "(3,)"
-    std::string dict = "{'descr': '|u1', 'fortran_order': False, 'shape': (" + dims + "), }";
+    std::string dict =
+        "{'descr': '" + descr + "', 'fortran_order': False, 'shape': (" + dims + "), }";
     const std::size_t unpadded = 6 + 2 + 2 + dict.size() + 1;  // magic, version, length, \n
     dict.append((64 - unpadded % 64) % 64, ' ');
     dict += '\n';
@@ -23,6 +26,22 @@ std::string npyHeader(const std::vector<std::uint64_t>& shape) {
     header += static_cast<char>(dict.size() & 0xFF);
     header += static_cast<char>(dict.size() >> 8);
     return header + dict;
+}
+
+std::string npyStrings(const std::vector<std::string>& strings) {
+    std::vector<std::u32string> points;
+    std::size_t longest = 1;
+    for (const std::string& text : strings) {
+        points.push_back(decodeUtf8(text));
+        longest = std::max(longest, points.back().size());
+    }
+    std::string out = npyHeader({strings.size()}, "<U" + std::to_string(longest));
+    for (std::u32string& text : points) {
+        text.resize(longest, U'\0');
+        for (const char32_t point : text)
+            for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(point >> shift);
+    }
+    return out;
 }
 
 std::string npyLabelsName(const std::string& out) {

@@ -74,6 +74,9 @@ Result archiveOf(const std::vector<std::pair<const char*, const std::string*>>& 
 }  // namespace
 
 Result exportNpz(const ExportJob& job) {
+    ClassNames names;
+    if (job.names)
+        if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
     OutputPlan plan(job.force);
     plan.addOutput(job.out);
     ChosenImages set;
@@ -107,13 +110,17 @@ Result exportNpz(const ExportJob& job) {
         });
         entries.emplace_back("labels.npy", &labels);
     }
+    const std::string namesArray = job.names ? npyStrings(names.names) : std::string();
+    if (job.names) entries.emplace_back("names.npy", &namesArray);
     std::string archive;
     if (Result r = archiveOf(entries, archive); !r.ok()) return r;
     OutputFile file(job.out);
     file.write(archive);
     if (Result r = file.commit(); !r.ok()) return r;
     return {Outcome::Done, counted(set.chosen.size(), "image", "images") +
-                               (job.labels ? " and their labels" : "") + " written to " + job.out};
+                               (job.labels ? " and their labels" : "") +
+                               (job.names ? ", with the class names," : "") + " written to " +
+                               job.out};
 }
 
 }  // namespace tesselo

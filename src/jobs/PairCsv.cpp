@@ -19,13 +19,15 @@ constexpr std::size_t kTextBuffer = 1 << 20;
 
 PairCsv::PairCsv(OutputFile& out, const std::string& target, std::uint32_t imageBytes,
                  const std::vector<std::uint8_t>* labels,
-                 const std::vector<std::uint8_t>* otherLabels)
+                 const std::vector<std::uint8_t>* otherLabels, const ClassNames* names)
     : out_(out),
       target_(target),
       imageBytes_(imageBytes),
       labels_(labels),
-      otherLabels_(otherLabels) {
-    text_ = labels_ ? "a,b,rms,label_a,label_b\n" : "a,b,rms\n";
+      otherLabels_(otherLabels),
+      names_(labels ? names : nullptr) {
+    text_ = labels_ ? "a,b,rms,label_a,label_b" : "a,b,rms";
+    text_ += names_ ? ",name_a,name_b\n" : "\n";
 }
 
 void PairCsv::blockBegins(const PairBlock& block) {
@@ -57,6 +59,12 @@ void PairCsv::write(std::span<const ImagePair> pairs) {
             text_ += std::to_string((*labels_)[p.a]);
             text_ += ',';
             if (otherLabels_) text_ += std::to_string((*otherLabels_)[p.b]);
+        }
+        if (names_) {
+            text_ += ',';
+            text_ += asCsvCell(names_->of((*labels_)[p.a]).value_or(""));
+            text_ += ',';
+            if (otherLabels_) text_ += asCsvCell(names_->of((*otherLabels_)[p.b]).value_or(""));
         }
         text_ += '\n';
     }

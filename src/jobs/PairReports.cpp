@@ -12,7 +12,8 @@ PairCounts::PairCounts(std::uint32_t count, bool oneSet, const std::vector<std::
     : oneSet_(oneSet),
       labels_(labels && otherLabels ? labels : nullptr),
       otherLabels_(labels && otherLabels ? otherLabels : nullptr),
-      first_(count) {}
+      first_(count),
+      byLabels_(labels_ ? 256 * 256 : 0) {}
 
 void PairCounts::blockBegins(const PairBlock& block) {
     if (oneSet_) return;
@@ -28,8 +29,23 @@ void PairCounts::take(std::span<const ImagePair> pairs) {
             first_[p.b] = true;
         else
             block_[p.b - blockFirst_] = true;
-        if (labels_ && (*labels_)[p.a] != (*otherLabels_)[p.b]) ++disagree_;
+        if (labels_ && (*labels_)[p.a] != (*otherLabels_)[p.b]) {
+            ++disagree_;
+            ++byLabels_[(*labels_)[p.a] * 256u + (*otherLabels_)[p.b]];
+        }
     }
+}
+
+std::vector<PairCounts::Disagreement> PairCounts::disagreements() const {
+    std::vector<Disagreement> found;
+    for (std::size_t k = 0; k < byLabels_.size(); ++k)
+        if (byLabels_[k] > 0)
+            found.push_back({static_cast<std::uint8_t>(k / 256), static_cast<std::uint8_t>(k % 256),
+                             byLabels_[k]});
+    std::stable_sort(found.begin(), found.end(), [](const Disagreement& x, const Disagreement& y) {
+        return x.pairs > y.pairs;
+    });
+    return found;
 }
 
 void PairCounts::blockEnds() {

@@ -27,6 +27,13 @@ class PairCounts final : public PairSink {
     std::uint64_t involved() const;
     std::uint64_t disagree() const { return disagree_; }
 
+    struct Disagreement {
+        std::uint8_t a = 0, b = 0;  // the label of a, of b
+        std::uint64_t pairs = 0;
+    };
+    // The pairs that disagree by their two labels, most pairs first (ties by a, then b).
+    std::vector<Disagreement> disagreements() const;
+
   private:
     bool oneSet_;
     const std::vector<std::uint8_t>* labels_;
@@ -37,6 +44,7 @@ class PairCounts final : public PairSink {
     std::vector<bool> block_;
     std::uint32_t blockFirst_ = 0;
     std::uint64_t pairs_ = 0, secondInvolved_ = 0, disagree_ = 0;
+    std::vector<std::uint64_t> byLabels_;  // 256 x 256, with labels: pairs by (label a, label b)
 };
 
 // The closest pairs, at most `limit` (ties to the smaller a, then b), each with a copy of

@@ -35,31 +35,37 @@ std::string labelOf(const std::vector<std::uint8_t>* labels, std::uint32_t i) {
     return labels ? std::to_string((*labels)[i]) : "-";
 }
 
+std::string nameOf(const ClassNames& names, const std::vector<std::uint8_t>* labels,
+                   std::uint32_t i) {
+    return labels ? names.of((*labels)[i]).value_or("-") : "-";
+}
+
 CellSize cellOf(const ImageShape& shape, const DisplayOptions& options) {
     ImageSet shapeOnly;
     static_cast<ImageShape&>(shapeOnly) = shape;
     return loadedCellSize(shapeOnly, options);
 }
 
-int rowHeightOf(const CellSize& cell) {
-    return std::max(cell.height, 3 * kLineHeight);
+int rowHeightOf(const CellSize& cell, bool named) {
+    return std::max(cell.height, (named ? 4 : 3) * kLineHeight);
 }
 
 }  // namespace
 
-std::uint32_t pairRowsThatFit(const ImageShape& shape, const DisplayOptions& options) {
+std::uint32_t pairRowsThatFit(const ImageShape& shape, const DisplayOptions& options, bool named) {
     return static_cast<std::uint32_t>((kMaxSheetSide + 1) /
-                                      (rowHeightOf(cellOf(shape, options)) + 1));
+                                      (rowHeightOf(cellOf(shape, options), named) + 1));
 }
 
 Result drawPairSheet(const PairSheetJob& job, const CanvasFor& canvasFor, PairSheet& out) {
     const HeldImages& first = *job.images;
     const CellSize cell = cellOf(first.shape, job.options);
-    const int rowHeight = rowHeightOf(cell);
+    const bool named = job.names && (job.labels || job.otherLabels);
+    const int rowHeight = rowHeightOf(cell, named);
     if (cell.width < 1 || 2 * cell.width + 2 + kTextWidth > kMaxSheetSide)
         return {Outcome::Problems, "the images are too wide to draw side by side"};
     const auto rows = static_cast<std::uint32_t>(
-        std::min<std::size_t>(job.pairs.size(), pairRowsThatFit(first.shape, job.options)));
+        std::min<std::size_t>(job.pairs.size(), pairRowsThatFit(first.shape, job.options, named)));
     out.drawn = rows;
     const int width = 2 * (cell.width + 1) + kTextWidth;
     out.sheet = Bitmap(width, std::max<int>(1, static_cast<int>(rows) * (rowHeight + 1) - 1));
@@ -85,6 +91,11 @@ Result drawPairSheet(const PairSheetJob& job, const CanvasFor& canvasFor, PairSh
             texts->TextOut(x, y + 1 + 2 * kLineHeight,
                            "labels " + labelOf(job.labels, p.a) + " / " +
                                labelOf(job.otherLabels ? job.otherLabels : job.labels, p.b));
+        if (named)
+            texts->TextOut(
+                x, y + 1 + 3 * kLineHeight,
+                nameOf(*job.names, job.labels, p.a) + " / " +
+                    nameOf(*job.names, job.otherLabels ? job.otherLabels : job.labels, p.b));
     }
     return {};
 }

@@ -9,16 +9,6 @@
 #include <filesystem>
 
 namespace tesselo {
-namespace {
-
-// A class name in a manifest's cell: no comma or line end.
-std::string cellOf(std::string name) {
-    for (char& c : name)
-        if (c == ',' || c == '\n' || c == '\r') c = '_';
-    return name;
-}
-
-}  // namespace
 
 Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
     ClassNames names;
@@ -75,7 +65,7 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
             if (failed = folder.write(file, png); !failed.ok()) return false;
             tell(job.progress, ++written, set.chosen.size());
             manifest += std::to_string(i) + "," + label + "," +
-                        (job.names ? cellOf(name.value_or("")) + "," : "") + file + "\n";
+                        (job.names ? asCsvCell(name.value_or("")) + "," : "") + file + "\n";
             if (manifest.size() >= (std::size_t{1} << 20) && !(failed = flushManifest()).ok())
                 return false;
         }

@@ -44,20 +44,22 @@ Result openable(const FileFacts& facts, const std::string& images) {
     return {};
 }
 
-// The plain set in a new cache folder, unpacked or a link to a plain source, then the record
-// of its source, which makes the entry whole.
+// A new cache folder with the record of its source, then the plain set under its own name,
+// unpacked or a link to a plain source; the set, moved there complete, makes the entry whole.
 Result placeSet(const std::string& images, const FileFacts& facts, const CacheSource& source,
-                const fs::path& folder, bool transpose) {
+                const fs::path& cached, bool transpose) {
+    const fs::path folder = cached.parent_path();
     if (Result r = makeCacheEntry(folder); !r.ok()) return r;
-    const fs::path cached = folder / "set.idx";
     std::error_code error;
-    if (facts.compression != Compression::None || transpose) {
-        if (Result r = unpack(images, cached.string(), false, transpose); !r.ok()) return r;
-    } else {
-        fs::create_symlink(fs::absolute(images, error), cached, error);
-        if (error) return unwritable(cached.string(), error.message());
-    }
-    return recordCacheSource(folder, source, fs::absolute(images, error).string());
+    const std::string name = cached.filename().string();
+    if (Result r = recordCacheSource(folder, source, name, fs::absolute(images, error).string());
+        !r.ok())
+        return r;
+    if (facts.compression != Compression::None || transpose)
+        return unpack(images, cached.string(), false, transpose);
+    fs::create_symlink(fs::absolute(images, error), cached, error);
+    if (error) return unwritable(cached.string(), error.message());
+    return {};
 }
 
 void addProblems(const FileFacts& facts, const std::string& name, ViewerSet& set) {
@@ -67,21 +69,38 @@ void addProblems(const FileFacts& facts, const std::string& name, ViewerSet& set
 
 }  // namespace
 
-std::optional<std::string> labelsBeside(const std::string& images) {
+LabelsBeside labelsBeside(const std::string& images) {
     const fs::path path(images);
     std::string name = path.filename().string();
-    const std::string original = name;
+    if (name.ends_with(".gz") || name.ends_with(".xz")) name.resize(name.size() - 3);
+    LabelsBeside beside;
+    std::string family = name;
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"images", "labels"},
                                    std::pair<std::string, std::string>{"idx3", "idx1"}})
-        for (std::size_t at; (at = name.find(from)) != std::string::npos;)
-            name.replace(at, from.size(), to);
-    if (name == original) return std::nullopt;
-    if (name.ends_with(".gz") || name.ends_with(".xz")) name.resize(name.size() - 3);
-    for (const char* compression : {"", ".gz", ".xz"}) {
-        const std::string candidate = (path.parent_path() / (name + compression)).string();
-        if (isRegularFile(candidate)) return candidate;
+        for (std::size_t at; (at = family.find(from)) != std::string::npos;)
+            family.replace(at, from.size(), to);
+    if (family != name) beside.tried.push_back(family);
+    if (endsInIdx(name)) {
+        const std::string stem = name.substr(0, name.size() - 4);
+        beside.tried.push_back(stem + "-labels.idx");
+        beside.tried.push_back(stem + ".labels.idx");
     }
-    return std::nullopt;
+    for (const std::string& tried : beside.tried)
+        for (const char* compression : {"", ".gz", ".xz"}) {
+            const std::string candidate = (path.parent_path() / (tried + compression)).string();
+            if (isRegularFile(candidate)) {
+                beside.found = candidate;
+                return beside;
+            }
+        }
+    return beside;
+}
+
+std::string triedNames(const std::vector<std::string>& tried) {
+    if (tried.empty()) return "no name to try: the name holds neither \"images\" nor \".idx\"";
+    std::string said = "tried ";
+    for (std::size_t k = 0; k < tried.size(); ++k) said += (k ? ", " : "") + tried[k];
+    return said + " (each plain, .gz or .xz)";
 }
 
 Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
@@ -90,9 +109,14 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
     if (!origin) return unreadable(job.images, error);
     if (Result r = checkCacheRoot(job.cacheRoot); !r.ok()) return r;
     const fs::path folder = fs::path(job.cacheRoot) / (origin->key + (job.transpose ? "-t" : ""));
-    const fs::path cached = folder / "set.idx";
-    set.labels = job.noLabels ? std::nullopt : job.labels ? job.labels : labelsBeside(job.images);
-    set.reused = isCacheEntry(folder, *origin);
+    const fs::path cached = folder / cachedSetName(job.images);
+    set.labels = job.noLabels ? std::nullopt : job.labels;
+    if (!job.noLabels && !job.labels) {
+        LabelsBeside beside = labelsBeside(job.images);
+        set.labels = beside.found;
+        set.labelsTried = std::move(beside.tried);
+    }
+    set.reused = isCacheEntry(folder, *origin, cached.filename().string());
     if (!set.reused) {
         const auto source = inspectFile(job.images, error, {.measureCompressedData = false});
         if (!source) return unreadable(job.images, error);
@@ -107,7 +131,7 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
             set.idx = job.images;
             return {};
         }
-        if (Result r = placeSet(job.images, *source, *origin, folder, job.transpose); !r.ok())
+        if (Result r = placeSet(job.images, *source, *origin, cached, job.transpose); !r.ok())
             return r;
     }
     const auto facts = inspectFile(cached.string(), error);
@@ -116,7 +140,7 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
     addProblems(*facts, job.images, set);
     set.idx = cached.string();
     // Ours, labels of an earlier open: made anew, never written through.
-    ::unlink((folder / "set.txt").c_str());
+    ::unlink((folder / cachedSideName(cached.filename().string())).c_str());
     if (!set.labels) return {};
     LabelsJob labels{.images = set.idx,
                      .labels = *set.labels,
@@ -138,14 +162,7 @@ Result clearCache(const std::string& cacheRoot, std::uint64_t& freed) {
         if (!it->is_directory(error) || it->is_symlink(error) ||
             !isCacheEntryName(it->path().filename().string()))
             continue;
-        for (fs::directory_iterator file(it->path(), error); !error && file != end;
-             file.increment(error)) {
-            if (!isCacheFileName(file->path().filename().string())) continue;
-            if (file->is_regular_file(error) && !file->is_symlink(error))
-                freed += file->file_size(error);
-            fs::remove(file->path(), error);
-        }
-        error.clear();
+        freed += removeCacheFiles(it->path());
         fs::remove(it->path(), error);  // only when nothing else is in it
         error.clear();
     }

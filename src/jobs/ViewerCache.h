@@ -25,20 +25,30 @@ struct OpenJob {
 };
 
 struct ViewerSet {
-    std::string idx;                    // what the viewer opens
-    std::optional<std::string> labels;  // the label file used
-    bool reused = false;                // the cache already held the set
-    std::vector<std::string> problems;  // what `check` would name, to be said
+    std::string idx;                       // what the viewer opens
+    std::optional<std::string> labels;     // the label file used
+    std::vector<std::string> labelsTried;  // the names looked for beside, when none was given
+    bool reused = false;                   // the cache already held the set
+    std::vector<std::string> problems;     // what `check` would name, to be said
 };
 
 // Problems (exit 1) for a set the viewer cannot open: a label file, a signature or sizes
 // it refuses, labels whose count differs.
 Result prepareForViewer(const OpenJob& job, ViewerSet& set);
 
-// The family's label file beside a set: its name with "images" replaced by "labels" and
-// "idx3" by "idx1", plain, .gz or .xz ("t10k-images-idx3-ubyte.gz" finds
-// "t10k-labels-idx1-ubyte.gz"); nothing when there is none.
-std::optional<std::string> labelsBeside(const std::string& images);
+// The label file beside a set, by the names this tool and the family give it, each plain,
+// .gz or .xz: the set's name with "images" replaced by "labels" and "idx3" by "idx1"
+// ("t10k-images-idx3-ubyte.gz" finds "t10k-labels-idx1-ubyte.gz"); and for "X.idx",
+// "X-labels.idx" (what subset --labels-out and relabel are shown writing) and
+// "X.labels.idx". The first found, and the names tried, bare, in that order.
+struct LabelsBeside {
+    std::optional<std::string> found;
+    std::vector<std::string> tried;
+};
+LabelsBeside labelsBeside(const std::string& images);
+
+// The names tried, in words: "tried A, B (each plain, .gz or .xz)".
+std::string triedNames(const std::vector<std::string>& tried);
 
 // Removes the folders this cache holds (and the cache folder when that leaves it empty);
 // `freed` gets the bytes their files took.

@@ -18,15 +18,19 @@ std::optional<ImageRange> parseRange(std::string_view text) {
     return range;
 }
 
-std::optional<std::bitset<256>> parseClasses(std::string_view text, const ClassNames* names) {
+std::optional<std::bitset<256>> parseClasses(std::string_view text, const ClassNames* names,
+                                             std::string* refused) {
     std::bitset<256> classes;
     std::string item;
     bool escaped = false;  // the item has a backslash escape: a name, never a number
     const auto take = [&]() -> bool {
         auto k = escaped ? std::nullopt : wholeNumber<std::uint64_t>(item);
         if (!k && names)
-            if (const auto label = names->labelOf(item)) k = *label;
-        if (!k || *k > 255) return false;
+            if (const auto label = names->labelOfWord(item)) k = *label;
+        if (!k || *k > 255) {
+            if (refused) *refused = item;
+            return false;
+        }
         classes.set(static_cast<std::size_t>(*k));
         item.clear();
         escaped = false;

@@ -45,6 +45,15 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> mappingLine(std::string_v
     return std::pair{*label, *code};
 }
 
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+const char* const kBuiltInLists[] = {"digits", "fashion-mnist"};
+
 }  // namespace
 
 std::optional<std::string> ClassNames::of(std::uint32_t label) const {
@@ -56,6 +65,27 @@ std::optional<std::uint32_t> ClassNames::labelOf(std::string_view name) const {
     for (std::uint32_t k = 0; k < names.size(); ++k)
         if (!names[k].empty() && names[k] == name) return k;
     return std::nullopt;
+}
+
+std::optional<std::uint32_t> ClassNames::labelOfWord(std::string_view word) const {
+    if (const auto label = labelOf(word)) return label;
+    const std::string wanted = lowered(word);
+    std::optional<std::uint32_t> found;
+    for (std::uint32_t k = 0; k < names.size(); ++k) {
+        if (names[k].empty()) continue;
+        if (lowered(names[k]) != wanted && lowered(asFolderName(names[k])) != wanted) continue;
+        if (found) return std::nullopt;  // two classes: the word names neither
+        found = k;
+    }
+    return found;
+}
+
+std::string ClassNames::listed() const {
+    std::string said;
+    for (std::uint32_t k = 0; k < names.size(); ++k)
+        if (!names[k].empty())
+            said += (said.empty() ? "" : ", ") + std::to_string(k) + " " + names[k];
+    return said.empty() ? "none is named" : said;
 }
 
 std::optional<std::uint32_t> ClassNames::labelOfFolder(std::string_view folder) const {
@@ -98,6 +128,13 @@ std::string asFolderName(std::string_view name) {
     return out;
 }
 
+std::string asCsvCell(std::string_view name) {
+    std::string cell(name);
+    for (char& c : cell)
+        if (c == ',' || c == '\n' || c == '\r') c = '_';
+    return cell;
+}
+
 Result parseClassNames(std::string_view text, ClassNames& out) {
     out.names.clear();
     // Labels are bytes: a line past the 256th can name no class.
@@ -133,6 +170,12 @@ std::optional<std::vector<std::string>> builtInClassNames(std::string_view sourc
     return std::nullopt;
 }
 
+std::string builtInListNames() {
+    std::string said;
+    for (const char* name : kBuiltInLists) said += (said.empty() ? "" : ", ") + std::string(name);
+    return said;
+}
+
 std::optional<std::string> shadowedFile(const std::string& source) {
     std::error_code error;
     if (!builtInClassNames(source) || !std::filesystem::exists(source, error)) return std::nullopt;
@@ -146,7 +189,12 @@ Result readClassNames(const std::string& source, ClassNames& names) {
         return {};
     }
     std::string text;
-    if (Result r = readWholeFile(source, text, kMaxClassNamesFile); !r.ok()) return r;
+    if (Result r = readWholeFile(source, text, kMaxClassNamesFile); !r.ok()) {
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(source, error)))
+            r.message += "; nor is it a built-in list of names: those are " + builtInListNames();
+        return r;
+    }
     if (Result r = parseClassNames(text, names); !r.ok())
         return {r.outcome, "\"" + source + "\" " + r.message};
     return {};

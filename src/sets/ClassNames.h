@@ -22,6 +22,12 @@ struct ClassNames {
     std::optional<std::string> of(std::uint32_t label) const;
     // The label of a name, or nothing when no class has it.
     std::optional<std::uint32_t> labelOf(std::string_view name) const;
+    // The label of a name as a user types it: a class's name itself, else the one class whose
+    // name, or whose folder name ("T-shirt_top"), matches ignoring the case of the letters A
+    // to Z; nothing when none, or more than one, matches so.
+    std::optional<std::uint32_t> labelOfWord(std::string_view word) const;
+    // The named classes, to be listed: "0 T-shirt/top, 1 Trouser, ...".
+    std::string listed() const;
     // The label of a folder: named by a class's name, or by that name as a folder name.
     std::optional<std::uint32_t> labelOfFolder(std::string_view folder) const;
     // The folder export gives the class: its name as a folder name, else its number.
@@ -37,17 +43,24 @@ std::optional<std::string> folderClash(const ClassNames& names);
 // ("T-shirt/top" gives "T-shirt_top"); empty for a name that cannot be one ("..").
 std::string asFolderName(std::string_view name);
 
+// A class name as a cell of the CSVs this tool writes, which are read back split at every
+// comma: commas and line ends become "_".
+std::string asCsvCell(std::string_view name);
+
 // A names file is small: 256 classes of short names.
 inline constexpr std::uint64_t kMaxClassNamesFile = std::uint64_t{1} << 20;
 
 // The built-in list of that name ("digits", "fashion-mnist"), or nothing.
 std::optional<std::vector<std::string>> builtInClassNames(std::string_view source);
+// The built-in lists' names, to be listed: "digits, fashion-mnist".
+std::string builtInListNames();
 
 // A built-in list's name, bare, is always the list, even when a file or folder of that name
 // is in the working folder ("./digits" names that): a note saying so when there is one.
 std::optional<std::string> shadowedFile(const std::string& source);
 
-// A built-in list by its name, else the file of that name (at most kMaxClassNamesFile).
+// A built-in list by its name, else the file of that name (at most kMaxClassNamesFile); a
+// name that is neither says which built-in lists there are.
 Result readClassNames(const std::string& source, ClassNames& names);
 
 // The names of a text, as a file holds them: at most 256 lines after the trailing blank ones.

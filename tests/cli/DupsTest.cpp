@@ -71,6 +71,8 @@ TEST(Dups, ALeakBetweenTwoSetsIsReportedInEveryForm) {
     EXPECT_NE(run.out.find("2 pairs found, 4 images involved, 0 pairs disagree on the label"),
               std::string::npos)
         << run.out;
+    EXPECT_NE(run.out.find("a is an image of " + images + ", b of " + other), std::string::npos)
+        << run.out;
     const std::string csv = "a,b,rms,label_a,label_b\n0,1,0.707,1,1\n1,3,0.000,2,2\n";
     EXPECT_EQ(readFile(dir / "pairs.csv"), Bytes(csv.begin(), csv.end()));
     const QImage sheet(QString::fromStdString((dir / "pairs.png").string()));
@@ -122,6 +124,7 @@ TEST(Dups, EachOutcomeEndsInItsExitCode) {
         {{"dups", images, "--count", "0"}, 2, "--count takes a whole number from 1"},
         {{"dups", images, "--near", "-1"}, 2, "--near takes 0 to 255"},
         {{"dups", images, "--other-labels", images}, 2, "--other-labels needs OTHER"},
+        {{"dups", images, "--names", "digits"}, 2, "--names needs --labels"},
         {{"dups", images, "--csv", images}, 2, "is the input itself"},
         {{"dups", (dir / "absent.idx").string()}, 3, "No such file"},
     };
@@ -130,6 +133,55 @@ TEST(Dups, EachOutcomeEndsInItsExitCode) {
         EXPECT_EQ(run.exit, c.exit) << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
     }
+}
+
+TEST(Dups, NamesGoIntoTheSummaryTheCsvAndTheMontage) {
+    const auto dir = freshDir("dups_names");
+    // Images 0 = 1 and 2 = 3, each pair of two classes; image 4 alone.
+    Bytes data = patternData(5, 8);
+    std::copy(data.begin(), data.begin() + 8, data.begin() + 8);
+    std::copy(data.begin() + 16, data.begin() + 24, data.begin() + 24);
+    const std::string images = writeFile(dir / "set.idx", idxBytes(0x803, {5, 2, 4}, data));
+    const std::string labels = writeFile(dir / "labels.idx", idxBytes(0x801, {5}, {0, 6, 6, 0, 1}));
+    const std::string names = writeText(dir / "names.txt", "top, short\n\n\n\n\n\nshirt\n");
+    struct Case {
+        std::string names;
+        const char* csv;
+        const char* disagree;
+    };
+    const Case cases[] = {
+        {"fashion-mnist",
+         "a,b,rms,label_a,label_b,name_a,name_b\n0,1,0.000,0,6,T-shirt/top,Shirt\n"
+         "2,3,0.000,6,0,Shirt,T-shirt/top\n",
+         "they disagree as label of a / label of b: 0 (T-shirt/top) / 6 (Shirt) 1, "
+         "6 (Shirt) / 0 (T-shirt/top) 1\n"},
+        {names,  // a comma in a name would split its cell
+         "a,b,rms,label_a,label_b,name_a,name_b\n0,1,0.000,0,6,top_ short,shirt\n"
+         "2,3,0.000,6,0,shirt,top_ short\n",
+         "0 (top, short) / 6 (shirt) 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        const Ran run = cli({"dups", images, "--labels", labels, "--names", c.names, "--csv",
+                             (dir / "pairs.csv").string(), "--montage",
+                             (dir / "pairs.png").string(), "--force"});
+        EXPECT_EQ(run.exit, 1) << run.out;
+        EXPECT_NE(run.out.find("2 pairs found, 4 images involved, 2 pairs disagree on the label\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(c.disagree), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("a and b are images of " + images + ", a the smaller number"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(readText(dir / "pairs.csv"), c.csv);
+        const QImage sheet(QString::fromStdString((dir / "pairs.png").string()));
+        EXPECT_EQ(sheet.height(), 2 * 52 + 1);  // two rows of four text lines: names the fourth
+    }
+    // Without --names, the CSV keeps the columns others read.
+    ASSERT_EQ(cli({"dups", images, "--labels", labels, "--csv", (dir / "plain.csv").string()}).exit,
+              1);
+    EXPECT_EQ(readText(dir / "plain.csv"),
+              "a,b,rms,label_a,label_b\n0,1,0.000,0,6\n2,3,0.000,6,0\n");
 }
 
 TEST(Dups, OutputsAreTheSameWhateverTheBlocksOfTheSearch) {

@@ -1,6 +1,8 @@
 // A set written as a NumPy array: the header numpy.load reads, then the chosen images.
 #include "jobs/Export.h"
 
+#include "support/Fixtures.h"
+
 #include <zip.h>
 
 #include "support/TenImages.h"
@@ -57,12 +59,13 @@ TEST(Npy, LabelsGoBesideTheImagesInStep) {
     EXPECT_EQ(exportNpy(job).outcome, Outcome::Usage);
 }
 
-TEST(Npz, AnArchiveOfImagesAndLabelsThatReadsBack) {
+TEST(Npz, AnArchiveOfImagesLabelsAndNamesThatReadsBack) {
     TenImages set("npz_export");
     ExportJob job{.images = set.images,
                   .out = (set.dir / "set.npz").string(),
                   .labels = set.labels,
                   .selection = {.range = ImageRange{4, 9}}};
+    job.names = writeText(set.dir / "names.txt", "cat\n\ngnu\n");
     const Result r = exportNpz(job);
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     int error = 0;
@@ -85,6 +88,45 @@ TEST(Npz, AnArchiveOfImagesAndLabelsThatReadsBack) {
     }
     EXPECT_EQ(entry("images.npy"), images);
     EXPECT_EQ(entry("labels.npy"), labels);
-    EXPECT_EQ(zip_get_num_entries(archive, 0), 2);
+    EXPECT_EQ(entry("names.npy"), npyStrings({"cat", "", "gnu"}));
+    EXPECT_EQ(zip_get_num_entries(archive, 0), 3);
     zip_close(archive);
+}
+
+TEST(Npy, NamesAreStringsOfFixedLengthInUtf32) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;
+        const char* descr;
+        std::u32string points;  // every string padded to the longest, one after another
+    };
+    const Case cases[] = {
+        {"ASCII, the shorter padded",
+         {"Bag", "T-shirt/top"},
+         "<U11",
+         std::u32string(U"Bag") + std::u32string(8, U'\0') + U"T-shirt/top"},
+        {"an unnamed class, and none longer", {"", ""}, "<U1", std::u32string(2, U'\0')},
+        {"no classes", {}, "<U1", U""},
+        {"two, three and four bytes in UTF-8",
+         {"\xc3\xa4\xe2\x82\xac\xf0\x9f\x90\x88"},
+         "<U3",
+         U"\u00e4\u20ac\U0001F408"},
+        {"bytes that are not UTF-8, each U+FFFD",
+         {"caf\xe9", "\xc0\xaf", "\xed\xa0\x80", "\xe2\x82"},
+         "<U4",
+         std::u32string(U"caf\uFFFD") + std::u32string(U"\uFFFD\uFFFD\0\0", 4) +
+             std::u32string(U"\uFFFD\uFFFD\uFFFD\0", 4) + std::u32string(U"\uFFFD\uFFFD\0\0", 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = npyStrings(c.names);
+        const std::string header = npyHeader({c.names.size()}, c.descr);
+        ASSERT_EQ(file.substr(0, header.size()), header);
+        EXPECT_NE(header.find("{'descr': '" + std::string(c.descr) + "', 'fortran_order': False"),
+                  std::string::npos);
+        std::string data;
+        for (const char32_t point : c.points)
+            for (int shift = 0; shift < 32; shift += 8) data += static_cast<char>(point >> shift);
+        EXPECT_EQ(file.substr(header.size()), data);
+    }
 }

@@ -91,3 +91,39 @@ TEST(ClassNames, ABareBuiltInNameIsTheListWhateverTheWorkingFolderHolds) {
     EXPECT_FALSE(shadowedFile("digits"));
     std::filesystem::current_path(previous);
 }
+
+TEST(ClassNames, AWordNamesAClassIgnoringCaseAndInItsFolderForm) {
+    ClassNames names;
+    ASSERT_TRUE(
+        parseClassNames("T-shirt/top\nCoat\ncoat\nAnkle boot\na:b\nA_B\nÄrmel\n", names).ok());
+    struct Case {
+        const char* word;
+        std::optional<std::uint32_t> label;
+    };
+    const Case cases[] = {
+        {"T-shirt/top", 0},
+        {"t-shirt/TOP", 0},
+        {"T-shirt_top", 0},
+        {"t-shirt_top", 0},
+        {"Coat", 1},
+        {"coat", 2},
+        {"COAT", std::nullopt},  // two classes: neither
+        {"ankle BOOT", 3},
+        {"Ankle_boot", std::nullopt},  // a space is kept in a folder
+        {"a_b", std::nullopt},         // "a:b" and "A_B" both have the folder "a_b" ignoring case
+        {"A_B", 5},
+        {"ärmel", std::nullopt},  // only A to Z ignore their case
+        {"Ärmel", 6},
+        {"", std::nullopt},
+        {"Coat ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(names.labelOfWord(c.word), c.label);
+    }
+    EXPECT_EQ(names.listed(), "0 T-shirt/top, 1 Coat, 2 coat, 3 Ankle boot, 4 a:b, 5 A_B, 6 Ärmel");
+    EXPECT_EQ(ClassNames{}.listed(), "none is named");
+    const Result r = readClassNames("fashion", names);
+    EXPECT_EQ(r.outcome, Outcome::Unreadable);
+    EXPECT_NE(r.message.find("those are digits, fashion-mnist"), std::string::npos) << r.message;
+}
