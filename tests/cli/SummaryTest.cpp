@@ -148,7 +148,8 @@ TEST(Summary, OneIsSaidInTheSingular) {
          "1 image written to"},
         {{"montage", one, "-o", (dir / "one.png").string()}, "1 image drawn into"},
         {{"dups", twins, "--drop-list", (dir / "drop.txt").string()},
-         "1 pair found, 2 images involved\n1 image to drop"},
+         "1 pair found, 2 images involved\n"},
+        {{"dups", twins, "--drop-list", (dir / "drop2.txt").string()}, "\n1 image to drop"},
         {{"--help"}, "a folder of PNG pictures, or a NumPy .npy or .npz array"},
     };
     for (const Case& c : cases) {
