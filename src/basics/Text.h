@@ -1,8 +1,10 @@
-// Small text rules the command line's readers share: a whole number written exactly, and a
-// code point as UTF-8.
+// Small text rules the readers share: a whole number written exactly, a code point as
+// UTF-8, and a word in hexadecimal digits.
 #pragma once
 
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,18 @@ inline void appendUtf8(std::string& out, char32_t point) {
         out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (point & 0x3F));
     }
+}
+
+// The word in upper-case hexadecimal digits, without a prefix: "803".
+inline std::string hexDigits(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+// The same after "0x": "0x803".
+inline std::string hexNumber(std::uint32_t value) {
+    return "0x" + hexDigits(value);
 }
 
 }  // namespace tesselo

@@ -13,6 +13,7 @@
 #include "jobs/PairReports.h"
 #include "jobs/PairSheet.h"
 #include "platform/BitmapCanvas.h"
+#include "platform/QtImage.h"
 #include "sets/LabelsFile.h"
 #include "sidefiles/SideFile.h"
 
@@ -54,7 +55,7 @@ Result writeSheet(const PairSheetJob& job, const std::string& path) {
     if (Result r = drawPairSheet(job, bitmapCanvas, sheet); !r.ok()) return r;
     std::vector<std::uint8_t> png;
     std::string error;
-    if (!encodePng(pictureOf(sheet.sheet), png, error))
+    if (!encodePng(wrapAsQImage(sheet.sheet), png, error))
         return {Outcome::Unwritable, "cannot encode the montage: " + error};
     OutputFile file(path);
     file.write(png);

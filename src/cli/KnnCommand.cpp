@@ -9,6 +9,7 @@
 #include "imageio/Pictures.h"
 #include "jobs/Knn.h"
 #include "platform/BitmapCanvas.h"
+#include "platform/QtImage.h"
 
 #include <thread>
 
@@ -121,7 +122,7 @@ int run(KnnOptions& o) {
     o.job.search.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     const auto encode = [&](const Bitmap& sheet, std::vector<std::uint8_t>& png) -> Result {
         std::string error;
-        if (!encodePng(pictureOf(sheet), png, error))
+        if (!encodePng(wrapAsQImage(sheet), png, error))
             return {Outcome::Unwritable, "cannot encode \"" + *o.job.montage + "\": " + error};
         return {};
     };

@@ -7,6 +7,7 @@
 #include "imageio/Pictures.h"
 #include "jobs/Montage.h"
 #include "platform/BitmapCanvas.h"
+#include "platform/QtImage.h"
 
 namespace tesselo::cli {
 namespace {
@@ -91,7 +92,7 @@ int runMontage(const QStringList& arguments) {
     if (!composed.ok()) return report(composed);
     std::vector<std::uint8_t> encoded;
     std::string error;
-    if (!encodePng(pictureOf(montage.sheet), encoded, error))
+    if (!encodePng(wrapAsQImage(montage.sheet), encoded, error))
         return report({Outcome::Unwritable, "cannot encode \"" + png + "\": " + error});
     OutputFile file(png);
     file.write(encoded);
