@@ -81,7 +81,7 @@ void itemsOf(FileFacts& f, std::uint64_t& expected, bool& overflow) {
                                       : ""));
         return;
     }
-    if (f.signature < 0x803 || f.signature > 0x805) {
+    if (h.verdict == HeaderVerdict::UnknownSignature) {
         f.problems.push_back("unknown signature " + hexNumber(f.signature) + " (" +
                              std::to_string(f.signature) + "): not 0x801, 0x803, 0x804 or 0x805");
         return;
