@@ -195,8 +195,8 @@ IdxHeader readIdxHeader(const ReadBytes& read) {
     std::array<std::uint8_t, kMaxHeaderBytes> start{};
     std::size_t got = read(std::span(start).first(4));
     if (got == 4) {
-        const std::uint32_t numDims =
-            headerWord(std::span(start).first<4>(), isBigEndianStart(start[0])) & 0xFF;
+        // The magic word alone tells how many sizes follow.
+        const std::uint32_t numDims = parseIdxHeader(std::span(start).first(4)).numDims;
         if (numDims <= kMaxDims) got += read(std::span(start).subspan(4, 4 * std::size_t{numDims}));
     }
     return parseIdxHeader(std::span(start).first(got));

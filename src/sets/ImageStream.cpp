@@ -24,8 +24,8 @@ Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& 
     if (!facts->viewerStreams)
         return {Outcome::Problems, "\"" + path + "\" is not an image set (0x803, 0x804 or 0x805)"};
 
-    auto s = std::make_unique<ImageStream>();
     if (!source) return unreadable(path, "the file could not be kept open");
+    auto s = std::make_unique<ImageStream>();
     s->header_ = facts->header;
     s->source_ = std::move(source);
     s->path_ = path;

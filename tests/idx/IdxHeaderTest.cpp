@@ -1,4 +1,5 @@
-// Header parsing: byte order, the report lines, the signature table and refused headers.
+// The header value type: parsing (byte order, the report lines, the signature table, refused
+// headers), reading to its end, encoding, and the layouts writers use.
 #include "idx/IdxHeader.h"
 
 #include "support/Fixtures.h"
