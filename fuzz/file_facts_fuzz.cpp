@@ -1,8 +1,11 @@
-// File inspection fed any file, plain or compressed: the facts hold together.
+// File inspection fed any file, plain or compressed: the facts hold together, and a source
+// handed on stands right after the header.
 #include "fuzz/TempFile.h"
 #include "sets/FileFacts.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -10,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     std::vector<std::uint8_t> labels;
     for (const bool measure : {true, false}) {
+        std::unique_ptr<tesselo::ByteSource> source;
         const auto facts = tesselo::inspectFile(
-            path, error, {.measureCompressedData = measure, .labels = &labels});
+            path, error, {.measureCompressedData = measure, .labels = &labels, .source = &source});
         if (!facts) {
             if (error.empty()) std::abort();
             continue;
@@ -19,6 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (facts->wholeItems > facts->announcedItems) std::abort();
         if (labels.size() > facts->announcedItems) std::abort();
         if (facts->viewerStreams && facts->isLabels()) std::abort();
+        const std::size_t start = facts->header.headerLength();
+        // Only a header read whole places the source past its sizes.
+        if (!source || !facts->header.sizesRead() ||
+            facts->compression != tesselo::Compression::None || start > size)
+            continue;
+        std::vector<std::uint8_t> next(std::min<std::size_t>(64, size - start));
+        if (tesselo::readFully(*source, next) != next.size()) std::abort();
+        if (!next.empty() && std::memcmp(next.data(), data + start, next.size()) != 0) std::abort();
     }
     return 0;
 }

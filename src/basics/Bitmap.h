@@ -25,6 +25,7 @@ class Bitmap {
     }
     std::uint32_t pixel(int x, int y) const { return ScanLine(y)[x]; }
     std::uint32_t* data() { return pixels_.get(); }
+    const std::uint32_t* data() const { return pixels_.get(); }
 
     // Fills the rectangle [x0, x1) x [y0, y1), cut to the bitmap.
     void fill(int x0, int y0, int x1, int y1, std::uint32_t colour);

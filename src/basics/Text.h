@@ -1,9 +1,10 @@
-// Small text rules the command line shares: a whole number written exactly, a code point as
-// UTF-8 and back, and a count with its noun.
+// Small text rules the readers and the command line share: a whole number written exactly,
+// a code point as UTF-8 and back, a word in hexadecimal digits, and a count with its noun.
 #pragma once
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,18 @@ inline std::u32string decodeUtf8(std::string_view text) {
 // "1 pair", "0 pairs", "2 pairs": the noun in the singular only for one.
 inline std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// The word in upper-case hexadecimal digits, without a prefix: "803".
+inline std::string hexDigits(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+// The same after "0x": "0x803".
+inline std::string hexNumber(std::uint32_t value) {
+    return "0x" + hexDigits(value);
 }
 
 }  // namespace tesselo

@@ -13,4 +13,10 @@ inline QImage wrapAsQImage(Bitmap& bitmap) {
                   static_cast<qsizetype>(bitmap.Width()) * 4, QImage::Format_RGB32);
 }
 
+// A read-only QImage over the bitmap's pixels (no copy); valid while the bitmap lives.
+inline QImage wrapAsQImage(const Bitmap& bitmap) {
+    return QImage(reinterpret_cast<const uchar*>(bitmap.data()), bitmap.Width(), bitmap.Height(),
+                  static_cast<qsizetype>(bitmap.Width()) * 4, QImage::Format_RGB32);
+}
+
 }  // namespace tesselo

@@ -1,4 +1,5 @@
 // tesselo-cli check IMAGES [--labels LABELS]: exit 0 when sound, 1 with every problem.
+#include "basics/Text.h"
 #include "cli/Cli.h"
 #include "sets/FileFacts.h"
 
@@ -8,10 +9,8 @@ namespace {
 std::vector<std::string> labelProblems(const FileFacts& images, const FileFacts& labels) {
     std::vector<std::string> problems;
     if (!labels.isLabels()) {
-        char text[64];
-        std::snprintf(text, sizeof text, "0x%X", labels.signature);
-        problems.push_back("this is not a label file: its signature is " + std::string(text) +
-                           ", not 0x801");
+        problems.push_back("this is not a label file: its signature is " +
+                           hexNumber(labels.signature) + ", not 0x801");
     } else if (images.itemBytes > 0 && labels.announcedItems != images.announcedItems) {
         problems.push_back("it announces " + std::to_string(labels.announcedItems) +
                            " labels for " + std::to_string(images.announcedItems) + " images");

@@ -5,6 +5,7 @@
 // some are.
 #include "basics/Text.h"
 #include "canvas/BitmapCanvas.h"
+#include "canvas/QtImage.h"
 #include "cli/Cli.h"
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
@@ -78,7 +79,7 @@ Result writeSheet(const PairSheetJob& job, const std::string& path) {
     if (Result r = drawPairSheet(job, bitmapCanvas, sheet); !r.ok()) return r;
     std::vector<std::uint8_t> png;
     std::string error;
-    if (!encodePng(pictureOf(sheet.sheet), png, error))
+    if (!encodePng(wrapAsQImage(sheet.sheet), png, error))
         return {Outcome::Unwritable, "cannot encode the montage: " + error};
     OutputFile file(path);
     file.write(png);

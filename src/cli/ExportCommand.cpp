@@ -69,7 +69,10 @@ int runExport(const QStringList& arguments) {
                   .selection = *chosen,
                   .force = parser.isSet(force)};
     if (parser.isSet(labels)) job.labels = path(parser.value(labels));
-    if (parser.isSet(namesOption)) job.names = path(parser.value(namesOption));
+    if (parser.isSet(namesOption)) {
+        job.names = path(parser.value(namesOption));
+        job.namesRead = names;
+    }
     job.transpose = parser.isSet(transpose);
     ProgressLine line("export", "images", parser.isSet(quiet));
     job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };

@@ -53,7 +53,10 @@ int runImport(const QStringList& arguments) {
     job.ignoreManifest = parser.isSet(ignoreManifest);
     ClassNames classNames;  // read first: a names problem is said before any work
     if (const auto failed = readNames(parser, names, classNames)) return *failed;
-    if (parser.isSet(names)) job.names = path(parser.value(names));
+    if (parser.isSet(names)) {
+        job.names = path(parser.value(names));
+        job.namesRead = std::move(classNames);
+    }
     if (parser.isSet(namesOut)) job.namesOut = path(parser.value(namesOut));
     ProgressLine line("import", "steps", parser.isSet(quiet));
     job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };

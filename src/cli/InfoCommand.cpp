@@ -1,4 +1,5 @@
 // tesselo-cli info FILE... [--json]: one block (or one JSON object) per file.
+#include "basics/Text.h"
 #include "cli/Cli.h"
 #include "sets/ClassNames.h"
 #include "sets/FileFacts.h"
@@ -7,12 +8,6 @@
 
 namespace tesselo::cli {
 namespace {
-
-std::string hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
 
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
@@ -87,7 +82,7 @@ std::string asText(const FileFacts& f, const ClassNames& names) {
     };
     line("compression", std::string(compressionName(f.compression)));
     line("byte order", f.swapBytes ? "big-endian" : "little-endian");
-    line("signature", std::to_string(f.signature) + " (" + hex(f.signature) + ")");
+    line("signature", std::to_string(f.signature) + " (" + hexNumber(f.signature) + ")");
     line("dimensions", dims.empty() ? "none read" : dims);
     if (f.isExtendedLabels())
         line("kind", "QMNIST extended labels: a row of 8 integers a label, the class first");

@@ -5,6 +5,7 @@
 // the vote (or without labels), 1 when some do not.
 #include "basics/Text.h"
 #include "canvas/BitmapCanvas.h"
+#include "canvas/QtImage.h"
 #include "cli/Cli.h"
 #include "imageio/Pictures.h"
 #include "jobs/Knn.h"
@@ -121,7 +122,7 @@ int run(KnnOptions& o) {
     o.job.search.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     const auto encode = [&](const Bitmap& sheet, std::vector<std::uint8_t>& png) -> Result {
         std::string error;
-        if (!encodePng(pictureOf(sheet), png, error))
+        if (!encodePng(wrapAsQImage(sheet), png, error))
             return {Outcome::Unwritable, "cannot encode \"" + *o.job.montage + "\": " + error};
         return {};
     };

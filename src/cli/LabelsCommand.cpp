@@ -44,7 +44,10 @@ int runLabels(const QStringList& arguments) {
     if (Result r = refuseCompressedSet(job.images, sideFile); !r.ok()) return report(r);
     ClassNames classNames;  // read first: a names problem is said before any work
     if (const auto failed = readNames(parser, names, classNames)) return *failed;
-    if (parser.isSet(names)) job.names = path(parser.value(names));
+    if (parser.isSet(names)) {
+        job.names = path(parser.value(names));
+        job.namesRead = std::move(classNames);
+    }
     Result result = writeLabelsSideFile(job, sideFile);
     if (result.outcome == Outcome::Done) printOut("wrote " + sideFile);
     if (result.outcome == Outcome::Problems) result.message += "; nothing was written";

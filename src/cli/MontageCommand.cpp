@@ -2,6 +2,7 @@
 // [--invert] [--rgb] [--labels LABELS]: a contact sheet drawn by the viewer's renderer.
 #include "basics/Text.h"
 #include "canvas/BitmapCanvas.h"
+#include "canvas/QtImage.h"
 #include "cli/Cli.h"
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
@@ -92,7 +93,7 @@ int runMontage(const QStringList& arguments) {
     if (!composed.ok()) return report(composed);
     std::vector<std::uint8_t> encoded;
     std::string error;
-    if (!encodePng(pictureOf(montage.sheet), encoded, error))
+    if (!encodePng(wrapAsQImage(montage.sheet), encoded, error))
         return report({Outcome::Unwritable, "cannot encode \"" + png + "\": " + error});
     OutputFile file(png);
     file.write(encoded);

@@ -1,6 +1,7 @@
 // Image bytes from the held buffer, or one image read from the file of a streamed set.
 #include "display/ImageSource.h"
 
+#include "idx/IdxHeader.h"
 #include "idx/ImageSet.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ SeekPlan planSeek(std::uint64_t offset) {
 }
 
 std::uint64_t streamOffset(std::uint32_t numDims, std::uint32_t index, std::uint64_t imageBytes) {
-    return (4 + 4 * std::uint64_t{numDims}) + std::uint64_t{index} * imageBytes;
+    return headerLengthOf(numDims) + std::uint64_t{index} * imageBytes;
 }
 
 std::span<const std::uint8_t> fetchImage(ImageSet& set, std::uint32_t index,

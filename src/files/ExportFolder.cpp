@@ -2,10 +2,11 @@
 // at the first entry the manifest does not account for.
 #include "files/ExportFolder.h"
 
+#include "basics/Text.h"
+#include "basics/TextLines.h"
+#include "files/ManifestCells.h"
 #include "files/Paths.h"
 #include "files/WholeFile.h"
-
-#include "basics/Text.h"
 
 #include <set>
 
@@ -17,21 +18,15 @@ namespace {
 
 // The picture a manifest line names, when the line is one export writes.
 std::optional<fs::path> exportedLine(std::string_view line, bool withName) {
-    std::string_view cells[4];
-    const std::size_t columns = withName ? 4 : 3;
-    // The first columns - 1 commas end the cells; a class folder may hold more.
-    for (std::size_t c = 0; c + 1 < columns; ++c) {
-        const std::size_t comma = line.find(',');
-        if (comma == std::string_view::npos) return std::nullopt;
-        cells[c] = line.substr(0, comma);
-        line.remove_prefix(comma + 1);
-    }
-    const std::string_view file = line;
-    const auto index = wholeNumber<std::uint32_t>(cells[0]);
-    const auto label = wholeNumber<unsigned>(cells[1]);
-    if (!index || (!cells[1].empty() && (!label || *label > 255))) return std::nullopt;
+    const auto cells = manifestCells(line, withName ? 4 : 3);
+    if (!cells) return std::nullopt;
+    const std::string_view file = cells->back();
+    const std::string_view labelCell = (*cells)[1];
+    const auto index = wholeNumber<std::uint32_t>(cells->front());
+    const auto label = wholeNumber<unsigned>(labelCell);
+    if (!index || (!labelCell.empty() && (!label || *label > 255))) return std::nullopt;
     const std::string picture = std::to_string(*index) + ".png";
-    if (cells[1].empty()) {
+    if (labelCell.empty()) {
         if (file != picture) return std::nullopt;
         return fs::path(picture);
     }
@@ -49,13 +44,11 @@ std::optional<std::vector<fs::path>> exportedFiles(std::string_view text) {
     if (!text.empty() && text.back() != '\n') return std::nullopt;
     std::vector<fs::path> files;
     std::optional<bool> withName;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find('\n', start);
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
+    TextLines lines(text);
+    for (std::string_view line; lines.next(line);) {
         if (!withName) {
-            if (line != "index,label,file" && line != "index,label,name,file") return std::nullopt;
-            withName = line.size() > std::string_view("index,label,file").size();
+            if (line != kManifestHeader && line != kNamedManifestHeader) return std::nullopt;
+            withName = line == kNamedManifestHeader;
             continue;
         }
         const auto file = exportedLine(line, *withName);
@@ -66,15 +59,20 @@ std::optional<std::vector<fs::path>> exportedFiles(std::string_view text) {
     return files;
 }
 
+namespace {
+
 std::optional<std::vector<fs::path>> listedFiles(const fs::path& dir) {
     std::string text;
     if (!readWholeFile((dir / "manifest.csv").string(), text).ok()) return std::nullopt;
     return exportedFiles(text);
 }
 
-std::optional<std::string> notAnExport(const fs::path& dir) {
+}  // namespace
+
+std::optional<std::string> notAnExport(const fs::path& dir, std::vector<fs::path>* listed) {
     // Without a readable manifest nothing in the folder is ours.
     const auto files = listedFiles(dir);
+    if (listed) *listed = files.value_or(std::vector<fs::path>{});
     std::set<fs::path> ours;
     if (files) ours.insert("manifest.csv");
     for (const fs::path& file : files ? *files : std::vector<fs::path>{})

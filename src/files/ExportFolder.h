@@ -18,13 +18,10 @@ namespace tesselo {
 // Nothing for any other text.
 std::optional<std::vector<std::filesystem::path>> exportedFiles(std::string_view manifest);
 
-// The files the manifest.csv in `dir` lists (see exportedFiles); nothing without one that
-// export wrote.
-std::optional<std::vector<std::filesystem::path>> listedFiles(const std::filesystem::path& dir);
-
 // What stands in the way of replacing `dir` as an earlier export, in words; nothing when it
 // holds exactly a manifest.csv of export and the pictures and class folders it lists (some
-// may be gone).
-std::optional<std::string> notAnExport(const std::filesystem::path& dir);
+// may be gone). The manifest is read once: `listed`, when given, gets the files it lists.
+std::optional<std::string> notAnExport(const std::filesystem::path& dir,
+                                       std::vector<std::filesystem::path>* listed = nullptr);
 
 }  // namespace tesselo

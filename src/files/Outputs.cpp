@@ -101,15 +101,17 @@ Result OutputFolder::commit() {
         return {};
     }
     if (errno != EEXIST) return unwritable(target_.string(), std::strerror(errno));
-    if (const auto inTheWay = notAnExport(target_))
+    // The plan found an earlier export here; what stands here now is checked again, and
+    // what its manifest lists is what goes.
+    std::vector<fs::path> old;
+    if (const auto inTheWay = notAnExport(target_, &old))
         return {Outcome::Unwritable,
                 named(target_) + " changed: " + *inTheWay + "; nothing was replaced"};
-    const auto old = listedFiles(target_);
     if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
         return unwritable(target_.string(), std::strerror(errno));
     // temp_ now holds the earlier export: remove exactly what its manifest lists.
     std::error_code error;
-    for (const fs::path& file : old ? *old : std::vector<fs::path>{})
+    for (const fs::path& file : old)
         for (fs::path p = file; !p.empty(); p = p.parent_path())
             fs::remove(temp_ / p, error);  // a folder goes once its pictures have gone
     fs::remove(temp_ / "manifest.csv", error);

@@ -1,9 +1,10 @@
 // Header parsing: every size product is checked against 32 bits, so nothing wraps.
 #include "idx/IdxHeader.h"
 
-#include "idx/ByteOrder.h"
+#include "basics/Text.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace tesselo {
@@ -18,12 +19,6 @@ std::optional<std::uint32_t> fits32(std::uint64_t value) {
 std::optional<std::uint32_t> product32(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     const auto ab = fits32(std::uint64_t{a} * b);
     return ab ? fits32(std::uint64_t{*ab} * c) : std::nullopt;
-}
-
-std::string hexUpper(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", value);
-    return text;
 }
 
 // Geometry of the accepted signatures; nullopt for every other signature.
@@ -70,17 +65,107 @@ std::optional<Geometry> geometryOf(std::uint32_t signature,
     return g;
 }
 
+// The geometry and the verdict of a header whose signature and sizes are all read.
+void settle(IdxHeader& h) {
+    const auto geometry = geometryOf(h.Signature, h.dims, h.problem);
+    if (!geometry) {
+        h.verdict = HeaderVerdict::UnknownSignature;
+        h.problem = "This is an uncknown signature: " + hexDigits(h.Signature) + " !";
+        return;
+    }
+    h.geometry = *geometry;
+    h.checkRgbCombine = h.Signature == 0x804;
+    const Geometry& g = *geometry;
+    const bool zero = g.SizeX == 0 || g.SizeY == 0 || g.Channels == 0;
+    h.verdict = h.problem.empty() ? HeaderVerdict::Accepted
+                : zero            ? HeaderVerdict::ZeroSize
+                                  : HeaderVerdict::BadGeometry;
+}
+
+IdxHeader headerOf(std::uint32_t signature, std::span<const std::uint32_t> sizes, bool swapBytes) {
+    IdxHeader h;
+    h.Signature = signature;
+    h.SwapBytes = swapBytes;
+    h.numDims = static_cast<std::uint32_t>(sizes.size());
+    std::copy(sizes.begin(), sizes.end(), h.dims.begin());
+    h.bytesSeen = h.headerLength();
+    settle(h);
+    return h;
+}
+
 }  // namespace
+
+std::uint32_t valueBytes(std::uint32_t signature) {
+    switch ((signature >> 8) & 0xFF) {
+        case 0x08:  // unsigned byte
+        case 0x09:  // signed byte
+            return 1;
+        case 0x0B:  // short
+            return 2;
+        case 0x0C:  // int
+        case 0x0D:  // float
+            return 4;
+        case 0x0E:  // double
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+std::vector<std::uint8_t> headerBytes(std::span<const std::uint32_t> words, bool swapBytes) {
+    std::vector<std::uint8_t> bytes(4 * words.size());
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        std::uint32_t word = words[k];
+        FixByteOrder(word, swapBytes);
+        std::memcpy(bytes.data() + 4 * k, &word, 4);
+    }
+    return bytes;
+}
+
+bool looksLikeIdx(std::span<const std::uint8_t> start) {
+    if (start.size() < 4) return false;
+    const std::uint32_t magic = headerWord(start.first<4>(), isBigEndianStart(start[0]));
+    return (magic >> 16) == 0 && valueBytes(magic) > 0 && (magic & 0xFF) > 0;
+}
+
+std::vector<std::uint8_t> IdxHeader::bytes() const {
+    std::vector<std::uint32_t> words{Signature};
+    words.insert(words.end(), dims.begin(), dims.begin() + numDims);
+    return headerBytes(words, SwapBytes);
+}
+
+IdxHeader IdxHeader::withCount(std::uint32_t count, bool transposed) const {
+    std::array<std::uint32_t, kMaxDims> sizes = dims;
+    sizes[0] = count;
+    const bool eachPlaneAnImage = Signature == 0x804 && dims[1] != 1 && dims[1] != 3;
+    if (eachPlaneAnImage || Signature == 0x805) sizes[1] = 1;
+    if (transposed && numDims >= 2) std::swap(sizes[numDims - 1], sizes[numDims - 2]);
+    return headerOf(Signature, std::span(sizes).first(numDims), SwapBytes);
+}
+
+IdxHeader IdxHeader::forImages(std::uint32_t count, const ImageShape& shape, bool swapBytes) {
+    if (shape.Channels == 1) {
+        const std::uint32_t sizes[] = {count, shape.SizeY, shape.SizeX};
+        return headerOf(0x803, sizes, swapBytes);
+    }
+    if (shape.Channels == 3) {
+        const std::uint32_t sizes[] = {count, 3, shape.SizeY, shape.SizeX};
+        return headerOf(0x804, sizes, swapBytes);
+    }
+    // 0x804 reads other plane counts as images of their own.
+    const std::uint32_t sizes[] = {count, 1, shape.Channels, shape.SizeY, shape.SizeX};
+    return headerOf(0x805, sizes, swapBytes);
+}
 
 IdxHeader parseIdxHeader(std::span<const std::uint8_t> start) {
     IdxHeader h;
+    h.bytesSeen = std::min(start.size(), kMaxHeaderBytes);
     if (start.size() < 4) {
         h.problem = "The file ends inside its header: it is too short to be an IDX file.";
         return h;
     }
     h.SwapBytes = isBigEndianStart(start[0]);
-    h.Signature = loadWord(start.first<4>());
-    FixByteOrder(h.Signature, h.SwapBytes);
+    h.Signature = headerWord(start.first<4>(), h.SwapBytes);
     h.report.push_back("Signature: " + std::to_string(h.Signature));
 
     h.numDims = h.Signature & 0xFF;
@@ -99,25 +184,22 @@ IdxHeader parseIdxHeader(std::span<const std::uint8_t> start) {
                         " sizes.";
             return h;
         }
-        h.dims[k] = loadWord(start.subspan(at).first<4>());
-        FixByteOrder(h.dims[k], h.SwapBytes);
+        h.dims[k] = headerWord(start.subspan(at).first<4>(), h.SwapBytes);
         h.report.push_back("Dim " + std::to_string(k) + ": " + std::to_string(h.dims[k]));
     }
-
-    const auto geometry = geometryOf(h.Signature, h.dims, h.problem);
-    if (!geometry) {
-        h.verdict = HeaderVerdict::UnknownSignature;
-        h.problem = "This is an uncknown signature: " + hexUpper(h.Signature) + " !";
-        return h;
-    }
-    h.geometry = *geometry;
-    h.checkRgbCombine = h.Signature == 0x804;
-    const Geometry& g = *geometry;
-    const bool zero = g.SizeX == 0 || g.SizeY == 0 || g.Channels == 0;
-    h.verdict = h.problem.empty() ? HeaderVerdict::Accepted
-                : zero            ? HeaderVerdict::ZeroSize
-                                  : HeaderVerdict::BadGeometry;
+    settle(h);
     return h;
+}
+
+IdxHeader readIdxHeader(const ReadBytes& read) {
+    std::array<std::uint8_t, kMaxHeaderBytes> start{};
+    std::size_t got = read(std::span(start).first(4));
+    if (got == 4) {
+        // The magic word alone tells how many sizes follow.
+        const std::uint32_t numDims = parseIdxHeader(std::span(start).first(4)).numDims;
+        if (numDims <= kMaxDims) got += read(std::span(start).subspan(4, 4 * std::size_t{numDims}));
+    }
+    return parseIdxHeader(std::span(start).first(got));
 }
 
 }  // namespace tesselo

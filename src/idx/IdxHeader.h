@@ -1,12 +1,16 @@
-// Parsing the IDX header: byte order, signature, dimension sizes, the report of what was
-// read, and the geometry of the set that the signature gives.
+// The IDX header as one value: decoded from a file's first bytes, encoded for a file to
+// write, its length, the layout each signature gives its sizes, and the geometry of the set.
+// Every reader and writer of IDX headers goes through it; the words in the file's byte
+// order (`swapBytes` true for a big-endian file, as the set state names it) are its codec.
 #pragma once
 
+#include "idx/ByteOrder.h"
 #include "idx/ImageSet.h"
 #include "idx/ImageShape.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +19,27 @@ namespace tesselo {
 
 // Longest header the reader looks at: the magic word and six sizes.
 inline constexpr std::size_t kMaxHeaderBytes = 4 + 4 * kMaxDims;
+
+// Bytes of a header of `numDims` sizes: the magic word and one word a size.
+constexpr std::uint64_t headerLengthOf(std::uint64_t numDims) {
+    return 4 + 4 * numDims;
+}
+
+// Bytes of one value of the data type in the magic word's second byte (unsigned or signed
+// bytes, short, int, float, double); 0 for a type the format does not have.
+std::uint32_t valueBytes(std::uint32_t signature);
+
+// Words to bytes and back, in a file's byte order.
+std::vector<std::uint8_t> headerBytes(std::span<const std::uint32_t> words, bool swapBytes);
+inline std::uint32_t headerWord(std::span<const std::uint8_t, 4> bytes, bool swapBytes) {
+    std::uint32_t word = loadWord(bytes);
+    FixByteOrder(word, swapBytes);
+    return word;
+}
+
+// Whether a content starting with these bytes is an IDX file at all: a magic word of two
+// zero bytes, a data type the format has and at least one dimension, in either byte order.
+bool looksLikeIdx(std::span<const std::uint8_t> start);
 
 // The shape of its images, how many there are, and the bytes of one.
 struct Geometry : ImageShape {
@@ -40,6 +65,7 @@ struct IdxHeader {
     bool SwapBytes = false;       // valid unless NoSignature
     std::uint32_t numDims = 0;
     std::array<std::uint32_t, kMaxDims> dims{};
+    std::size_t bytesSeen = 0;        // of the header's bytes, how many the file held
     std::vector<std::string> report;  // the lines for the header report, in order
     std::string problem;              // why a header is refused, for the user
     Geometry geometry;                // valid when Accepted
@@ -51,10 +77,29 @@ struct IdxHeader {
         return verdict == HeaderVerdict::UnknownSignature || verdict == HeaderVerdict::ZeroSize ||
                verdict == HeaderVerdict::BadGeometry || verdict == HeaderVerdict::Accepted;
     }
-    std::uint32_t headerLength() const { return 4 + 4 * numDims; }
+    std::uint32_t headerLength() const {
+        return static_cast<std::uint32_t>(headerLengthOf(numDims));
+    }
+    std::span<const std::uint32_t> sizes() const { return std::span(dims).first(numDims); }
+
+    // The header's bytes in its byte order: the magic word, then the sizes.
+    std::vector<std::uint8_t> bytes() const;
+    // The header of `count` images of this set's shape, in its signature and byte order: the
+    // first size becomes the count (for 0x804 whose planes are images of their own, the
+    // planes become 1; for 0x805 the second count becomes 1). With `transposed`, the last
+    // two sizes (rows and columns) are swapped.
+    IdxHeader withCount(std::uint32_t count, bool transposed = false) const;
+    // The header a set of `count` images of `shape` is written with: 0x803 for one plane,
+    // 0x804 for three, 0x805 (a count of 1 in its second size) for any other number.
+    static IdxHeader forImages(std::uint32_t count, const ImageShape& shape, bool swapBytes);
 };
 
 // Parses the first bytes of a file (at most kMaxHeaderBytes are looked at).
 IdxHeader parseIdxHeader(std::span<const std::uint8_t> start);
+
+// Reads a header through `read` (which fills as much of its span as the content still has)
+// exactly to its end: the magic word, then the sizes it announces, so the data follows.
+using ReadBytes = std::function<std::size_t(std::span<std::uint8_t>)>;
+IdxHeader readIdxHeader(const ReadBytes& read);
 
 }  // namespace tesselo

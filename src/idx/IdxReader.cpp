@@ -53,13 +53,10 @@ IdxLoad readIdxFile(const std::string& path) {
         return load;
     }
     load.opened = true;
-    std::array<std::uint8_t, kMaxHeaderBytes> start{};
-    const std::size_t got = file.read(start);
-    load.header = parseIdxHeader(std::span(start).first(got));
+    // Read exactly to the header's end, so the data follows.
+    load.header =
+        readIdxHeader([&file](std::span<std::uint8_t> bytes) { return file.read(bytes); });
     if (load.header.verdict != HeaderVerdict::Accepted) return load;
-    // Position after the header, which may be shorter than what was read.
-    file.seekStart();
-    file.seekForward(load.header.headerLength());
     readStorage(load, std::move(file));
     return load;
 }

@@ -2,7 +2,7 @@
 #include "idx/IdxWriter.h"
 
 #include "files/AtomicFile.h"
-#include "idx/HeaderWords.h"
+#include "idx/IdxHeader.h"
 
 namespace tesselo {
 namespace {
@@ -11,9 +11,9 @@ std::string failure(const std::string& path, const std::string& what) {
     return "Could not save \"" + path + "\": " + what + ".";
 }
 
+// The planes stacked as rows of one plane.
 std::vector<std::uint8_t> header(const ImageSet& set, std::uint32_t rows) {
-    const std::uint32_t words[] = {0x803, set.NumImages, rows, set.SizeX};
-    return headerBytes(words, set.SwapBytes);
+    return IdxHeader::forImages(set.NumImages, {set.SizeX, rows, 1}, set.SwapBytes).bytes();
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
-// Bitmaps as pictures: a cell bitmap or a contact sheet turned into a QImage, and that
-// encoded as a PNG.
+// Pictures encoded as PNG files in memory: the one PNG encoder of contact sheets (their
+// bitmaps through platform/QtImage.h) and of exported images.
 #pragma once
-
-#include "basics/Bitmap.h"
 
 #include <QImage>
 
@@ -11,9 +9,6 @@
 #include <vector>
 
 namespace tesselo {
-
-// A cell bitmap or sheet as a picture that shares nothing with it.
-QImage pictureOf(const Bitmap& bitmap);
 
 // The picture as a PNG file's bytes; false, with `error`, when it cannot be encoded.
 bool encodePng(const QImage& picture, std::vector<std::uint8_t>& png, std::string& error);

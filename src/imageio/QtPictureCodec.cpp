@@ -1,10 +1,11 @@
 // Row by row between planes and QImage's scan lines, which are padded to 4 bytes.
 #include "imageio/QtPictureCodec.h"
 
+#include "imageio/Pictures.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 
 #include <cstring>
 
@@ -36,16 +37,7 @@ QImage pictureOf(std::span<const std::uint8_t> image, const ImageShape& shape) {
 
 bool QtPictureCodec::encodePng(std::span<const std::uint8_t> image, const ImageShape& shape,
                                std::vector<std::uint8_t>& png, std::string& error) const {
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(pictureOf(image, shape))) {
-        error = writer.errorString().toStdString();
-        return false;
-    }
-    png.assign(encoded.begin(), encoded.end());
-    return true;
+    return tesselo::encodePng(pictureOf(image, shape), png, error);
 }
 
 bool QtPictureCodec::decode(std::span<const std::uint8_t> file, Picture& out,

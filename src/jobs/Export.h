@@ -28,6 +28,9 @@ struct ExportJob {
     // Class names: the PNG folders are named by them (characters no file name may hold
     // made "_"), and the manifest gains a name column.
     std::optional<std::string> names{};
+    // The names of that file as the command read them (so it is read once); without them
+    // the job reads the file.
+    std::optional<ClassNames> namesRead{};
     bool transpose = false;  // each image's rows become columns (EMNIST's files)
     Progress progress{};     // images written of those chosen
 };

@@ -7,7 +7,7 @@
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "files/WholeFile.h"
-#include "idx/HeaderWords.h"
+#include "idx/IdxHeader.h"
 #include "jobs/ClassFolders.h"
 #include "jobs/Manifest.h"
 #include "sets/LabelsFile.h"
@@ -147,8 +147,9 @@ Result label(const ImportJob& job, const ClassNames& manifestNames, std::vector<
              std::vector<std::string>& classNames) {
     std::optional<ClassNames> given;
     if (job.names) {
-        given.emplace();
-        if (Result r = readClassNames(*job.names, *given); !r.ok()) return r;
+        given = job.namesRead.value_or(ClassNames{});
+        if (!job.namesRead)
+            if (Result r = readClassNames(*job.names, *given); !r.ok()) return r;
     } else if (!manifestNames.names.empty()) {
         given = manifestNames;
     }
@@ -195,11 +196,9 @@ Result survey(const PictureCodec& codec, const std::vector<Source>& pictures, Si
 }
 
 std::vector<std::uint8_t> header(std::size_t count, Size size, bool colour, bool swapBytes) {
-    std::vector<std::uint32_t> words{colour ? 0x804u : 0x803u, static_cast<std::uint32_t>(count)};
-    if (colour) words.push_back(3);
-    words.push_back(static_cast<std::uint32_t>(size.height));
-    words.push_back(static_cast<std::uint32_t>(size.width));
-    return headerBytes(words, swapBytes);
+    const ImageShape shape{static_cast<std::uint32_t>(size.width),
+                           static_cast<std::uint32_t>(size.height), colour ? 3u : 1u};
+    return IdxHeader::forImages(static_cast<std::uint32_t>(count), shape, swapBytes).bytes();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "basics/Result.h"
 #include "files/Progress.h"
 #include "jobs/PictureCodec.h"
+#include "sets/ClassNames.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,9 @@ struct ImportJob {
     bool ignoreManifest = false;            // a folder written by export read as any folder
     std::optional<std::string> names{};     // class names that number word-named folders
     std::optional<std::string> namesOut{};  // where the class names go, in label order
+    // The names of `names` as the command read them (so it is read once); without them
+    // the job reads the file.
+    std::optional<ClassNames> namesRead{};
     Progress progress{};  // pictures read: each twice, once to check and once to write
 };
 

@@ -66,8 +66,8 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
     if (job.names) plan.addInput(*job.names);
     plan.addOutput(sideFile);
     if (Result r = plan.check(); !r.ok()) return r;
-    ClassNames names;
-    if (job.names)
+    ClassNames names = job.namesRead.value_or(ClassNames{});
+    if (job.names && !job.namesRead)
         if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
     if (Result r = namesFitRecords(names); !r.ok()) return r;
     std::uint64_t images = 0;

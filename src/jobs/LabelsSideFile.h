@@ -3,6 +3,7 @@
 #pragma once
 
 #include "basics/Result.h"
+#include "sets/ClassNames.h"
 
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@ struct LabelsJob {
     std::string labels{};
     std::optional<std::string> valuesCsv{};
     std::optional<std::string> names{};  // class names, after each label
+    // The names of that file as the command read them (so it is read once); without them
+    // the job reads the file.
+    std::optional<ClassNames> namesRead{};
     bool force = false;
 };
 

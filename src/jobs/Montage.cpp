@@ -22,14 +22,14 @@ namespace {
 ImageSet oneImageSet(const ImageStream& stream, const DisplayOptions& options, bool transpose) {
     const Geometry& g = stream.header().geometry;
     ImageSet set;
-    set.Signature = stream.header().signature;
+    set.Signature = stream.header().Signature;
     set.SizeX = transpose ? g.SizeY : g.SizeX;
     set.SizeY = transpose ? g.SizeX : g.SizeY;
     set.Channels = g.Channels;
     set.ImageSize = g.ImageSize;
     set.NumImages = 1;
-    set.NumDims = static_cast<std::uint32_t>(stream.header().dims.size());
-    std::copy(stream.header().dims.begin(), stream.header().dims.end(), set.Dims.begin());
+    set.NumDims = stream.header().numDims;
+    set.Dims = stream.header().dims;
     const std::uint64_t shown = std::min<std::uint64_t>(g.ImageSize, bytesShown(g, options));
     set.ImageData.emplace(static_cast<std::size_t>(shown));
     return set;

@@ -5,6 +5,7 @@
 #include "display/GridGeometry.h"
 #include "idx/ImageSet.h"
 #include "jobs/Montage.h"
+#include "jobs/SheetCells.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,21 +16,6 @@ namespace {
 
 constexpr int kTextWidth = 150;
 constexpr int kLineHeight = 13;
-
-// One image of a held set as a set of one image, for the cell renderer.
-ImageSet oneImage(const HeldImages& set, std::uint32_t i) {
-    ImageSet one;
-    one.Signature = set.shape.Channels == 1 ? 0x803 : 0x804;
-    one.SizeX = set.shape.SizeX;
-    one.SizeY = set.shape.SizeY;
-    one.Channels = set.shape.Channels;
-    one.ImageSize = set.imageBytes;
-    one.NumImages = 1;
-    one.ImageData.emplace(set.imageBytes);
-    const auto image = set.image(i);
-    std::copy(image.begin(), image.end(), one.ImageData->bytes().begin());
-    return one;
-}
 
 std::string labelOf(const std::vector<std::uint8_t>* labels, std::uint32_t i) {
     return labels ? std::to_string((*labels)[i]) : "-";
@@ -77,7 +63,8 @@ Result drawPairSheet(const PairSheetJob& job, const CanvasFor& canvasFor, PairSh
         const ImagePair& p = job.pairs[r];
         const int y = static_cast<int>(r) * (rowHeight + 1);
         if (r > 0) out.sheet.fill(0, y - 1, out.sheet.Width(), y, kGridLine);
-        ImageSet a = oneImage(first, p.a), b = oneImage(*job.partners, r);
+        ImageSet a = oneImageSet(first.shape, first.image(p.a));
+        ImageSet b = oneImageSet(job.partners->shape, job.partners->image(r));
         if (const auto bitmap = renderCell(a, 0, job.options, canvasFor))
             out.sheet.draw(*bitmap, 0, y, cell.width, cell.height);
         if (const auto bitmap = renderCell(b, 0, job.options, canvasFor))

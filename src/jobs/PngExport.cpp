@@ -1,6 +1,7 @@
 // Images streamed one by one into PNG files in a temporary folder, written plainly and
 // synced once, then the folder moved into place.
 #include "basics/Text.h"
+#include "files/ManifestCells.h"
 #include "files/Outputs.h"
 #include "jobs/Export.h"
 #include "jobs/ExportSteps.h"
@@ -11,8 +12,8 @@
 namespace tesselo {
 
 Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
-    ClassNames names;
-    if (job.names)
+    ClassNames names = job.namesRead.value_or(ClassNames{});
+    if (job.names && !job.namesRead)
         if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
     // Two classes in one folder could not be told apart again.
     if (job.names && job.labels)
@@ -32,7 +33,7 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
     const ImageShape shape = job.transpose ? transposedShape(stored) : stored;
     std::vector<std::uint8_t> turned;
     // The manifest goes out in pieces of a megabyte, so a long export holds no more.
-    std::string manifest = job.names ? "index,label,name,file\n" : "index,label,file\n";
+    std::string manifest = std::string(job.names ? kNamedManifestHeader : kManifestHeader) + "\n";
     const auto flushManifest = [&] {
         const std::span bytes(reinterpret_cast<const std::uint8_t*>(manifest.data()),
                               manifest.size());

@@ -1,6 +1,7 @@
 // A sheet's cells are drawn as the grid draws them: the same renderer, the same records.
 #include "jobs/SheetCells.h"
 
+#include "idx/IdxHeader.h"
 #include "sidefiles/SideFile.h"
 #include "sidefiles/StatisticWriter.h"
 
@@ -10,7 +11,7 @@ namespace tesselo {
 
 ImageSet oneImageSet(const ImageShape& shape, std::span<const std::uint8_t> image) {
     ImageSet one;
-    one.Signature = shape.Channels == 1 ? 0x803 : 0x804;
+    one.Signature = IdxHeader::forImages(1, shape, false).Signature;
     one.SizeX = shape.SizeX;
     one.SizeY = shape.SizeY;
     one.Channels = shape.Channels;

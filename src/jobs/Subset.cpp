@@ -38,8 +38,9 @@ Result writeSubset(const SubsetJob& job) {
         return r;
 
     OutputFile images(job.out);
-    images.write(headerFor(set.stream->header(), static_cast<std::uint32_t>(set.chosen.size()),
-                           job.transpose));
+    images.write(set.stream->header()
+                     .withCount(static_cast<std::uint32_t>(set.chosen.size()), job.transpose)
+                     .bytes());
     const auto write = transposing(
         job.transpose, set.stream->header().geometry,
         [&, bytesWritten = std::uint64_t{0}](std::span<const std::uint8_t> bytes) mutable {

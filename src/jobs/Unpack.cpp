@@ -4,7 +4,7 @@
 #include "compressed/ByteSource.h"
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
-#include "idx/HeaderWords.h"
+#include "idx/IdxHeader.h"
 #include "jobs/Transpose.h"
 #include "sets/ImageStream.h"
 
@@ -39,7 +39,7 @@ Result unpackTransposed(const std::string& in, const std::string& out, const Pro
     std::unique_ptr<ImageStream> stream;
     if (Result r = ImageStream::open(in, stream); !r.ok()) return r;
     OutputFile file(out);
-    file.write(headerFor(stream->header(), stream->count(), true));
+    file.write(stream->header().withCount(stream->count(), true).bytes());
     std::vector<std::uint8_t> image(stream->imageBytes()), turned;
     for (std::uint32_t i = 0; i < stream->count() && file.ok(); ++i) {
         if (!stream->next(image)) return stream->readFailure(in);

@@ -2,6 +2,7 @@
 #include "sets/ClassNames.h"
 
 #include "basics/Text.h"
+#include "basics/TextLines.h"
 #include "files/WholeFile.h"
 
 #include <filesystem>
@@ -15,15 +16,11 @@ namespace {
 std::vector<std::string_view> linesOf(std::string_view text, std::size_t most) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     std::vector<std::string_view> lines;
-    for (std::size_t start = 0; start <= text.size() && lines.size() <= most;) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
+    TextLines split(text);
+    for (std::string_view line; lines.size() <= most && split.next(line);) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
-        start = end + 1;
     }
-    if (text.empty()) lines.clear();
     return lines;
 }
 

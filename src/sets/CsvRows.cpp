@@ -62,8 +62,16 @@ bool isNumber(std::string_view cell) {
 
 }  // namespace
 
-CsvRows::CsvRows(std::string_view text) : text_(text) {
-    if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
+namespace {
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text;
+}
+
+}  // namespace
+
+CsvRows::CsvRows(std::string_view text) : lines_(withoutByteOrderMark(text)) {
     CsvRow first;
     if (!readLine(first)) return;
     if (isNumber(first.cells.front()))
@@ -79,15 +87,11 @@ std::optional<std::size_t> CsvRows::column(std::string_view name) const {
 }
 
 bool CsvRows::readLine(CsvRow& row) {
-    while (problem_.empty() && offset_ < text_.size()) {
-        const std::size_t feed = std::min(text_.find('\n', offset_), text_.size());
-        const std::string_view line = text_.substr(offset_, feed - offset_);
-        offset_ = feed + 1;
-        ++line_;
+    for (std::string_view line; problem_.empty() && lines_.next(line);) {
         if (trim(line).empty()) continue;
-        row.line = line_;
+        row.line = lines_.number();
         if (std::string why = splitCells(line, row.cells); !why.empty()) {
-            problem_ = "line " + std::to_string(line_) + ": " + why;
+            problem_ = "line " + std::to_string(row.line) + ": " + why;
             return false;
         }
         return true;

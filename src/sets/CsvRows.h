@@ -2,6 +2,8 @@
 // some of their rows): lines of comma-separated cells, read one row at a time.
 #pragma once
 
+#include "basics/TextLines.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,9 +38,7 @@ class CsvRows {
   private:
     bool readLine(CsvRow& row);
 
-    std::string_view text_;
-    std::size_t offset_ = 0;
-    std::size_t line_ = 0;
+    TextLines lines_;
     std::vector<std::string> header_;
     std::optional<CsvRow> first_;  // the first line when it is data, handed out first
     std::string problem_;

@@ -2,23 +2,16 @@
 // file, measured), and each problem said in words.
 #include "sets/FileFacts.h"
 
-#include "idx/HeaderWords.h"
+#include "basics/Text.h"
 #include "idx/IdxHeader.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace tesselo {
 namespace {
-
-std::string hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
 
 bool endsWith(std::string name, std::string_view suffix) {
     std::transform(name.begin(), name.end(), name.begin(),
@@ -26,66 +19,41 @@ bool endsWith(std::string name, std::string_view suffix) {
     return name.size() >= suffix.size() && name.ends_with(suffix);
 }
 
-// The header as the viewer's parser reads it; false (with a problem) when the file ends or
-// the sizes stop being read first. Bytes read past the header are data: `data` gets them.
-bool readHeader(ByteSource& source, FileFacts& f, IdxHeader& h, std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> start(kMaxHeaderBytes);
-    start.resize(readFully(source, start));
-    h = parseIdxHeader(start);
-    f.headerBytes = 4;
-    switch (h.verdict) {
-        case HeaderVerdict::NoSignature:
-            f.problems.push_back("the file ends inside its header: it holds " +
-                                 std::to_string(start.size()) +
-                                 " bytes, too few for the 4-byte magic word");
-            return false;
-        case HeaderVerdict::TooManyDimensions:
-            f.signature = h.Signature;
-            f.swapBytes = h.SwapBytes;
-            f.headerBytes = 4 + 4ull * (h.Signature & 0xFF);
-            f.problems.push_back("the magic word " + hex(f.signature) + " declares " +
-                                 std::to_string(h.Signature & 0xFF) +
-                                 " dimensions; at most 6 are read");
-            return false;
-        default:
-            break;
+// The header as the viewer's parser reads it, read to its end and no further; false (with
+// a problem) when the file ends or the sizes stop being read first.
+bool readHeader(ByteSource& source, FileFacts& f) {
+    f.header = readIdxHeader(
+        [&source](std::span<std::uint8_t> bytes) { return readFully(source, bytes); });
+    const IdxHeader& h = f.header;
+    if (h.verdict == HeaderVerdict::NoSignature) {
+        f.headerBytes = 4;
+        f.problems.push_back("the file ends inside its header: it holds " +
+                             std::to_string(h.bytesSeen) +
+                             " bytes, too few for the 4-byte magic word");
+        return false;
     }
     f.signature = h.Signature;
     f.swapBytes = h.SwapBytes;
     f.headerBytes = h.headerLength();
+    if (h.verdict == HeaderVerdict::TooManyDimensions) {
+        f.problems.push_back("the magic word " + hexNumber(f.signature) + " declares " +
+                             std::to_string(h.numDims) + " dimensions; at most 6 are read");
+        return false;
+    }
     if (h.verdict == HeaderVerdict::IncompleteHeader) {
         f.problems.push_back("the file ends inside its header: it declares " +
                              std::to_string(h.numDims) + " dimensions but holds " +
-                             std::to_string((start.size() - 4) / 4) + " sizes");
+                             std::to_string((h.bytesSeen - 4) / 4) + " sizes");
         return false;
     }
-    f.dimensions.assign(h.dims.begin(), h.dims.begin() + h.numDims);
-    data.assign(start.begin() + static_cast<std::ptrdiff_t>(f.headerBytes), start.end());
+    f.dimensions.assign(h.sizes().begin(), h.sizes().end());
     return true;
-}
-
-// Bytes of one value of the IDX data type in the magic word's second byte; 0 for a type
-// the format does not have.
-std::uint64_t valueBytes(std::uint32_t signature) {
-    switch ((signature >> 8) & 0xFF) {
-        case 0x08:  // unsigned byte
-        case 0x09:  // signed byte
-            return 1;
-        case 0x0B:  // short
-            return 2;
-        case 0x0C:  // int
-        case 0x0D:  // float
-            return 4;
-        case 0x0E:  // double
-            return 8;
-        default:
-            return 0;
-    }
 }
 
 // Announced items and the bytes of one, by the signature; problems for what the viewer
 // would refuse.
-void itemsOf(FileFacts& f, const IdxHeader& h, std::uint64_t& expected, bool& overflow) {
+void itemsOf(FileFacts& f, std::uint64_t& expected, bool& overflow) {
+    const IdxHeader& h = f.header;
     expected = valueBytes(f.signature);
     overflow = false;
     for (std::size_t k = 0; k < f.dimensions.size(); ++k) {
@@ -113,8 +81,8 @@ void itemsOf(FileFacts& f, const IdxHeader& h, std::uint64_t& expected, bool& ov
                                       : ""));
         return;
     }
-    if (f.signature < 0x803 || f.signature > 0x805) {
-        f.problems.push_back("unknown signature " + hex(f.signature) + " (" +
+    if (h.verdict == HeaderVerdict::UnknownSignature) {
+        f.problems.push_back("unknown signature " + hexNumber(f.signature) + " (" +
                              std::to_string(f.signature) + "): not 0x801, 0x803, 0x804 or 0x805");
         return;
     }
@@ -182,26 +150,26 @@ class LabelCounter {
     bool classProblem_ = false;
 };
 
-// `read` holds the data bytes that came with the header.
-void measureData(ByteSource& source, const OpenedSource& opened, FileFacts& f,
-                 const std::vector<std::uint8_t>& read, const Inspection& how) {
+// The source stands right after the header. True when the data was read.
+bool measureData(ByteSource& source, const OpenedSource& opened, FileFacts& f,
+                 const Inspection& how) {
     if (f.isLabels()) {  // the announced labels are counted by class, trailing bytes not
         LabelCounter counter(f, how);
-        counter.add(read);
         std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
         for (std::size_t n; (n = readFully(source, chunk)) > 0;)
             counter.add(std::span(chunk).first(n));
-        return;
+        return true;
     }
     if (opened.compression == Compression::None) {  // the data is never read
         f.dataBytes = opened.fileSize > f.headerBytes ? opened.fileSize - f.headerBytes : 0;
-        return;
+        return false;
     }
     if (!how.measureCompressedData) {
         f.expectedDataBytes.reset();  // not judged: nothing is known of the data's length
-        return;
+        return false;
     }
-    f.dataBytes = read.size() + source.skip(UINT64_MAX);
+    f.dataBytes = source.skip(UINT64_MAX);
+    return true;
 }
 
 void judgeData(FileFacts& f) {
@@ -255,15 +223,14 @@ std::optional<FileFacts> inspectFile(const std::string& path, std::string& error
     f.compression = opened.compression;
     judgeName(f);
     ByteSource& source = *opened.source;
-    IdxHeader header;
-    std::vector<std::uint8_t> read;
-    if (readHeader(source, f, header, read)) {
+    bool dataRead = false;
+    if (readHeader(source, f)) {
         std::uint64_t expected = 0;
         bool overflow = false;
-        itemsOf(f, header, expected, overflow);
+        itemsOf(f, expected, overflow);
         if (!overflow && valueBytes(f.signature) > 0) f.expectedDataBytes = expected;
         if (!how.headerOnly) {
-            measureData(source, opened, f, read, how);
+            dataRead = measureData(source, opened, f, how);
             judgeData(f);
         }
     }
@@ -272,6 +239,7 @@ std::optional<FileFacts> inspectFile(const std::string& path, std::string& error
         return std::nullopt;
     }
     f.warning = source.warning();
+    if (how.source && !dataRead) *how.source = std::move(opened.source);
     return f;
 }
 

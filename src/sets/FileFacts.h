@@ -5,6 +5,7 @@
 #pragma once
 
 #include "compressed/ByteSource.h"
+#include "idx/IdxHeader.h"
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,7 @@ struct FileFacts {
     std::string file;
     Compression compression = Compression::None;
     bool swapBytes = false;       // big-endian: the header words are stored swapped
+    IdxHeader header;             // as parsed; its verdict is the viewer's
     std::uint32_t signature = 0;  // valid when the file holds its magic word
     std::vector<std::uint32_t> dimensions;
     std::uint64_t headerBytes = 0;                   // what the header needs: 4 + 4 per dimension
@@ -61,6 +63,9 @@ struct Inspection {
     std::vector<ExtendedLabelRow>* rows = nullptr;
     // Only the header: the counts it announces, before a byte of the data is read.
     bool headerOnly = false;
+    // When the data is not read (a plain file, or a compressed one not measured): the opened
+    // source, standing right after the header, for the reader that goes on from there.
+    std::unique_ptr<ByteSource>* source = nullptr;
 };
 
 // A file that cannot be opened, or whose compressed data is damaged, gives nothing and

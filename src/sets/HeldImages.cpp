@@ -28,7 +28,7 @@ Result holdImages(const std::string& path, HeldImages& held) {
     return holdImages(*stream, path, held);
 }
 
-Result sameImageSize(const SetHeader& first, const std::string& firstPath, const SetHeader& second,
+Result sameImageSize(const IdxHeader& first, const std::string& firstPath, const IdxHeader& second,
                      const std::string& secondPath) {
     const Geometry& a = first.geometry;
     const Geometry& b = second.geometry;

@@ -39,7 +39,7 @@ Result holdImages(const std::string& path, HeldImages& held);
 
 // Whether two sets' images have one size (columns, rows and planes); Problems naming both
 // files when they do not.
-Result sameImageSize(const SetHeader& first, const std::string& firstPath, const SetHeader& second,
+Result sameImageSize(const IdxHeader& first, const std::string& firstPath, const IdxHeader& second,
                      const std::string& secondPath);
 
 }  // namespace tesselo

@@ -3,7 +3,6 @@
 // they copy, or the command fails and its outputs are not kept.
 #include "sets/ImageStream.h"
 
-#include "idx/HeaderWords.h"
 #include "sets/FileFacts.h"
 
 #include <algorithm>
@@ -13,9 +12,11 @@ namespace tesselo {
 
 Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& stream) {
     std::string error;
-    // A compressed set is not read through first: it is read once, as it is copied.
+    // A compressed set is not read through first: it is read once, as it is copied. The
+    // inspection's source stands right after the header, where the images start.
+    std::unique_ptr<ByteSource> source;
     const std::optional<FileFacts> facts =
-        inspectFile(path, error, {.measureCompressedData = false});
+        inspectFile(path, error, {.measureCompressedData = false, .source = &source});
     if (!facts) return {Outcome::Unreadable, "cannot read \"" + path + "\": " + error};
     if (const auto problems = facts->contentProblems(); !problems.empty())
         return {Outcome::Problems, "\"" + path + "\": " + problems.front() +
@@ -23,20 +24,10 @@ Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& 
     if (!facts->viewerStreams)
         return {Outcome::Problems, "\"" + path + "\" is not an image set (0x803, 0x804 or 0x805)"};
 
+    if (!source) return unreadable(path, "the file could not be kept open");
     auto s = std::make_unique<ImageStream>();
-    s->header_.signature = facts->signature;
-    s->header_.swapBytes = facts->swapBytes;
-    s->header_.dims = facts->dimensions;
-    OpenedSource opened = openSource(path);
-    if (!opened.source)
-        return {Outcome::Unreadable, "cannot read \"" + path + "\": " + opened.error};
-    std::vector<std::uint8_t> start(static_cast<std::size_t>(facts->headerBytes));
-    readFully(*opened.source, start);
-    const IdxHeader parsed = parseIdxHeader(start);
-    if (parsed.verdict != HeaderVerdict::Accepted)
-        return {Outcome::Problems, "\"" + path + "\": " + parsed.problem};
-    s->header_.geometry = parsed.geometry;
-    s->source_ = std::move(opened.source);
+    s->header_ = facts->header;
+    s->source_ = std::move(source);
     s->path_ = path;
     s->headerBytes_ = facts->headerBytes;
     stream = std::move(s);
@@ -191,18 +182,6 @@ bool ImageStream::rewind() {
     source_ = std::move(opened.source);
     position_ = 0;
     return true;
-}
-
-std::vector<std::uint8_t> headerFor(const SetHeader& header, std::uint32_t count, bool transposed) {
-    std::vector<std::uint32_t> words{header.signature};
-    words.insert(words.end(), header.dims.begin(), header.dims.end());
-    words[1] = count;
-    const bool eachPlaneAnImage =
-        header.signature == 0x804 && header.dims[1] != 1 && header.dims[1] != 3;
-    if (eachPlaneAnImage || header.signature == 0x805) words[2] = 1;
-    if (transposed && words.size() >= 3)
-        std::swap(words[words.size() - 1], words[words.size() - 2]);
-    return headerBytes(words, header.swapBytes);
 }
 
 }  // namespace tesselo

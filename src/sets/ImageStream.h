@@ -16,20 +16,16 @@
 
 namespace tesselo {
 
-struct SetHeader {
-    std::uint32_t signature = 0;
-    bool swapBytes = true;
-    std::vector<std::uint32_t> dims;
-    Geometry geometry;  // the viewer's reading: NumImages images of ImageSize bytes
-};
-
 class ImageStream {
   public:
     // Opens a set the viewer reads whose data is whole: a file with any problem `check`
-    // names is refused (Problems), one that cannot be read is Unreadable.
+    // names is refused (Problems), one that cannot be read is Unreadable. The file is opened
+    // and its header parsed once, by the inspection, which hands both on.
     static Result open(const std::string& path, std::unique_ptr<ImageStream>& stream);
 
-    const SetHeader& header() const { return header_; }
+    // The header as the file holds it; its geometry is the viewer's reading: NumImages
+    // images of ImageSize bytes.
+    const IdxHeader& header() const { return header_; }
     std::uint32_t count() const { return header_.geometry.NumImages; }
     std::uint32_t imageBytes() const { return header_.geometry.ImageSize; }
 
@@ -75,18 +71,11 @@ class ImageStream {
 
     std::string path_;
     std::uint64_t headerBytes_ = 0;
-    SetHeader header_;
+    IdxHeader header_;
     std::unique_ptr<ByteSource> source_;
     std::uint32_t position_ = 0;
     bool goesOn_ = false;      // bytes were found past the last image
     std::string reopenError_;  // why the file could not be read again from its start
 };
-
-// The header words of a set of `count` images with the shape of `header`, in its byte
-// order and signature: the first dimension becomes the count (for 0x804 with planes not 1
-// or 3, each plane an image, the planes become 1; for 0x805 the second count becomes 1).
-// With `transposed`, the last two sizes (rows and columns) are swapped.
-std::vector<std::uint8_t> headerFor(const SetHeader& header, std::uint32_t count,
-                                    bool transposed = false);
 
 }  // namespace tesselo

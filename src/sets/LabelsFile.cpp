@@ -2,7 +2,7 @@
 #include "sets/LabelsFile.h"
 
 #include "compressed/ByteSource.h"
-#include "idx/HeaderWords.h"
+#include "idx/IdxHeader.h"
 #include "sets/FileFacts.h"
 
 namespace tesselo {

@@ -1,6 +1,8 @@
 // Splitting lines and cells, and reading each cell as a whole number.
 #include "sets/ValuesCsv.h"
 
+#include "basics/TextLines.h"
+
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -46,13 +48,11 @@ std::string where(std::size_t line, std::size_t column) {
 ValuesCsv parseValuesCsv(std::string_view text, std::uint64_t maxRows) {
     ValuesCsv csv;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
-    std::size_t lineNumber = 0;
     std::size_t columns = 0;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t feed = text.find('\n', start);
-        const std::string_view line = trim(text.substr(start, feed - start));
-        start = feed == std::string_view::npos ? text.size() : feed + 1;
-        ++lineNumber;
+    TextLines lines(text);
+    for (std::string_view untrimmed; lines.next(untrimmed);) {
+        const std::string_view line = trim(untrimmed);
+        const std::size_t lineNumber = lines.number();
         if (line.empty()) continue;
         const auto parts = cells(line);
         std::vector<double> row;

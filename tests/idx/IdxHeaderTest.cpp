@@ -1,4 +1,5 @@
-// Header parsing: byte order, the report lines, the signature table and refused headers.
+// The header value type: parsing (byte order, the report lines, the signature table, refused
+// headers), reading to its end, encoding, and the layouts writers use.
 #include "idx/IdxHeader.h"
 
 #include "support/Fixtures.h"
@@ -139,4 +140,108 @@ TEST(IdxHeader, ZeroImagesAndHugeTotalsAreAccepted) {
     const IdxHeader big = parse(idxBytes(0x803, {0xFFFFFFFF, 0x100, 0x100}, {}));
     EXPECT_EQ(big.verdict, HeaderVerdict::Accepted);
     EXPECT_EQ(big.geometry.totalBytes(), 0xFFFFFFFFull * 0x10000);
+}
+
+// The header a writer makes decodes to what it was made from, in either byte order.
+TEST(IdxHeader, WhatIsEncodedDecodesTheSame) {
+    struct Case {
+        const char* name;
+        ImageShape shape;
+        Bytes expected;  // big-endian words
+    };
+    const Case cases[] = {
+        {"one plane is 0x803", {28, 14, 1}, idxBytes(0x803, {7, 14, 28}, {}, true)},
+        {"three planes are 0x804", {4, 2, 3}, idxBytes(0x804, {7, 3, 2, 4}, {}, true)},
+        {"five planes are 0x805", {4, 2, 5}, idxBytes(0x805, {7, 1, 5, 2, 4}, {}, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IdxHeader::forImages(7, c.shape, true).bytes(), c.expected);
+        for (const bool big : {true, false}) {
+            const IdxHeader made = IdxHeader::forImages(7, c.shape, big);
+            const IdxHeader read = parseIdxHeader(made.bytes());
+            EXPECT_EQ(read.verdict, HeaderVerdict::Accepted);
+            EXPECT_EQ(read.SwapBytes, big);
+            EXPECT_EQ(read.headerLength(), made.bytes().size());
+            EXPECT_EQ(std::vector(read.sizes().begin(), read.sizes().end()),
+                      std::vector(made.sizes().begin(), made.sizes().end()));
+            EXPECT_EQ(read.geometry.NumImages, 7u);
+            EXPECT_EQ(read.geometry.ImageSize, c.shape.imageBytes());
+        }
+    }
+}
+
+// A subset's header keeps the signature and shape of its set; the count is what changes.
+TEST(IdxHeader, ASubsetHeaderCountsItsImagesInTheSetsLayout) {
+    struct Case {
+        const char* name;
+        std::uint32_t signature;
+        std::vector<std::uint32_t> dims;
+        bool transposed;
+        std::vector<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"0x803", 0x803, {10, 2, 3}, false, {4, 2, 3}},
+        {"0x803 transposed", 0x803, {10, 2, 3}, true, {4, 3, 2}},
+        {"0x804 of three planes", 0x804, {10, 3, 2, 3}, false, {4, 3, 2, 3}},
+        {"0x804 whose planes are images", 0x804, {10, 5, 2, 3}, false, {4, 1, 2, 3}},
+        {"0x805's second count", 0x805, {10, 6, 1, 2, 3}, true, {4, 1, 1, 3, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IdxHeader set = parseIdxHeader(idxBytes(c.signature, c.dims, {}, false));
+        const IdxHeader subset = set.withCount(4, c.transposed);
+        EXPECT_EQ(subset.bytes(), idxBytes(c.signature, c.expected, {}, false));
+        EXPECT_EQ(subset.geometry.NumImages, 4u);
+        EXPECT_EQ(subset.geometry.ImageSize, set.geometry.ImageSize);
+    }
+}
+
+// Reading stops where the header ends, so what follows is the first image; a header of
+// too many dimensions stops after its magic word.
+TEST(IdxHeader, ReadingStopsAtTheHeadersEnd) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::size_t consumed;
+        HeaderVerdict verdict;
+    };
+    const Case cases[] = {
+        {"0x803 and its data", idxBytes(0x803, {1, 1, 2}, {7, 8}), 16, HeaderVerdict::Accepted},
+        {"0x805 and its data", idxBytes(0x805, {1, 1, 1, 1, 1}, {9}), 24, HeaderVerdict::Accepted},
+        {"seven dimensions", idxBytes(0x807, {1, 1, 1, 1, 1, 1, 1}, {}), 4,
+         HeaderVerdict::TooManyDimensions},
+        {"cut inside the sizes", Bytes{0, 0, 8, 3, 0, 0, 0, 1, 0, 0}, 10,
+         HeaderVerdict::IncompleteHeader},
+        {"shorter than its magic word", Bytes{0, 0}, 2, HeaderVerdict::NoSignature},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t at = 0;
+        const IdxHeader h = readIdxHeader([&](std::span<std::uint8_t> bytes) {
+            const std::size_t n = std::min(bytes.size(), c.file.size() - at);
+            std::copy_n(c.file.begin() + static_cast<std::ptrdiff_t>(at), n, bytes.begin());
+            at += n;
+            return n;
+        });
+        EXPECT_EQ(at, c.consumed);
+        EXPECT_EQ(h.verdict, c.verdict);
+        EXPECT_EQ(h.bytesSeen, c.consumed);
+    }
+}
+
+// The data type in the magic word's second byte: what one value takes, and whether a
+// content is an IDX file at all.
+TEST(IdxHeader, TheDataTypeTable) {
+    const std::pair<std::uint32_t, std::uint32_t> types[] = {
+        {0x0801, 1}, {0x0903, 1}, {0x0A03, 0}, {0x0B03, 2},
+        {0x0C02, 4}, {0x0D03, 4}, {0x0E03, 8}, {0x0F03, 0},
+    };
+    for (const auto& [signature, bytes] : types) {
+        SCOPED_TRACE(signature);
+        EXPECT_EQ(valueBytes(signature), bytes);
+        EXPECT_EQ(looksLikeIdx(idxBytes(signature, {1, 1, 1}, {}, true)), bytes > 0);
+    }
+    EXPECT_FALSE(looksLikeIdx(idxBytes(0x800, {}, {}, true)));  // no dimension
+    EXPECT_FALSE(looksLikeIdx(Bytes{0x1F, 0x8B, 0x08, 0x00}));  // a gzip stream
 }

@@ -139,6 +139,22 @@ TEST(RoundTrip, ForceReplacesAnEarlierExportAndNothingElse) {
     EXPECT_TRUE(std::filesystem::exists(dir / "named" / "," / "1.png"));
 }
 
+// The names the command read (and chose --class by) are the names the folders get: the
+// file is read once, so one that changes meanwhile cannot split the two.
+TEST(RoundTrip, ExportNamesFoldersByTheNamesTheCommandRead) {
+    const auto dir = freshDir("export_names_once");
+    ExportJob job{.images = writeFile(dir / "set.idx", idxBytes(0x803, {2, 1, 1}, {5, 6})),
+                  .out = (dir / "out").string(),
+                  .labels = writeFile(dir / "labels.idx", labelFile({0, 1})),
+                  .names = writeText(dir / "names.txt", "ant\nbee\n"),
+                  .namesRead = ClassNames{{"cat", "dog"}}};
+    const Result r = exportPngFolder(job, QtPictureCodec{});
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "cat" / "0.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "dog" / "1.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "ant"));
+}
+
 TEST(RoundTrip, ForceNeverRemovesWhatExportDidNotWrite) {
     // A user's folder holding the set itself, its labels and unrelated files, or an export
     // with one more file in it: refused, naming a file in the way, and left byte for byte.

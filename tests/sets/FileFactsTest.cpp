@@ -97,6 +97,37 @@ TEST(FileFacts, FactsOfASetInEitherByteOrderAndCompression) {
     }
 }
 
+// A reader that goes on from the inspection gets its source standing at the first image, and
+// its header parsed: the file is opened and its header read once. A file whose data the
+// inspection read (a label file) has nothing to hand on.
+TEST(FileFacts, TheSourceIsHandedOnAtTheFirstImage) {
+    const auto dir = freshDir("inspect_hand_on");
+    const Bytes set = idxBytes(0x804, {2, 3, 2, 2}, patternData(2, 12), false);
+    const std::pair<std::string, Bytes> files[] = {
+        {"set.idx", set}, {"set.idx.gz", gzipBytes(set)}, {"set.idx.xz", xzBytes(set)}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<ByteSource> source;
+        std::string error;
+        const auto f = inspectFile(writeFile(dir / name, bytes), error,
+                                   {.measureCompressedData = false, .source = &source});
+        ASSERT_TRUE(f) << error;
+        EXPECT_EQ(f->header.verdict, HeaderVerdict::Accepted);
+        EXPECT_EQ(f->header.geometry.NumImages, 2u);
+        EXPECT_EQ(f->header.geometry.ImageSize, 12u);
+        ASSERT_TRUE(source);
+        Bytes images(24);
+        EXPECT_EQ(readFully(*source, images), 24u);
+        EXPECT_EQ(images, patternData(2, 12));
+    }
+    std::unique_ptr<ByteSource> source;
+    std::string error;
+    const auto labels = inspectFile(writeFile(dir / "labels", idxBytes(0x801, {2}, {1, 2})), error,
+                                    {.measureCompressedData = false, .source = &source});
+    ASSERT_TRUE(labels) << error;
+    EXPECT_FALSE(source);
+}
+
 TEST(FileFacts, LabelFilesCountTheirClasses) {
     const auto dir = freshDir("inspect_labels");
     const Bytes labels = idxBytes(0x801, {6}, {3, 1, 3, 0, 3, 1, 9 /* trailing */});
