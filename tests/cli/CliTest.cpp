@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <span>
 
 using namespace tesselo;
 using namespace tesselo::fixtures;
@@ -20,7 +21,7 @@ const Bytes kLabels = idxBytes(0x801, {3}, {4, 0, 9});
 
 }  // namespace
 
-TEST(Cli, ExitCodes) {
+TEST(Cli, CheckAndInfoSayEachFaultWithItsExitCode) {
     const auto dir = freshDir("cli_exit_codes");
     const std::string set = writeFile(dir / "set.idx", kSet);
     const std::string labels = writeFile(dir / "labels.idx.gz", gzipBytes(kLabels));
@@ -141,7 +142,7 @@ TEST(Cli, EveryCommandHasHelpWithTheExitCodes) {
     }
 }
 
-TEST(Cli, InfoAsJson) {
+TEST(Cli, InfoJsonGivesEveryFactOnOneLine) {
     const auto dir = freshDir("cli_json");
     const std::string labels = writeFile(dir / "labels.xz", xzBytes(kLabels));
     const Ran run = cli({"info", "--json", labels});
@@ -190,22 +191,35 @@ TEST(Cli, FashionMnistDownloadsUnpackAndLabel) {
     for (const int count : counts) EXPECT_EQ(count, 1000);  // the test set's classes
 }
 
-TEST(Cli, PicturesAndSubsetsKeepTheExitCodes) {
-    const auto dir = freshDir("cli_part_two");
+namespace {
+
+// A command line, its exit code, words it must say, and the output that must (exit 0) or
+// must not exist after it.
+struct OutcomeCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exit;
+    const char* says;
+    const char* leaves;
+};
+
+void expectOutcomes(const std::filesystem::path& dir, std::span<const OutcomeCase> cases) {
+    for (const OutcomeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran run = cli(c.args);
+        EXPECT_EQ(run.exit, c.exit) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_EQ(std::filesystem::exists(dir / c.leaves), c.exit == 0) << c.leaves;
+    }
+}
+
+}  // namespace
+
+TEST(Cli, MontageDrawsTheSetOrSaysWhyNot) {
+    const auto dir = freshDir("cli_montage");
     const std::string set = writeFile(dir / "set.idx", kSet);
     const std::string labels = writeFile(dir / "labels.idx", kLabels);
-    std::filesystem::create_directories(dir / "taken");
-    // Class 0 named with a comma, class 4 in Latin-1 (not UTF-8), class 9 with a backslash.
-    const std::string names =
-        writeText(dir / "names.txt", "x,y\n\n\n\ncaf\xe9\n\n\n\n\nback\\slash\n");
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        int exit;
-        const char* says;
-        const char* leaves;  // the output that must (exit 0) or must not exist
-    };
-    const Case cases[] = {
+    const OutcomeCase cases[] = {
         {"montage",
          {"montage", set, "-o", (dir / "sheet.png").string(), "--labels", labels},
          0,
@@ -217,6 +231,16 @@ TEST(Cli, PicturesAndSubsetsKeepTheExitCodes) {
          "past the last image",
          "no.png"},
         {"montage without -o", {"montage", set}, 2, "-o OUT.png is required", "no.png"},
+    };
+    expectOutcomes(dir, cases);
+}
+
+TEST(Cli, ExportedPicturesImportBackToTheSameSet) {
+    const auto dir = freshDir("cli_pictures");
+    const std::string set = writeFile(dir / "set.idx", kSet);
+    const std::string labels = writeFile(dir / "labels.idx", kLabels);
+    std::filesystem::create_directories(dir / "taken");
+    const OutcomeCase cases[] = {
         {"npy", {"export", set, "--npy", (dir / "set.npy").string()}, 0, "3 images", "set.npy"},
         {"both outputs", {"export", set, "--npy", "a", "--png-dir", "b"}, 2, "exactly one", "a"},
         {"png folder exists",
@@ -234,6 +258,19 @@ TEST(Cli, PicturesAndSubsetsKeepTheExitCodes) {
          0,
          "3 pictures",
          "back.idx"},
+    };
+    expectOutcomes(dir, cases);
+    EXPECT_EQ(readFile(dir / "back.idx"), kSet);
+}
+
+TEST(Cli, SubsetsChooseClassesByNumberOrByAForgivingName) {
+    const auto dir = freshDir("cli_classes");
+    const std::string set = writeFile(dir / "set.idx", kSet);
+    const std::string labels = writeFile(dir / "labels.idx", kLabels);
+    // Class 0 named with a comma, class 4 in Latin-1 (not UTF-8), class 9 with a backslash.
+    const std::string names =
+        writeText(dir / "names.txt", "x,y\n\n\n\ncaf\xe9\n\n\n\n\nback\\slash\n");
+    const OutcomeCase cases[] = {
         {"subset past the end",
          {"subset", set, "-o", (dir / "part.idx").string(), "--range", "1:4"},
          1,
@@ -295,14 +332,7 @@ TEST(Cli, PicturesAndSubsetsKeepTheExitCodes) {
          "\"Trouser\",",
          "labels.idx"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Ran run = cli(c.args);
-        EXPECT_EQ(run.exit, c.exit) << run.out;
-        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
-        EXPECT_EQ(std::filesystem::exists(dir / c.leaves), c.exit == 0) << c.leaves;
-    }
-    EXPECT_EQ(readFile(dir / "back.idx"), kSet);
+    expectOutcomes(dir, cases);
     EXPECT_EQ(readFile(dir / "part-labels.idx"), idxBytes(0x801, {2}, {4, 9}));
     EXPECT_EQ(readFile(dir / "escaped-labels.idx"), kLabels);
 }
