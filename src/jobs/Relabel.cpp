@@ -60,6 +60,7 @@ Result applyRows(const RelabelJob& job, std::vector<std::uint8_t>& labels,
     std::string text;
     if (Result r = readWholeFile(job.changes, text); !r.ok()) return r;
     CsvRows rows(text);
+    if (!rows.problem().empty()) return problem("\"" + job.changes + "\", " + rows.problem());
     std::size_t indexAt = 0, labelAt = 0;
     if (Result r = columnsOf(rows, job, indexAt, labelAt); !r.ok()) return r;
     given.assign(labels.size(), 0);

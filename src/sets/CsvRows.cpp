@@ -21,6 +21,9 @@ std::string_view trim(std::string_view s) {
 // The cells of one line into `cells`; the problem's words when the line cannot be read.
 std::string splitCells(std::string_view line, std::vector<std::string>& cells) {
     cells.clear();
+    // A compressed or UTF-16 file read as text would give no number, or a header and no rows.
+    if (line.find('\0') != std::string_view::npos)
+        return "a NUL byte: lists and CSVs are plain text, not compressed or UTF-16";
     std::size_t at = 0;
     while (true) {
         while (at < line.size() && blank(line[at])) ++at;
@@ -80,9 +83,10 @@ std::optional<std::size_t> CsvRows::column(std::string_view name) const {
 
 bool CsvRows::readLine(CsvRow& row) {
     while (problem_.empty() && offset_ < text_.size()) {
-        const std::size_t feed = std::min(text_.find('\n', offset_), text_.size());
-        const std::string_view line = text_.substr(offset_, feed - offset_);
-        offset_ = feed + 1;
+        // A line ends at LF, CR LF, or a CR alone (a spreadsheet's "CSV (Macintosh)").
+        const std::size_t end = std::min(text_.find_first_of("\r\n", offset_), text_.size());
+        const std::string_view line = text_.substr(offset_, end - offset_);
+        offset_ = end + (text_.substr(end).starts_with("\r\n") ? 2 : 1);
         ++line_;
         if (trim(line).empty()) continue;
         row.line = line_;

@@ -16,7 +16,8 @@ struct CsvRow {
 };
 
 // A cell is trimmed of spaces and tabs; one in double quotes may hold commas ("" is a quote
-// inside it). Blank lines are passed over, and a byte-order mark at the start is skipped.
+// inside it). Lines end at LF, CR LF or a lone CR; blank lines are passed over, and a
+// byte-order mark at the start is skipped. A NUL byte is a problem: the file is no text.
 // The first line is the header, naming the columns, when its first cell is not a number;
 // a plain list of numbers has none.
 class CsvRows {
@@ -29,7 +30,8 @@ class CsvRows {
     // The column the header names so (exactly); nothing without a header or such a column.
     std::optional<std::size_t> column(std::string_view name) const;
     // The next row of data into `row`; false at the end or at a line that cannot be read,
-    // which problem() then names ("line N: ...").
+    // which problem() then names ("line N: ..."); a first line that cannot be read is named
+    // from the start, before any column is looked for.
     bool next(CsvRow& row);
     const std::string& problem() const { return problem_; }
 

@@ -37,6 +37,7 @@ Result readImageList(const std::string& path, const std::optional<std::string>& 
     std::string text;
     if (Result r = readWholeFile(path, text); !r.ok()) return r;
     CsvRows rows(text);
+    if (!rows.problem().empty()) return problem("\"" + path + "\", " + rows.problem());
     std::size_t at = 0;
     if (Result r = columnOf(rows, path, column, at); !r.ok()) return r;
     for (CsvRow row; rows.next(row);) {

@@ -96,6 +96,8 @@ TEST(Relabel, RowsThatCannotBeAppliedAreRefusedByTheirLine) {
         {"index,label\nx,2\n", "line 2: \"x\" is not an image number"},
         {"index,label\n1\n", "line 2: it has fewer columns than the header (1 of 2)"},
         {"index,label\n1,\"2\n", "changes.csv\", line 2: a quote is not closed"},
+        {"\"index,label\n1,2\n", "changes.csv\", line 1: a quote is not closed"},
+        {std::string("index,label\n1,2\0\n", 17), "changes.csv\", line 2: a NUL byte"},
         {"1,2\n", "has no header line; relabel needs the columns \"index\" and \"label\""},
         {"image,label\n1,2\n",
          "needs the columns \"index\" and \"label\"; its columns: image, label"},

@@ -44,6 +44,10 @@ TEST(CsvRows, AFirstLineThatIsNoNumberIsTheHeaderAndRowsKeepTheirLine) {
         {"a word first is a header", "index\n7\n", {"index"}, {{2, {"7"}}}},
         {"blank lines count but give no row", "\n\na,b\n \n1,2\n", {"a", "b"}, {{5, {"1", "2"}}}},
         {"cells are trimmed, CRLF too", " 4 ,\tx \r\n", {}, {{1, {"4", "x"}}}},
+        {"a lone CR ends a line, CR LF is one end",
+         "i\r5\r\r\n7\r",
+         {"i"},
+         {{2, {"5"}}, {4, {"7"}}}},
         {"a byte-order mark is skipped",
          "\xEF\xBB\xBFindex,label\n1,2",
          {"index", "label"},
@@ -70,6 +74,9 @@ TEST(CsvRows, AQuoteLeftOpenOrFollowedByTextStopsAtItsLine) {
     EXPECT_EQ(open.rows, (Rows{{2, {"1", "2"}}}));
     EXPECT_EQ(open.problem, "line 3: a quote is not closed");
     EXPECT_EQ(readAll("\"a\"b,c\n").problem, "line 1: text follows a closing quote");
+    const Read openFirst = readAll("\"index,label\n1,2\n");
+    EXPECT_EQ(openFirst.header, Cells{});
+    EXPECT_EQ(openFirst.problem, "line 1: a quote is not closed");
     CsvRows header("x,y\n");
     EXPECT_EQ(header.column("y"), 1u);
     EXPECT_EQ(header.column("Y"), std::nullopt);
@@ -110,6 +117,14 @@ TEST(ImageList, ProblemsNameTheFileAndTheLine) {
         {"1\n2\n", "b", "has no header line, so no column is named \"b\""},
         {"a\n\"1\n", {}, "list\", line 2: a quote is not closed"},
         {"4\n5\n", {}, "list\", line 2: five is refused"},
+        {"\"a,b\n1,2\n", "b", "list\", line 1: a quote is not closed"},
+        {std::string("\x1f\x8b\x08\0\x05\n", 6), {}, "list\", line 1: a NUL byte"},
+        {std::string("\xff\xfe"
+                     "5\0\r\0\n\0",
+                     8),
+         {},
+         "list\", line 1: a NUL byte"},
+        {std::string("3\n4\0\n", 5), {}, "list\", line 2: a NUL byte: lists and CSVs are"},
     };
     for (const Case& c : cases) {
         const std::string file = writeText(dir / "list", c.text);
