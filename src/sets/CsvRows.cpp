@@ -54,6 +54,14 @@ std::string splitCells(std::string_view line, std::vector<std::string>& cells) {
     }
 }
 
+// Whether a cell starts as a number does: a digit, after a sign or a point. A first line
+// that does ("5 7 9", "12a") is data whose problem is said, not a header hiding the list.
+bool startsAsNumber(std::string_view cell) {
+    if (cell.starts_with('+') || cell.starts_with('-')) cell.remove_prefix(1);
+    if (cell.starts_with('.')) cell.remove_prefix(1);
+    return !cell.empty() && cell.front() >= '0' && cell.front() <= '9';
+}
+
 // Whether a cell is written as a number, a whole one or not, of any sign.
 bool isNumber(std::string_view cell) {
     if (cell.starts_with('+')) cell.remove_prefix(1);
@@ -69,7 +77,7 @@ CsvRows::CsvRows(std::string_view text) : text_(text) {
     if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
     CsvRow first;
     if (!readLine(first)) return;
-    if (isNumber(first.cells.front()))
+    if (startsAsNumber(first.cells.front()) || isNumber(first.cells.front()))
         first_ = std::move(first);
     else
         header_ = std::move(first.cells);

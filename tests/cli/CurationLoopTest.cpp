@@ -240,6 +240,7 @@ TEST(CurationLoop, AListSavedAnyWayDropsItsImagesOrIsRefused) {
         {"CR LF, a byte-order mark, a header", text("\xEF\xBB\xBFimage\r\n1\r\n3\r\n"), 0,
          "3 images written"},
         {"CR alone", text("image\r1\r3\r"), 0, "3 images written"},
+        {"numbers on one line", text("1 3\n"), 1, "drop.txt\", line 1: \"1 3\" is not an image"},
         {"gzip-compressed", gzipBytes(text("1\n3\n")), 1, "drop.txt\", line 1: a NUL byte"},
         {"UTF-16",
          text(std::string_view("\xFF\xFE"
