@@ -8,6 +8,9 @@
 namespace tesselo {
 namespace {
 
+// A line of commas alone would otherwise hold a cell for each byte: 40 times the file.
+constexpr std::size_t kMaxCells = 4096;
+
 bool blank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
@@ -50,6 +53,9 @@ std::string splitCells(std::string_view line, std::vector<std::string>& cells) {
         }
         cells.push_back(std::move(cell));
         if (at >= line.size()) return {};
+        if (cells.size() == kMaxCells)
+            return "more than " + std::to_string(kMaxCells) +
+                   " cells; a list or CSV read here has fewer";
         ++at;  // the comma
     }
 }

@@ -17,7 +17,8 @@ struct CsvRow {
 
 // A cell is trimmed of spaces and tabs; one in double quotes may hold commas ("" is a quote
 // inside it). Lines end at LF, CR LF or a lone CR; blank lines are passed over, and a
-// byte-order mark at the start is skipped. A NUL byte is a problem: the file is no text.
+// byte-order mark at the start is skipped. A NUL byte is a problem: the file is no text;
+// so is a line of more than 4096 cells.
 // The first line is the header, naming the columns, when its first cell neither is nor
 // starts with a number (a digit, after a sign or a point); a plain list of numbers has none.
 class CsvRows {

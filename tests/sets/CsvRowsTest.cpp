@@ -86,6 +86,18 @@ TEST(CsvRows, AQuoteLeftOpenOrFollowedByTextStopsAtItsLine) {
     EXPECT_EQ(header.column("Y"), std::nullopt);
 }
 
+// A line of commas alone held a cell for each byte, 40 times the file: 4096 cells is the most.
+TEST(CsvRows, ALineHoldsAtMost4096Cells) {
+    const std::string whole = "7" + std::string(4095, ',') + "\n";
+    const Read read = readAll(whole + whole);
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.rows[1].second.size(), 4096u);
+    EXPECT_EQ(read.problem, "");
+    const Read over = readAll(whole + "7" + std::string(4096, ',') + "\n" + whole);
+    EXPECT_EQ(over.rows.size(), 1u);
+    EXPECT_EQ(over.problem, "line 2: more than 4096 cells; a list or CSV read here has fewer");
+}
+
 TEST(ImageList, NumbersOfAListOrAColumnInTheFilesOrder) {
     const auto dir = freshDir("image_list");
     const std::string dups = writeText(dir / "dups.csv", "a,b,rms\n0,7,0.000\n2,3,1.5\n0,3,2\n");
