@@ -122,6 +122,10 @@ bool CsvRows::next(CsvRow& row) {
     return readLine(row);
 }
 
+bool digitsOnly(std::string_view cell) {
+    return !cell.empty() && cell.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 std::string lineOf(const std::string& file, std::size_t line) {
     return "\"" + file + "\", line " + std::to_string(line) + ": ";
 }

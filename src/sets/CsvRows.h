@@ -47,6 +47,10 @@ class CsvRows {
     std::string problem_;
 };
 
+// Whether a cell is digits only: a whole number, perhaps past every integer type, to be said
+// as too large rather than as no number.
+bool digitsOnly(std::string_view cell);
+
 // The words that say which line a problem is on: `"FILE", line N: `.
 std::string lineOf(const std::string& file, std::size_t line);
 

@@ -87,6 +87,9 @@ TEST(Relabel, RowsThatCannotBeAppliedAreRefusedByTheirLine) {
     const Case cases[] = {
         {"index,label\n1,2\n10,1\n", "changes.csv\", line 3: image 10 is past the last label"},
         {"index,label\n1,256\n", "line 2: label 256 is past 255"},
+        {"index,label\n1,99999999999999999999\n", "line 2: label 99999999999999999999 is past 255"},
+        {"index,label\n99999999999999999999,1\n",
+         "line 2: image 99999999999999999999 is past the last label (10 labels)"},
         {"index,label\n1,-1\n", "line 2: \"-1\" is not a label"},
         {"index,label\n1,Coat\n",
          "line 2: \"Coat\" is not a label (a number from 0 to 255; "

@@ -126,6 +126,9 @@ TEST(ImageList, ProblemsNameTheFileAndTheLine) {
     };
     const Case cases[] = {
         {"1\n10\n", {}, "list\", line 2: image 10 is past the last image (10 images)"},
+        {"1\n18446744073709551616\n",
+         {},
+         "list\", line 2: image 18446744073709551616 is past the last image (10 images)"},
         {"index\n1\nx\n", {}, "list\", line 3: \"x\" is not an image number"},
         {"1\n-2\n", {}, "list\", line 2: \"-2\" is not an image number"},
         {"a,b\n1,2\n3\n", "b", "list\", line 3: it has no column 2"},
