@@ -1,5 +1,6 @@
 // Lists and CSVs fed any text: rows come in the order of their lines, each with a cell at
-// least; a list's numbers are images of the set, whichever column is read.
+// least and at most 4096, none holding a NUL byte, CR or LF; a list's numbers are
+// images of the set, whichever column is read.
 #include "fuzz/TempFile.h"
 #include "sets/CsvRows.h"
 #include "sets/ImageList.h"
@@ -15,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CsvRows rows(text);
     std::size_t last = 0;
     for (CsvRow row; rows.next(row);) {
-        if (row.line <= last || row.cells.empty()) std::abort();
+        if (row.line <= last || row.cells.empty() || row.cells.size() > 4096) std::abort();
+        for (const std::string& cell : row.cells)
+            if (cell.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
+                std::abort();
         last = row.line;
     }
     const std::string file = fuzzFile(data + 1, size - 1);

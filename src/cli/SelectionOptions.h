@@ -24,7 +24,7 @@ struct SelectionOptions {
     QCommandLineOption indices{"indices",
                                "Only the images FILE lists, in its order (each once): a plain "
                                "list, one number a line, or a CSV, whose first line is a header "
-                               "when it is not a number.",
+                               "when it does not start with a number.",
                                "FILE"};
     QCommandLineOption drop{"drop",
                             "Not the images FILE lists, in any order, repeats allowed: a plain "

@@ -49,7 +49,8 @@ std::string labelOf(const std::string& cell, const ClassNames* names, std::uint8
         label = static_cast<std::uint8_t>(*number);
         return {};
     }
-    if (number) return "label " + cell + " is past 255, the largest a label file holds";
+    if (number || digitsOnly(cell))
+        return "label " + cell + " is past 255, the largest a label file holds";
     return "\"" + cell + "\" is not a label (a number from 0 to 255" +
            (names ? ", or a class name)" : "; class names need --names)");
 }
@@ -60,6 +61,7 @@ Result applyRows(const RelabelJob& job, std::vector<std::uint8_t>& labels,
     std::string text;
     if (Result r = readWholeFile(job.changes, text); !r.ok()) return r;
     CsvRows rows(text);
+    if (!rows.problem().empty()) return problem("\"" + job.changes + "\", " + rows.problem());
     std::size_t indexAt = 0, labelAt = 0;
     if (Result r = columnsOf(rows, job, indexAt, labelAt); !r.ok()) return r;
     given.assign(labels.size(), 0);
@@ -71,8 +73,9 @@ Result applyRows(const RelabelJob& job, std::vector<std::uint8_t>& labels,
                            std::to_string(rows.header().size()) + ")");
         const std::string& cell = row.cells[indexAt];
         const auto image = wholeNumber<std::uint64_t>(cell);
-        if (!image) return problem(where + "\"" + cell + "\" is not an image number");
-        if (*image >= labels.size())
+        if (!image && !digitsOnly(cell))
+            return problem(where + "\"" + cell + "\" is not an image number");
+        if (!image || *image >= labels.size())
             return problem(where + "image " + cell + " is past the last label (" +
                            std::to_string(labels.size()) + " labels)");
         std::uint8_t label = 0;

@@ -8,6 +8,9 @@
 namespace tesselo {
 namespace {
 
+// A line of commas alone would otherwise hold a cell for each byte: 40 times the file.
+constexpr std::size_t kMaxCells = 4096;
+
 bool blank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
@@ -21,6 +24,9 @@ std::string_view trim(std::string_view s) {
 // The cells of one line into `cells`; the problem's words when the line cannot be read.
 std::string splitCells(std::string_view line, std::vector<std::string>& cells) {
     cells.clear();
+    // A compressed or UTF-16 file read as text would give no number, or a header and no rows.
+    if (line.find('\0') != std::string_view::npos)
+        return "a NUL byte: lists and CSVs are plain text, not compressed or UTF-16";
     std::size_t at = 0;
     while (true) {
         while (at < line.size() && blank(line[at])) ++at;
@@ -47,8 +53,19 @@ std::string splitCells(std::string_view line, std::vector<std::string>& cells) {
         }
         cells.push_back(std::move(cell));
         if (at >= line.size()) return {};
+        if (cells.size() == kMaxCells)
+            return "more than " + std::to_string(kMaxCells) +
+                   " cells; a list or CSV read here has fewer";
         ++at;  // the comma
     }
+}
+
+// Whether a cell starts as a number does: a digit, after a sign or a point. A first line
+// that does ("5 7 9", "12a") is data whose problem is said, not a header hiding the list.
+bool startsAsNumber(std::string_view cell) {
+    if (cell.starts_with('+') || cell.starts_with('-')) cell.remove_prefix(1);
+    if (cell.starts_with('.')) cell.remove_prefix(1);
+    return !cell.empty() && cell.front() >= '0' && cell.front() <= '9';
 }
 
 // Whether a cell is written as a number, a whole one or not, of any sign.
@@ -71,10 +88,12 @@ std::string_view withoutByteOrderMark(std::string_view text) {
 
 }  // namespace
 
-CsvRows::CsvRows(std::string_view text) : lines_(withoutByteOrderMark(text)) {
+// A line ends at LF, CR LF, or a CR alone (a spreadsheet's "CSV (Macintosh)").
+CsvRows::CsvRows(std::string_view text)
+    : lines_(withoutByteOrderMark(text), LineBreaks::AnyConvention) {
     CsvRow first;
     if (!readLine(first)) return;
-    if (isNumber(first.cells.front()))
+    if (startsAsNumber(first.cells.front()) || isNumber(first.cells.front()))
         first_ = std::move(first);
     else
         header_ = std::move(first.cells);
@@ -106,6 +125,10 @@ bool CsvRows::next(CsvRow& row) {
         return true;
     }
     return readLine(row);
+}
+
+bool digitsOnly(std::string_view cell) {
+    return !cell.empty() && cell.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 std::string lineOf(const std::string& file, std::size_t line) {

@@ -18,9 +18,11 @@ struct CsvRow {
 };
 
 // A cell is trimmed of spaces and tabs; one in double quotes may hold commas ("" is a quote
-// inside it). Blank lines are passed over, and a byte-order mark at the start is skipped.
-// The first line is the header, naming the columns, when its first cell is not a number;
-// a plain list of numbers has none.
+// inside it). Lines end at LF, CR LF or a lone CR; blank lines are passed over, and a
+// byte-order mark at the start is skipped. A NUL byte is a problem: the file is no text;
+// so is a line of more than 4096 cells.
+// The first line is the header, naming the columns, when its first cell neither is nor
+// starts with a number (a digit, after a sign or a point); a plain list of numbers has none.
 class CsvRows {
   public:
     // `text` is kept by the caller while the rows are read.
@@ -31,7 +33,8 @@ class CsvRows {
     // The column the header names so (exactly); nothing without a header or such a column.
     std::optional<std::size_t> column(std::string_view name) const;
     // The next row of data into `row`; false at the end or at a line that cannot be read,
-    // which problem() then names ("line N: ...").
+    // which problem() then names ("line N: ..."); a first line that cannot be read is named
+    // from the start, before any column is looked for.
     bool next(CsvRow& row);
     const std::string& problem() const { return problem_; }
 
@@ -43,6 +46,10 @@ class CsvRows {
     std::optional<CsvRow> first_;  // the first line when it is data, handed out first
     std::string problem_;
 };
+
+// Whether a cell is digits only: a whole number, perhaps past every integer type, to be said
+// as too large rather than as no number.
+bool digitsOnly(std::string_view cell);
 
 // The words that say which line a problem is on: `"FILE", line N: `.
 std::string lineOf(const std::string& file, std::size_t line);

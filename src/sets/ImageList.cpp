@@ -37,6 +37,7 @@ Result readImageList(const std::string& path, const std::optional<std::string>& 
     std::string text;
     if (Result r = readWholeFile(path, text); !r.ok()) return r;
     CsvRows rows(text);
+    if (!rows.problem().empty()) return problem("\"" + path + "\", " + rows.problem());
     std::size_t at = 0;
     if (Result r = columnOf(rows, path, column, at); !r.ok()) return r;
     for (CsvRow row; rows.next(row);) {
@@ -45,8 +46,9 @@ Result readImageList(const std::string& path, const std::optional<std::string>& 
             return problem(where + "it has no column " + std::to_string(at + 1));
         const std::string& cell = row.cells[at];
         const auto image = wholeNumber<std::uint64_t>(cell);
-        if (!image) return problem(where + "\"" + cell + "\" is not an image number");
-        if (*image >= count)
+        if (!image && !digitsOnly(cell))
+            return problem(where + "\"" + cell + "\" is not an image number");
+        if (!image || *image >= count)
             return problem(where + "image " + cell + " is past the last image (" +
                            std::to_string(count) + " images)");
         if (std::string why = take(static_cast<std::uint32_t>(*image)); !why.empty())

@@ -221,3 +221,43 @@ TEST(CurationLoop, AnImageListedTwiceToKeepIsRefusedByItsLine) {
     }
     EXPECT_EQ(cli({"subset", set, "-o", out, "--column", "b"}).exit, 2);
 }
+
+// A list as spreadsheets and tools save it drops its images, or is refused with nothing
+// written: never taken for a header alone, which would drop nothing and say it was done.
+TEST(CurationLoop, AListSavedAnyWayDropsItsImagesOrIsRefused) {
+    const auto dir = freshDir("loop_saved");
+    const std::string set = writeFile(dir / "set.idx", greys({0, 10, 20, 30, 40}));
+    const std::string list = (dir / "drop.txt").string(), out = (dir / "out.idx").string();
+    struct Case {
+        const char* name;
+        Bytes list;
+        int exit;
+        const char* says;
+    };
+    const auto text = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
+    const Case cases[] = {
+        {"LF", text("1\n3\n"), 0, "3 images written"},
+        {"CR LF, a byte-order mark, a header", text("\xEF\xBB\xBFimage\r\n1\r\n3\r\n"), 0,
+         "3 images written"},
+        {"CR alone", text("image\r1\r3\r"), 0, "3 images written"},
+        {"numbers on one line", text("1 3\n"), 1, "drop.txt\", line 1: \"1 3\" is not an image"},
+        {"gzip-compressed", gzipBytes(text("1\n3\n")), 1, "drop.txt\", line 1: a NUL byte"},
+        {"UTF-16",
+         text(std::string_view("\xFF\xFE"
+                               "1\0\r\0\n\0"
+                               "3\0\r\0\n\0",
+                               14)),
+         1, "drop.txt\", line 1: a NUL byte"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(out);
+        writeFile(list, c.list);
+        const Ran run = cli({"subset", set, "-o", out, "--drop", list});
+        EXPECT_EQ(run.exit, c.exit) << c.name << ": " << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << c.name << ": " << run.out;
+        if (c.exit == 0)
+            EXPECT_EQ(readFile(out), greys({0, 20, 40})) << c.name;
+        else
+            EXPECT_FALSE(fs::exists(out)) << c.name;
+    }
+}

@@ -87,6 +87,9 @@ TEST(Relabel, RowsThatCannotBeAppliedAreRefusedByTheirLine) {
     const Case cases[] = {
         {"index,label\n1,2\n10,1\n", "changes.csv\", line 3: image 10 is past the last label"},
         {"index,label\n1,256\n", "line 2: label 256 is past 255"},
+        {"index,label\n1,99999999999999999999\n", "line 2: label 99999999999999999999 is past 255"},
+        {"index,label\n99999999999999999999,1\n",
+         "line 2: image 99999999999999999999 is past the last label (10 labels)"},
         {"index,label\n1,-1\n", "line 2: \"-1\" is not a label"},
         {"index,label\n1,Coat\n",
          "line 2: \"Coat\" is not a label (a number from 0 to 255; "
@@ -96,6 +99,8 @@ TEST(Relabel, RowsThatCannotBeAppliedAreRefusedByTheirLine) {
         {"index,label\nx,2\n", "line 2: \"x\" is not an image number"},
         {"index,label\n1\n", "line 2: it has fewer columns than the header (1 of 2)"},
         {"index,label\n1,\"2\n", "changes.csv\", line 2: a quote is not closed"},
+        {"\"index,label\n1,2\n", "changes.csv\", line 1: a quote is not closed"},
+        {std::string("index,label\n1,2\0\n", 17), "changes.csv\", line 2: a NUL byte"},
         {"1,2\n", "has no header line; relabel needs the columns \"index\" and \"label\""},
         {"image,label\n1,2\n",
          "needs the columns \"index\" and \"label\"; its columns: image, label"},

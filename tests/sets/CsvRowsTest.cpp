@@ -42,8 +42,16 @@ TEST(CsvRows, AFirstLineThatIsNoNumberIsTheHeaderAndRowsKeepTheirLine) {
         {"a plain list has no header", "3\n1\n3\n", {}, {{1, {"3"}}, {2, {"1"}}, {3, {"3"}}}},
         {"a negative or decimal first line is data", "-1\n2.5\n", {}, {{1, {"-1"}}, {2, {"2.5"}}}},
         {"a word first is a header", "index\n7\n", {"index"}, {{2, {"7"}}}},
+        {"a first cell that starts with a digit is data",
+         "5 7 9\n.5x\n",
+         {},
+         {{1, {"5 7 9"}}, {2, {".5x"}}}},
         {"blank lines count but give no row", "\n\na,b\n \n1,2\n", {"a", "b"}, {{5, {"1", "2"}}}},
         {"cells are trimmed, CRLF too", " 4 ,\tx \r\n", {}, {{1, {"4", "x"}}}},
+        {"a lone CR ends a line, CR LF is one end",
+         "i\r5\r\r\n7\r",
+         {"i"},
+         {{2, {"5"}}, {4, {"7"}}}},
         {"a byte-order mark is skipped",
          "\xEF\xBB\xBFindex,label\n1,2",
          {"index", "label"},
@@ -70,9 +78,24 @@ TEST(CsvRows, AQuoteLeftOpenOrFollowedByTextStopsAtItsLine) {
     EXPECT_EQ(open.rows, (Rows{{2, {"1", "2"}}}));
     EXPECT_EQ(open.problem, "line 3: a quote is not closed");
     EXPECT_EQ(readAll("\"a\"b,c\n").problem, "line 1: text follows a closing quote");
+    const Read openFirst = readAll("\"index,label\n1,2\n");
+    EXPECT_EQ(openFirst.header, Cells{});
+    EXPECT_EQ(openFirst.problem, "line 1: a quote is not closed");
     CsvRows header("x,y\n");
     EXPECT_EQ(header.column("y"), 1u);
     EXPECT_EQ(header.column("Y"), std::nullopt);
+}
+
+// A line of commas alone held a cell for each byte, 40 times the file: 4096 cells is the most.
+TEST(CsvRows, ALineHoldsAtMost4096Cells) {
+    const std::string whole = "7" + std::string(4095, ',') + "\n";
+    const Read read = readAll(whole + whole);
+    ASSERT_EQ(read.rows.size(), 2u);
+    EXPECT_EQ(read.rows[1].second.size(), 4096u);
+    EXPECT_EQ(read.problem, "");
+    const Read over = readAll(whole + "7" + std::string(4096, ',') + "\n" + whole);
+    EXPECT_EQ(over.rows.size(), 1u);
+    EXPECT_EQ(over.problem, "line 2: more than 4096 cells; a list or CSV read here has fewer");
 }
 
 TEST(ImageList, NumbersOfAListOrAColumnInTheFilesOrder) {
@@ -103,6 +126,9 @@ TEST(ImageList, ProblemsNameTheFileAndTheLine) {
     };
     const Case cases[] = {
         {"1\n10\n", {}, "list\", line 2: image 10 is past the last image (10 images)"},
+        {"1\n18446744073709551616\n",
+         {},
+         "list\", line 2: image 18446744073709551616 is past the last image (10 images)"},
         {"index\n1\nx\n", {}, "list\", line 3: \"x\" is not an image number"},
         {"1\n-2\n", {}, "list\", line 2: \"-2\" is not an image number"},
         {"a,b\n1,2\n3\n", "b", "list\", line 3: it has no column 2"},
@@ -110,6 +136,14 @@ TEST(ImageList, ProblemsNameTheFileAndTheLine) {
         {"1\n2\n", "b", "has no header line, so no column is named \"b\""},
         {"a\n\"1\n", {}, "list\", line 2: a quote is not closed"},
         {"4\n5\n", {}, "list\", line 2: five is refused"},
+        {"\"a,b\n1,2\n", "b", "list\", line 1: a quote is not closed"},
+        {std::string("\x1f\x8b\x08\0\x05\n", 6), {}, "list\", line 1: a NUL byte"},
+        {std::string("\xff\xfe"
+                     "5\0\r\0\n\0",
+                     8),
+         {},
+         "list\", line 1: a NUL byte"},
+        {std::string("3\n4\0\n", 5), {}, "list\", line 2: a NUL byte: lists and CSVs are"},
     };
     for (const Case& c : cases) {
         const std::string file = writeText(dir / "list", c.text);
