@@ -6,8 +6,8 @@
 // wall clock, in the same run.
 #include "bench/FirstImages.h"
 #include "bench/Processes.h"
-#include "jobs/Duplicates.h"
-#include "jobs/PairReports.h"
+#include "search/Duplicates.h"
+#include "search/PairReports.h"
 #include "sets/FileFacts.h"
 #include "support/Fixtures.h"
 

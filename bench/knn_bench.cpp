@@ -4,7 +4,7 @@
 // the search against measuring every pair one by one on a slice.
 #include "bench/FirstImages.h"
 #include "bench/Processes.h"
-#include "jobs/Neighbours.h"
+#include "search/Neighbours.h"
 #include "support/Fixtures.h"
 
 #include <benchmark/benchmark.h>

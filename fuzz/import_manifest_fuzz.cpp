@@ -1,5 +1,5 @@
 // An export's manifest fed any text: every picture it yields lies inside its folder.
-#include "jobs/Manifest.h"
+#include "import/Manifest.h"
 
 #include <cstdlib>
 #include <string_view>

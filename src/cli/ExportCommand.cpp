@@ -1,8 +1,8 @@
 // tesselo-cli export IMAGES (--png-dir DIR | --npy FILE) [--labels L] [selection].
 #include "cli/Cli.h"
 #include "cli/SelectionOptions.h"
+#include "export/Export.h"
 #include "imageio/QtPictureCodec.h"
-#include "jobs/Export.h"
 #include "options/ProgressLine.h"
 
 namespace tesselo::cli {

@@ -1,7 +1,7 @@
 // tesselo-cli import SOURCE... -o OUT.idx [--labels-out LABELS.idx] [--byte-order big|little].
 #include "cli/Cli.h"
 #include "imageio/QtPictureCodec.h"
-#include "jobs/Import.h"
+#include "import/Import.h"
 #include "options/ProgressLine.h"
 
 namespace tesselo::cli {

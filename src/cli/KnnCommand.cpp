@@ -8,8 +8,8 @@
 #include "canvas/QtImage.h"
 #include "cli/Cli.h"
 #include "imageio/Pictures.h"
-#include "jobs/Knn.h"
 #include "options/ProgressLine.h"
+#include "search/Knn.h"
 
 #include <thread>
 

@@ -7,8 +7,8 @@
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "imageio/Pictures.h"
-#include "jobs/Montage.h"
 #include "options/ProgressLine.h"
+#include "sheets/Montage.h"
 
 namespace tesselo::cli {
 namespace {

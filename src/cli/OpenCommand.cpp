@@ -1,8 +1,8 @@
 // tesselo-cli open IMAGES [--labels LABELS] [--values CSV] [--no-labels] [--wait]
 // tesselo-cli open --clear-cache
 // A download shown in the viewer with every cell's label, in one step.
+#include "cache/ViewerCache.h"
 #include "cli/Cli.h"
-#include "jobs/ViewerCache.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

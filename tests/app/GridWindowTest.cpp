@@ -4,8 +4,8 @@
 
 #include "canvas/BitmapCanvas.h"
 #include "jobs/LabelsSideFile.h"
-#include "jobs/Montage.h"
 #include "sets/ClassNames.h"
+#include "sheets/Montage.h"
 
 #include <QScrollBar>
 

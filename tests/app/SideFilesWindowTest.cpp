@@ -1,8 +1,8 @@
 // Side files in the real window: statistic texts and listings, info words, missing files.
 #include "support/WindowHarness.h"
 
+#include "cache/ViewerCache.h"
 #include "jobs/LabelsSideFile.h"
-#include "jobs/ViewerCache.h"
 #include "sets/LabelsFile.h"
 #include "sidefiles/SideFile.h"
 #include "sidefiles/Statistic.h"

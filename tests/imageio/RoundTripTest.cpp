@@ -1,8 +1,8 @@
 // Pictures in and out: export then import gives back the same files; hostile folders are
 // refused with their reason and leave nothing.
+#include "export/Export.h"
 #include "imageio/QtPictureCodec.h"
-#include "jobs/Export.h"
-#include "jobs/Import.h"
+#include "import/Import.h"
 
 #include "support/Fixtures.h"
 

@@ -1,5 +1,5 @@
 // The names a set and its side file keep in the viewer's cache.
-#include "jobs/CacheEntry.h"
+#include "cache/CacheEntry.h"
 
 #include <gtest/gtest.h>
 

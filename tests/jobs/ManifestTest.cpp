@@ -1,7 +1,7 @@
 // The two readers of an export's manifest, import's and the check that --force may replace a
 // folder, split its rows by one rule: only the commas before the file end cells.
 #include "files/ExportFolder.h"
-#include "jobs/Manifest.h"
+#include "import/Manifest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The neighbour search: both kernels agree with measuring every pair on random sets with
 // many ties, across many blocks and at the edges of the packed kernel's image size; a held
 // image is never its own neighbour, and its copy is a neighbour at distance 0.
-#include "jobs/NeighbourKernel.h"
-#include "jobs/Neighbours.h"
+#include "search/NeighbourKernel.h"
+#include "search/Neighbours.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>

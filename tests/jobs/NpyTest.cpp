@@ -1,5 +1,5 @@
 // A set written as a NumPy array: the header numpy.load reads, then the chosen images.
-#include "jobs/Export.h"
+#include "export/Export.h"
 
 #include "support/Fixtures.h"
 

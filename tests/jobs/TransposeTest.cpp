@@ -1,6 +1,6 @@
 // EMNIST's orientation: every image's rows become columns, in unpack, subset and export,
 // and the result is an ordinary set of the turned shape.
-#include "jobs/Export.h"
+#include "export/Export.h"
 #include "jobs/Subset.h"
 #include "jobs/Transpose.h"
 #include "jobs/Unpack.h"

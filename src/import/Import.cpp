@@ -1,0 +1,302 @@
+// Gathering the pictures with their labels, checking their sizes, then writing the images
+// one by one: each picture is decoded twice (once to check, once to write) rather than
+// held, so a folder of any size imports in constant memory.
+#include "import/Import.h"
+
+#include "basics/Text.h"
+#include "files/OutputPlan.h"
+#include "files/Outputs.h"
+#include "files/WholeFile.h"
+#include "idx/IdxHeader.h"
+#include "import/ClassFolders.h"
+#include "import/Manifest.h"
+#include "sets/LabelsFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace tesselo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A picture to read, and its label when a manifest gives one, else its class folder.
+struct Source {
+    std::string path;
+    std::optional<std::uint8_t> label;
+    std::string folder;   // empty: none
+    bool listed = false;  // its label is the manifest's: an entry, or added to a class folder
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// What gathering found of a curated export: listed pictures gone, pictures added, and the
+// class names of the manifest's name column by label.
+struct Curated {
+    std::size_t gone = 0;
+    std::size_t added = 0;
+    ClassNames names;
+};
+
+// What the manifest says of its classes: each class folder's label, and each label's name.
+void learnClasses(const fs::path& dir, const ManifestEntry& entry,
+                  std::map<std::string, std::uint8_t>& folders, ClassNames& names) {
+    if (!entry.label) return;
+    const fs::path relative = fs::path(entry.path).lexically_relative(dir);
+    if (std::distance(relative.begin(), relative.end()) == 2)
+        folders.emplace(relative.begin()->string(), *entry.label);
+    if (!entry.name || entry.name->empty()) return;
+    if (names.names.size() <= *entry.label) names.names.resize(*entry.label + 1u);
+    if (names.names[*entry.label].empty()) names.names[*entry.label] = *entry.name;
+}
+
+Result readFolder(const fs::path& dir, std::vector<Source>& pictures) {
+    std::vector<std::string> files;
+    std::error_code error;
+    fs::recursive_directory_iterator it(dir, error), end;
+    const fs::path manifest = dir / "manifest.csv";  // an export's list, never a picture
+    for (; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error) && it->path() != manifest)
+            files.push_back(it->path().string());
+    if (error) return unreadable(it == end ? dir.string() : it->path().string(), error.message());
+    std::sort(files.begin(), files.end(), naturalLess);
+    // A picture straight in the folder has no class folder, unless the folder's own name is
+    // a number (a class folder given as the source).
+    for (const std::string& file : files) {
+        const fs::path parent = fs::path(file).parent_path();
+        const std::string name = parent.filename().string();
+        const bool flat = parent == dir && !labelNamed(name);
+        pictures.push_back({file, std::nullopt, flat ? std::string() : name});
+    }
+    return {};
+}
+
+Result readManifest(const fs::path& dir, std::vector<Source>& pictures, Curated& curated) {
+    const std::string manifest = (dir / "manifest.csv").string();
+    std::string text;
+    if (Result r = readWholeFile(manifest, text); !r.ok()) return r;
+    std::vector<ManifestEntry> entries;
+    if (Result r = parseManifest(text, dir, entries); !r.ok())
+        return {r.outcome, "\"" + manifest + "\", " + r.message};
+    std::set<fs::path> listed{fs::path(manifest).lexically_normal()};
+    std::map<std::string, std::uint8_t> folders;
+    for (ManifestEntry& entry : entries) {
+        listed.insert(fs::path(entry.path).lexically_normal());
+        learnClasses(dir, entry, folders, curated.names);
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(entry.path, error))) {
+            ++curated.gone;  // deleted since the export
+            continue;
+        }
+        pictures.push_back({std::move(entry.path), entry.label, {}, true});
+    }
+    std::vector<Source> inFolder;
+    if (Result r = readFolder(dir, inFolder); !r.ok()) return r;
+    for (Source& source : inFolder) {
+        if (listed.contains(fs::path(source.path).lexically_normal())) continue;
+        // Added pictures follow the rule of listed ones: nothing from outside the folder.
+        const std::string relative = fs::path(source.path).lexically_relative(dir).string();
+        if (!staysInside(dir, relative))
+            return {Outcome::Problems, "\"" + source.path +
+                                           "\", added to an exported folder, leads outside it; "
+                                           "refused"};
+        // A picture added to a class folder takes the class the manifest gives that folder.
+        if (const auto known = folders.find(source.folder); known != folders.end()) {
+            source.label = known->second;
+            source.listed = true;
+        }
+        ++curated.added;
+        pictures.push_back(std::move(source));
+    }
+    return {};
+}
+
+Result gather(const std::vector<std::string>& sources, bool ignoreManifest,
+              std::vector<Source>& pictures, Curated& curated) {
+    for (const std::string& source : sources) {
+        std::error_code error;
+        const auto status = fs::status(source, error);
+        if (fs::is_directory(status)) {
+            const bool listed =
+                !ignoreManifest && fs::exists(fs::path(source) / "manifest.csv", error);
+            if (Result r =
+                    listed ? readManifest(source, pictures, curated) : readFolder(source, pictures);
+                !r.ok())
+                return r;
+        } else if (fs::exists(status)) {
+            pictures.push_back(
+                {source, std::nullopt, fs::path(source).parent_path().filename().string()});
+        } else {
+            return unreadable(source, "no such file or folder");
+        }
+    }
+    if (pictures.empty()) return {Outcome::Problems, "no pictures found"};
+    return {};
+}
+
+// Labels of the pictures that no manifest labels, from their class folders.
+// Without --names, the names of an exported folder's manifest are the classes.
+Result label(const ImportJob& job, const ClassNames& manifestNames, std::vector<Source>& pictures,
+             std::vector<std::string>& classNames) {
+    std::optional<ClassNames> given;
+    if (job.names) {
+        given = job.namesRead.value_or(ClassNames{});
+        if (!job.namesRead)
+            if (Result r = readClassNames(*job.names, *given); !r.ok()) return r;
+    } else if (!manifestNames.names.empty()) {
+        given = manifestNames;
+    }
+    std::vector<std::string> folders;
+    for (const Source& p : pictures) folders.push_back(p.listed ? std::string() : p.folder);
+    std::vector<std::optional<std::uint8_t>> labels;
+    if (Result r = classesOfFolders(folders, given ? &*given : nullptr, labels, classNames);
+        !r.ok())
+        return r;
+    for (std::size_t k = 0; k < pictures.size(); ++k)
+        if (!pictures[k].listed) pictures[k].label = labels[k];
+    return {};
+}
+
+Result decode(const PictureCodec& codec, const std::string& path, Picture& picture) {
+    std::vector<std::uint8_t> bytes;
+    if (Result r = readWholeFile(path, bytes); r.outcome != Outcome::Done) return r;
+    std::string error;
+    if (!codec.decode(bytes, picture, error))
+        return {Outcome::Unreadable, "cannot read the picture \"" + path + "\": " + error};
+    return {};
+}
+
+// First pass: every picture decodes, has the first one's size, and whether any is colour.
+Result survey(const PictureCodec& codec, const std::vector<Source>& pictures, Size& size,
+              bool& colour, std::size_t& transparent, const Progress& progress) {
+    colour = false;
+    transparent = 0;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        Picture picture;
+        if (Result r = decode(codec, pictures[i].path, picture); r.outcome != Outcome::Done)
+            return r;
+        if (i == 0) size = {picture.width, picture.height};
+        if (picture.width != size.width || picture.height != size.height)
+            return {Outcome::Problems,
+                    "\"" + pictures[i].path + "\" is " + std::to_string(picture.width) + " x " +
+                        std::to_string(picture.height) + ", the first picture " +
+                        std::to_string(size.width) + " x " + std::to_string(size.height)};
+        colour = colour || !picture.grey;
+        tell(progress, i + 1, 2 * pictures.size());
+        transparent += picture.transparent ? 1 : 0;
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> header(std::size_t count, Size size, bool colour, bool swapBytes) {
+    const ImageShape shape{static_cast<std::uint32_t>(size.width),
+                           static_cast<std::uint32_t>(size.height), colour ? 3u : 1u};
+    return IdxHeader::forImages(static_cast<std::uint32_t>(count), shape, swapBytes).bytes();
+}
+
+}  // namespace
+
+bool naturalLess(const std::string& a, const std::string& b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool da = std::isdigit(static_cast<unsigned char>(a[i])) != 0;
+        const bool db = std::isdigit(static_cast<unsigned char>(b[j])) != 0;
+        if (!da || !db) {
+            if (a[i] != b[j]) return a[i] < b[j];
+            ++i, ++j;
+            continue;
+        }
+        std::size_t ea = i, eb = j;
+        while (ea < a.size() && std::isdigit(static_cast<unsigned char>(a[ea]))) ++ea;
+        while (eb < b.size() && std::isdigit(static_cast<unsigned char>(b[eb]))) ++eb;
+        // Without their leading zeros, a longer run is the larger number.
+        std::string_view na(a.data() + i, ea - i), nb(b.data() + j, eb - j);
+        while (na.size() > 1 && na.front() == '0') na.remove_prefix(1);
+        while (nb.size() > 1 && nb.front() == '0') nb.remove_prefix(1);
+        if (na.size() != nb.size()) return na.size() < nb.size();
+        if (na != nb) return na < nb;
+        i = ea, j = eb;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+Result importPictures(const ImportJob& job, const PictureCodec& codec) {
+    std::vector<Source> pictures;
+    Curated curated;
+    if (Result r = gather(job.sources, job.ignoreManifest, pictures, curated); !r.ok()) return r;
+    OutputPlan plan(job.force);
+    for (const Source& p : pictures) plan.addInput(p.path);
+    if (job.names) plan.addInput(*job.names);
+    plan.addOutput(job.out);
+    if (job.labelsOut) plan.addOutput(*job.labelsOut);
+    if (job.namesOut) plan.addOutput(*job.namesOut);
+    if (Result r = plan.check(); !r.ok()) return r;
+    std::vector<std::string> classNames;
+    if (Result r = label(job, curated.names, pictures, classNames); !r.ok()) return r;
+    // Pictures in no class folder at all are imported without labels.
+    const bool unlabelled = std::none_of(pictures.begin(), pictures.end(),
+                                         [](const Source& p) { return p.label.has_value(); });
+    if (job.labelsOut && !unlabelled)
+        for (const Source& p : pictures)
+            if (!p.label)
+                return {Outcome::Problems, "\"" + p.path +
+                                               "\" has no label: it is in no class folder, "
+                                               "where the other pictures are"};
+    Size size;
+    bool colour = false;
+    std::size_t transparent = 0;
+    if (Result r = survey(codec, pictures, size, colour, transparent, job.progress); !r.ok())
+        return r;
+
+    OutputFile images(job.out);
+    images.write(header(pictures.size(), size, colour, job.swapBytes));
+    std::vector<std::uint8_t> labels;
+    std::uint64_t written = 0;
+    for (const Source& p : pictures) {
+        Picture picture;
+        if (Result r = decode(codec, p.path, picture); !r.ok()) return r;
+        const std::size_t plane = picture.planes.size() / 3;
+        if (!images.write(std::span(picture.planes).first(colour ? 3 * plane : plane))) break;
+        if (p.label) labels.push_back(*p.label);
+        tell(job.progress, pictures.size() + ++written, 2 * pictures.size());
+    }
+    std::optional<OutputFile> labelFile, namesFile;
+    if (job.labelsOut && !unlabelled) {
+        labelFile.emplace(*job.labelsOut);
+        labelFile->write(labelFileBytes(labels, job.swapBytes));
+    }
+    if (job.namesOut) {
+        namesFile.emplace(*job.namesOut);
+        for (const std::string& name : classNames) namesFile->write(name + "\n");
+    }
+    if (Result r = images.commit(); !r.ok()) return r;
+    if (labelFile)
+        if (Result r = labelFile->commit(); !r.ok()) return r;
+    if (namesFile)
+        if (Result r = namesFile->commit(); !r.ok()) return r;
+    std::string said = counted(pictures.size(), "picture", "pictures") + " written to " + job.out;
+    if (labelFile) said += ", their labels to " + *job.labelsOut;
+    if (namesFile) said += ", the class names to " + *job.namesOut;
+    if (unlabelled && job.labelsOut)
+        said += "; the pictures are in no class folders: imported without labels";
+    if (curated.gone > 0)
+        said += "; " + counted(curated.gone, "picture the manifest lists was gone",
+                               "pictures the manifest lists were gone");
+    if (curated.added > 0)
+        said += "; " + counted(curated.added, "picture it does not list was added",
+                               "pictures it does not list were added");
+    if (transparent > 0)
+        said += "; " +
+                counted(transparent, "picture had transparency", "pictures had transparency") +
+                "; it was dropped";
+    return {Outcome::Done, said};
+}
+
+}  // namespace tesselo

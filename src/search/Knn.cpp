@@ -1,0 +1,248 @@
+// Everything is checked before the search: the outputs' plan, both headers, the label
+// counts and whether there are k neighbours to find. The held set is read once and the
+// neighbours' set streamed once; a sheet reads the neighbours it draws a second time.
+#include "search/Knn.h"
+
+#include "files/OutputPlan.h"
+#include "files/Outputs.h"
+#include "search/Neighbours.h"
+#include "search/VoteSheet.h"
+#include "sets/LabelsFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+namespace tesselo {
+namespace {
+
+Result planOutputs(const KnnJob& job) {
+    OutputPlan plan(job.force);
+    for (const auto& input :
+         {std::optional(job.images), job.against, job.labels, job.otherLabels, job.namesFile})
+        if (input) plan.addInput(*input);
+    for (const auto& output : {job.neighbours, job.suspects, job.valuesOut, job.montage})
+        if (output) plan.addOutput(*output);
+    return plan.check();
+}
+
+Result enoughNeighbours(const KnnJob& job, std::uint32_t candidates) {
+    if (candidates >= job.search.k) return {};
+    const std::string& set = job.against ? *job.against : job.images;
+    return {Outcome::Problems,
+            "\"" + set + "\" holds " + std::to_string(job.against ? candidates : candidates + 1) +
+                " images: -k " + std::to_string(job.search.k) + " needs " +
+                std::to_string(job.against ? job.search.k : job.search.k + 1) + " at least" +
+                (job.against ? "" : " (an image's neighbours are the set's other images)")};
+}
+
+std::string rms(std::uint64_t squares, std::uint32_t imageBytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f",
+                  std::sqrt(static_cast<double>(squares) / std::max<std::uint32_t>(imageBytes, 1)));
+    return text;
+}
+
+// Writes `rows` lines of text made by `line` into `file`, a block of them at a time.
+void writeLines(OutputFile& file, const std::string& header, std::uint32_t rows,
+                const std::function<void(std::uint32_t, std::string&)>& line) {
+    std::string text = header;
+    for (std::uint32_t r = 0; r < rows && file.ok(); ++r) {
+        line(r, text);
+        if (text.size() > (1u << 20)) file.write(std::exchange(text, {}));
+    }
+    file.write(text);
+}
+
+void writeNeighbours(OutputFile& file, const NeighbourTable& table, std::uint32_t imageBytes) {
+    std::string header = "index";
+    for (std::uint32_t n = 1; n <= table.k(); ++n) header += ",neighbour_" + std::to_string(n);
+    for (std::uint32_t n = 1; n <= table.k(); ++n) header += ",rms_" + std::to_string(n);
+    writeLines(file, header + "\n", table.count(), [&](std::uint32_t i, std::string& text) {
+        text += std::to_string(i);
+        for (const Neighbour& n : table.of(i)) text += "," + std::to_string(n.index);
+        for (const Neighbour& n : table.of(i)) text += "," + rms(n.squares, imageBytes);
+        text += '\n';
+    });
+}
+
+void writeSuspects(OutputFile& file, const std::vector<Suspect>& suspects,
+                   std::uint32_t imageBytes) {
+    writeLines(
+        file, "index,label,predicted,agree,nearest,rms\n",
+        static_cast<std::uint32_t>(suspects.size()), [&](std::uint32_t r, std::string& text) {
+            const Suspect& s = suspects[r];
+            text += std::to_string(s.index) + "," + std::to_string(s.label) + "," +
+                    std::to_string(s.prediction.predicted) + "," +
+                    std::to_string(s.prediction.agree) + "," + std::to_string(s.nearest.index) +
+                    "," + rms(s.nearest.squares, imageBytes) + "\n";
+        });
+}
+
+void writeValues(OutputFile& file, const std::vector<Prediction>& predictions) {
+    writeLines(file, "predicted,agree\n", static_cast<std::uint32_t>(predictions.size()),
+               [&](std::uint32_t i, std::string& text) {
+                   text += std::to_string(predictions[i].predicted) + "," +
+                           std::to_string(predictions[i].agree) + "\n";
+               });
+}
+
+// The images `wanted` (ascending, each once) of a set, read anew from its file.
+Result fetchImages(const std::string& path, const std::vector<std::uint32_t>& wanted,
+                   std::vector<std::uint8_t>& bytes) {
+    std::unique_ptr<ImageStream> stream;
+    if (Result r = ImageStream::open(path, stream); !r.ok()) return r;
+    const std::uint32_t size = stream->imageBytes();
+    bytes.resize(wanted.size() * std::size_t{size});
+    for (std::size_t w = 0; w < wanted.size(); ++w) {
+        stream->skipImages(wanted[w] - stream->position());
+        if (!stream->next(std::span(bytes).subspan(w * size, size)))
+            return stream->readFailure(path);
+    }
+    return {};
+}
+
+DisplayOptions sheetOptions(const KnnJob& job) {
+    DisplayOptions options = job.options;
+    options.statistic = true;
+    return options;
+}
+
+struct Voted {
+    std::vector<std::uint8_t> labels, otherLabels;
+    std::vector<Prediction> predictions;
+    std::vector<Suspect> listed;
+};
+
+Result drawSheet(const KnnJob& job, const HeldImages& held, const NeighbourTable& table,
+                 const Voted& voted, const CanvasFor& canvasFor, const PngEncoder& encode,
+                 std::uint32_t largestNumber, OutputFile& file, std::uint32_t& drawn) {
+    const DisplayOptions options = sheetOptions(job);
+    const std::size_t rows = std::min<std::size_t>(
+        {voted.listed.size(), job.count, suspectRowsThatFit(held.shape, options)});
+    const std::span<const Suspect> shown(voted.listed.data(), rows);
+    std::vector<std::uint32_t> wanted;
+    std::vector<std::uint8_t> fetched;
+    if (job.against) {
+        for (const Suspect& s : shown)
+            for (const Neighbour& n : table.of(s.index)) wanted.push_back(n.index);
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        if (Result r = fetchImages(*job.against, wanted, fetched); !r.ok()) return r;
+    }
+    const auto neighbourImage = [&](std::uint32_t j) -> std::span<const std::uint8_t> {
+        if (!job.against) return held.image(j);
+        const auto at = std::lower_bound(wanted.begin(), wanted.end(), j) - wanted.begin();
+        return std::span(fetched).subspan(static_cast<std::size_t>(at) * held.imageBytes,
+                                          held.imageBytes);
+    };
+    SuspectSheet sheet;
+    const SuspectSheetJob sheetJob{.images = &held,
+                                   .neighbourImage = neighbourImage,
+                                   .table = &table,
+                                   .suspects = shown,
+                                   .labels = voted.labels,
+                                   .otherLabels = voted.otherLabels,
+                                   .names = job.names,
+                                   .options = options,
+                                   .largestNumber = largestNumber};
+    if (Result r = drawSuspectSheet(sheetJob, canvasFor, sheet); !r.ok()) return r;
+    drawn = sheet.drawn;
+    std::vector<std::uint8_t> png;
+    if (Result r = encode(sheet.sheet, png); !r.ok()) return r;
+    file.write(png);
+    return {};
+}
+
+// Moves every output into place, noting each one moved; stops at the first that fails,
+// saying which were moved before it.
+Result commitAll(std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>>& outputs,
+                 std::vector<std::string>& written) {
+    for (auto& [path, file] : outputs)
+        if (!file->ok()) return file->commit();  // says why, keeps nothing
+    for (auto& [path, file] : outputs) {
+        if (Result r = file->commit(); !r.ok()) {
+            for (const std::string& done : written) r.message += "; wrote \"" + done + "\"";
+            return r;
+        }
+        written.push_back(path);
+    }
+    return {};
+}
+
+// Opens both sets and reads the labels, checking every count against the headers before
+// any image is read.
+Result openInputs(const KnnJob& job, std::unique_ptr<ImageStream>& images,
+                  std::unique_ptr<ImageStream>& other, Voted& voted) {
+    if (Result r = ImageStream::open(job.images, images); !r.ok()) return r;
+    if (job.against) {
+        if (Result r = ImageStream::open(*job.against, other); !r.ok()) return r;
+        if (Result r = sameImageSize(images->header(), job.images, other->header(), *job.against);
+            !r.ok())
+            return r;
+    }
+    const std::uint32_t candidates =
+        job.against ? other->count() : images->count() - (images->count() > 0);
+    if (Result r = enoughNeighbours(job, candidates); !r.ok()) return r;
+    if (!job.labels) return {};
+    if (Result r = readLabelsOf(*job.labels, images->count(), voted.labels); !r.ok()) return r;
+    if (!job.against) {
+        voted.otherLabels = voted.labels;
+        return {};
+    }
+    return readLabelsOf(*job.otherLabels, other->count(), voted.otherLabels);
+}
+
+}  // namespace
+
+Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
+              KnnFindings& findings) {
+    if (Result r = planOutputs(job); !r.ok()) return r;
+    std::unique_ptr<ImageStream> imagesStream, otherStream;
+    Voted voted;
+    if (Result r = openInputs(job, imagesStream, otherStream, voted); !r.ok()) return r;
+    const std::uint32_t largest =
+        std::max(imagesStream->count(), otherStream ? otherStream->count() : 0) - 1;
+    if (job.montage)
+        if (Result r = suspectRowFits(imagesStream->header().geometry, sheetOptions(job),
+                                      job.search.k, numberWidth(largest, canvasFor));
+            !r.ok())
+            return r;
+    HeldImages held;
+    if (Result r = holdImages(*imagesStream, job.images, held); !r.ok()) return r;
+    NeighbourTable table;
+    if (job.against) {
+        if (Result r = nearestIn(held, *otherStream, *job.against, job.search, table); !r.ok())
+            return r;
+    } else {
+        table = nearestWithin(held, job.search);
+    }
+    findings.images = held.count;
+    // Every output is written to its temporary first and all are moved into place together,
+    // so that a failure leaves none of them half done.
+    std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>> outputs;
+    const auto output = [&](const std::string& path) -> OutputFile& {
+        return *outputs.emplace_back(path, std::make_unique<OutputFile>(path)).second;
+    };
+    if (job.neighbours) writeNeighbours(output(*job.neighbours), table, held.imageBytes);
+    if (job.labels) {
+        findings.voted = true;
+        voted.predictions = predict(table, voted.labels, voted.otherLabels);
+        findings.confusion = confusionOf(voted.labels, voted.predictions);
+        findings.suspects = findings.confusion.total - findings.confusion.right;
+        voted.listed = suspectsOf(table, voted.labels, voted.predictions, job.unanimous);
+        findings.listed = static_cast<std::uint32_t>(voted.listed.size());
+        if (job.suspects) writeSuspects(output(*job.suspects), voted.listed, held.imageBytes);
+        if (job.valuesOut) writeValues(output(*job.valuesOut), voted.predictions);
+        if (job.montage)
+            if (Result r = drawSheet(job, held, table, voted, canvasFor, encode, largest,
+                                     output(*job.montage), findings.drawn);
+                !r.ok())
+                return r;
+    }
+    return commitAll(outputs, findings.written);
+}
+
+}  // namespace tesselo

@@ -1,0 +1,132 @@
+// The search walks the second set block by block; each block is measured against the held
+// images, which the cores share in stripes, each core owning the rows of its stripe. A
+// worker's exception reaches the caller through its future.
+#include "search/Neighbours.h"
+
+#include "search/NeighbourKernel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <future>
+
+namespace tesselo {
+namespace {
+
+constexpr std::uint64_t kWithinBlockBytes = 8 << 20;
+
+std::vector<std::uint64_t> normsOf(const HeldImages& images) {
+    std::vector<std::uint64_t> norms(images.count);
+    for (std::uint32_t i = 0; i < images.count; ++i)
+        for (const std::uint8_t b : images.image(i)) norms[i] += std::uint32_t{b} * b;
+    return norms;
+}
+
+// Runs `stripe(work)` for the held images [0, count) in stripes on all cores.
+void inStripes(const HeldImages& images, const std::vector<std::uint64_t>& norms,
+               std::uint32_t count, unsigned threads,
+               const std::function<void(StripeWork)>& stripe) {
+    threads = std::max(1u, std::min<unsigned>(threads, std::max<std::uint32_t>(count, 1)));
+    std::vector<std::future<void>> running;
+    for (unsigned t = 0; t < threads; ++t) {
+        const StripeWork work{
+            .images = &images,
+            .norms = &norms,
+            .from = static_cast<std::uint32_t>(std::uint64_t{count} * t / threads),
+            .to = static_cast<std::uint32_t>(std::uint64_t{count} * (t + 1) / threads)};
+        running.push_back(std::async(std::launch::async, stripe, work));
+    }
+    for (auto& r : running) r.wait();
+    for (auto& r : running) r.get();  // rethrows a worker's exception
+}
+
+// Measures a block of candidates against the held images [0, count) on all cores; within
+// one set, each worker offers the block's own rows into a copy, merged after.
+void searchBlock(const HeldImages& images, const std::vector<std::uint64_t>& norms,
+                 std::uint32_t count, const CandidateBlock& block, bool within,
+                 const NeighbourSearch& search, PackedCandidates& layout, NeighbourTable& table) {
+    const bool packed = !search.portable && packedKernelFits(images.imageBytes);
+    if (packed) packCandidates(block, layout);
+    const unsigned threads = std::max(1u, search.threads);
+    std::vector<ColumnSide> columns(within ? threads : 0);
+    for (ColumnSide& c : columns) c = columnSide(table, block.first, block.count);
+    std::atomic<unsigned> next = 0;
+    inStripes(images, norms, count, threads, [&](StripeWork work) {
+        if (within) work.columns = &columns[next++];
+        if (packed)
+            searchStripePacked(work, block, layout, table);
+        else
+            searchStripePlain(work, block, table);
+    });
+    for (const ColumnSide& c : columns) mergeColumns(c, block.first, table);
+}
+
+}  // namespace
+
+NeighbourTable::NeighbourTable(std::uint32_t count, std::uint32_t k)
+    : count_(count), k_(k), rows_(std::size_t{count} * k) {}
+
+void NeighbourTable::offer(std::uint32_t i, Neighbour candidate) {
+    Neighbour* row = rows_.data() + std::size_t{i} * k_;
+    if (k_ == 0 || !(candidate < row[k_ - 1])) return;
+    std::uint32_t at = k_ - 1;
+    while (at > 0 && candidate < row[at - 1]) --at;
+    if (at > 0 && row[at - 1] == candidate) return;  // there already (rows merged)
+    std::copy_backward(row + at, row + k_ - 1, row + k_);
+    row[at] = candidate;
+}
+
+Result nearestIn(const HeldImages& images, ImageStream& other, const std::string& otherPath,
+                 const NeighbourSearch& search, NeighbourTable& table) {
+    table = NeighbourTable(images.count, search.k);
+    const std::vector<std::uint64_t> norms = normsOf(images);
+    const std::uint64_t total = other.count();
+    PackedCandidates layout;
+    const bool whole = other.forEachBlock(search.blockBytes, [&](std::uint32_t first, auto bytes) {
+        const CandidateBlock block = candidateBlock(first, images.imageBytes, bytes);
+        searchBlock(images, norms, images.count, block, false, search, layout, table);
+        tell(search.progress, first + block.count, total);
+    });
+    return whole ? Result{} : other.readFailure(otherPath);
+}
+
+NeighbourTable nearestWithin(const HeldImages& images, const NeighbourSearch& search) {
+    NeighbourTable table(images.count, search.k);
+    const std::vector<std::uint64_t> norms = normsOf(images);
+    PackedCandidates layout;
+    // Each pair is measured once, when its later image's block comes: the images before
+    // the block's end against the block. Small blocks keep the workers' row copies small.
+    const std::uint64_t size = std::max<std::uint32_t>(images.imageBytes, 1);
+    const std::uint64_t blockBytes = std::min(search.blockBytes, kWithinBlockBytes);
+    const auto perBlock =
+        static_cast<std::uint32_t>(std::clamp<std::uint64_t>(blockBytes / size, 1, UINT32_MAX));
+    for (std::uint64_t first = 0; first < images.count; first += perBlock) {
+        const auto n =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(perBlock, images.count - first));
+        const auto bytes =
+            std::span(images.bytes)
+                .subspan(first * images.imageBytes, std::size_t{n} * images.imageBytes);
+        const CandidateBlock block =
+            candidateBlock(static_cast<std::uint32_t>(first), images.imageBytes, bytes);
+        searchBlock(images, norms, static_cast<std::uint32_t>(first + n), block, true, search,
+                    layout, table);
+        tell(search.progress, first + n, images.count);
+    }
+    return table;
+}
+
+NeighbourTable nearestByMeasuringAll(const HeldImages& images, const HeldImages* other,
+                                     std::uint32_t k) {
+    const HeldImages& second = other ? *other : images;
+    NeighbourTable table(images.count, k);
+    for (std::uint32_t i = 0; i < images.count; ++i)
+        for (std::uint32_t j = 0; j < second.count; ++j) {
+            if (!other && i == j) continue;
+            table.offer(i, {squaredDistance(images.image(i).data(), second.image(j).data(),
+                                            images.imageBytes),
+                            j});
+        }
+    return table;
+}
+
+}  // namespace tesselo
