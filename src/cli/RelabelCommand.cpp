@@ -27,9 +27,9 @@ struct RelabelSetup {
                               "\"predicted\" for the rows of knn --suspects).",
                               "NAME", "label"};
     QCommandLineOption names{"names",
-                             "Class names, so that labels may be given by name and the summary "
-                             "names them: a text file, an EMNIST mapping, digits or "
-                             "fashion-mnist.",
+                             "Class names, so that labels may be given by name (in any case, "
+                             "or in its folder form) and the summary names them: a text file, "
+                             "an EMNIST mapping, digits or fashion-mnist.",
                              "SOURCE"};
     QCommandLineOption force{"force", forceHelp("OUT")};
 

@@ -36,11 +36,12 @@ Result columnsOf(const CsvRows& rows, const RelabelJob& job, std::size_t& index,
     return {};
 }
 
-// A label cell: a class's name when names are given, else (or when no class has it) a
-// number from 0 to 255. The problem's words when it is neither.
+// A label cell: a class's name when names are given (as a user types it: in any case, or in
+// its folder form), else (or when no class has it) a number from 0 to 255. The problem's
+// words when it is neither.
 std::string labelOf(const std::string& cell, const ClassNames* names, std::uint8_t& label) {
     if (names)
-        if (const auto named = names->labelOf(cell); named && *named <= 255) {
+        if (const auto named = names->labelOfWord(cell); named && *named <= 255) {
             label = static_cast<std::uint8_t>(*named);
             return {};
         }

@@ -66,7 +66,8 @@ TEST(Relabel, TheSummarySaysWhatChangedByClassAndName) {
     const auto dir = freshDir("relabel_summary");
     ClassNames names;
     ASSERT_TRUE(readClassNames("fashion-mnist", names).ok());
-    RelabelJob job = jobFor(dir, "index,label\n6,T-shirt/top\n2,4\n4,Coat\n\"5\",\"0\"\n");
+    // Names as users type them: in the folder form and in capitals.
+    RelabelJob job = jobFor(dir, "index,label\n6,t-shirt_top\n2,4\n4,COAT\n\"5\",\"0\"\n");
     job.names = &names;
     Relabelled done;
     ASSERT_TRUE(relabel(job, done).ok());
