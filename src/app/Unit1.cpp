@@ -273,8 +273,8 @@ void TForm1::SaveClick() {
     if (!Set.ImageData) return;
     const auto name = dialogs_.saveFile();
     if (!name) return;
-    const SaveResult result = writeIdxFile(*name, Set);
-    if (!result.ok) dialogs_.messageBox(result.problem, "Error");
+    const Result result = writeIdxFile(*name, Set);
+    if (!result.ok()) dialogs_.messageBox(result.message, "Error");
 }
 
 void TForm1::DrawGrid1KeyDown(int& key) {

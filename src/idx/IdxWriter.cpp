@@ -18,18 +18,18 @@ std::vector<std::uint8_t> header(const ImageSet& set, std::uint32_t rows) {
 
 }  // namespace
 
-SaveResult writeIdxFile(const std::string& path, const ImageSet& set) {
-    if (!set.ImageData) return {false, failure(path, "no set is held in memory")};
+Result writeIdxFile(const std::string& path, const ImageSet& set) {
+    if (!set.ImageData) return {Outcome::Problems, failure(path, "no set is held in memory")};
     // The images as the file stored them (ImageSize bytes), whatever shape "Old RGB" gives
     // the display: their planes are written stacked, so the rows are ImageSize / SizeX.
     const std::uint64_t size = std::uint64_t{set.NumImages} * set.ImageSize;
     if (set.SizeX == 0 || set.ImageSize % set.SizeX != 0 || size > set.ImageData->size())
-        return {false, failure(path, "the set in memory is inconsistent")};
+        return {Outcome::Problems, failure(path, "the set in memory is inconsistent")};
     AtomicFile file(path);
     file.write(header(set, set.ImageSize / set.SizeX));
     file.write(set.ImageData->bytes().first(static_cast<std::size_t>(size)));
-    if (!file.commit()) return {false, failure(path, file.error())};
-    return {true, {}};
+    if (!file.commit()) return {Outcome::Unwritable, failure(path, file.error())};
+    return {};
 }
 
 }  // namespace tesselo

@@ -1,16 +1,12 @@
 // Saving the set held in memory as a three-dimension IDX file.
 #pragma once
 
+#include "basics/Result.h"
 #include "idx/ImageSet.h"
 
 #include <string>
 
 namespace tesselo {
-
-struct SaveResult {
-    bool ok = false;
-    std::string problem;  // what failed, for the user
-};
 
 // Writes signature 0x803, the count, the rows and the columns in the byte order of the last
 // file read, then the image bytes. A set of several planes keeps all its bytes: its planes
@@ -18,6 +14,8 @@ struct SaveResult {
 // the target and renamed over it only when every write succeeded, so a failed save leaves
 // an existing file untouched. A save to a symbolic link writes the file it points to and
 // keeps the link; a file with other hard links gets a new inode, which they do not share.
-SaveResult writeIdxFile(const std::string& path, const ImageSet& set);
+// Unwritable, saying what failed, when the file cannot be written; Problems when the set
+// held cannot be saved.
+Result writeIdxFile(const std::string& path, const ImageSet& set);
 
 }  // namespace tesselo

@@ -74,7 +74,7 @@ TEST(IdxWriter, WritesTheHeldSetAsAThreeDimensionFile) {
             openSet(writeFile(dir / "in.idx", idxBytes(c.signature, c.dims, c.data, c.bigEndian)));
         set.NumImages = c.keep;
         const std::string out = (dir / "out.idx").string();
-        ASSERT_TRUE(writeIdxFile(out, set).ok);
+        ASSERT_TRUE(writeIdxFile(out, set).ok());
         const Bytes kept(c.data.begin(),
                          c.data.begin() + static_cast<std::ptrdiff_t>(c.savedBytes));
         const Bytes written = readFile(out);
@@ -95,7 +95,7 @@ TEST(IdxWriter, OldRgbShapeStillSavesTheImagesAsStored) {
     set.Channels = 3;  // what "Old RGB" makes of 5 rows: three planes of 1 row
     set.SizeY = 1;
     const std::string out = (dir / "out.idx").string();
-    ASSERT_TRUE(writeIdxFile(out, set).ok);
+    ASSERT_TRUE(writeIdxFile(out, set).ok());
     EXPECT_EQ(readFile(out), readFile(in));
 }
 
@@ -121,7 +121,7 @@ TEST(IdxWriter, ASaveToASymbolicLinkWritesItsTargetAndKeepsTheLink) {
         const auto link = dir / "link.idx";
         std::filesystem::remove(link);
         std::filesystem::create_symlink(c.linkTo, link);
-        ASSERT_TRUE(writeIdxFile(link.string(), set).ok);
+        ASSERT_TRUE(writeIdxFile(link.string(), set).ok());
         EXPECT_TRUE(std::filesystem::is_symlink(link));
         EXPECT_EQ(std::filesystem::read_symlink(link), c.linkTo);
         EXPECT_EQ(readFile(c.target), saved);
@@ -136,9 +136,9 @@ TEST(IdxWriter, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
     std::filesystem::create_directory(dir / "taken");
     writeFile(dir / "taken" / "keep", {1, 2, 3});
     const std::size_t before = filesIn(dir);
-    const SaveResult result = writeIdxFile((dir / "taken").string(), set);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.problem.find("taken"), std::string::npos);
+    const Result result = writeIdxFile((dir / "taken").string(), set);
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.message.find("taken"), std::string::npos);
     EXPECT_EQ(filesIn(dir), before);
     EXPECT_EQ(readFile(dir / "taken" / "keep"), (Bytes{1, 2, 3}));
 }
@@ -146,9 +146,9 @@ TEST(IdxWriter, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
 TEST(IdxWriter, AMissingFolderIsReported) {
     const auto dir = freshDir("writer_no_folder");
     const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x803, {1, 1, 1}, {9})));
-    const SaveResult result = writeIdxFile((dir / "absent" / "out.idx").string(), set);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.problem.find("No such file or directory"), std::string::npos);
+    const Result result = writeIdxFile((dir / "absent" / "out.idx").string(), set);
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.message.find("No such file or directory"), std::string::npos);
 }
 
 // A file-size limit makes the write fail part-way, as a full disk would.
@@ -166,8 +166,8 @@ TEST(IdxWriter, AWriteThatFailsPartWayLeavesTheOldFileUntouched) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
-        const SaveResult result = writeIdxFile(target, set);
-        _exit(!result.ok && result.problem.find("File too large") != std::string::npos ? 0 : 1);
+        const Result result = writeIdxFile(target, set);
+        _exit(!result.ok() && result.message.find("File too large") != std::string::npos ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
