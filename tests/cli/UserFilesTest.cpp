@@ -42,19 +42,6 @@ std::vector<std::string> temporariesIn(const fs::path& dir) {
     return found;
 }
 
-pid_t start(const std::vector<std::string>& arguments) {
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>(TESSELO_CLI)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(TESSELO_CLI, argv.data());
-    ::_exit(127);
-}
-
 // Waits until a temporary of ours shows in `dir`; false after 30 seconds.
 bool awaitTemporary(const fs::path& dir) {
     for (int k = 0; k < 6000; ++k) {
@@ -256,7 +243,7 @@ TEST(UserFiles, AStoppedCommandLeavesNoTemporary) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         const fs::path out = dir / "out.idx";
-        const pid_t pid = start({"unpack", big, "-o", out.string()});
+        const pid_t pid = startCli({"unpack", big, "-o", out.string()});
         ASSERT_TRUE(awaitTemporary(dir));
         ::kill(pid, signal);
         int status = 0;
@@ -271,7 +258,7 @@ TEST(UserFiles, AStoppedExportLeavesNoFolder) {
     const auto dir = freshDir("user_files_stopped_export");
     const std::string set =
         writeFile(dir / "set.idx", idxBytes(0x803, {200000, 1, 1}, Bytes(200000, 9)));
-    const pid_t pid = start({"export", set, "--png-dir", (dir / "pictures").string()});
+    const pid_t pid = startCli({"export", set, "--png-dir", (dir / "pictures").string()});
     ASSERT_TRUE(awaitPictureWritten(dir));
     ::kill(pid, SIGTERM);
     int status = 0;
@@ -285,7 +272,7 @@ TEST(UserFiles, TemporariesOfAKilledRunAreRemovedByTheNextRun) {
     const auto dir = freshDir("user_files_killed");
     const std::string big = largeStream(dir / "big.gz", 2);
     const fs::path out = dir / "out.idx";
-    const pid_t pid = start({"unpack", big, "-o", out.string()});
+    const pid_t pid = startCli({"unpack", big, "-o", out.string()});
     ASSERT_TRUE(awaitTemporary(dir));
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);

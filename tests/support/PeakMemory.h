@@ -3,8 +3,8 @@
 #pragma once
 
 #include "support/Fixtures.h"
+#include "support/RunCli.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,17 +27,7 @@ inline std::string sparseSet(const std::filesystem::path& path, std::uint32_t si
 inline double peakMegabytes(const std::vector<std::string>& arguments, int& exit,
                             const std::filesystem::path& said = "/dev/null") {
     const auto peak = [&](const std::vector<std::string>& args, int& code) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            std::vector<char*> argv{const_cast<char*>(TESSELO_CLI)};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(TESSELO_CLI, argv.data());
-            ::_exit(127);
-        }
+        const pid_t pid = startCli(args, said);
         int status = 0;
         struct rusage usage {};
         ::wait4(pid, &status, 0, &usage);

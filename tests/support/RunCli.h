@@ -1,8 +1,12 @@
 // The real tesselo-cli run as a process, its standard output and error read back together.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,22 @@ inline Ran cliWith(const std::string& setting, const std::vector<std::string>& a
 
 inline Ran cli(const std::vector<std::string>& arguments) {
     return cliWith("", arguments);
+}
+
+// Starts tesselo-cli as a child process, what it says going to the file `said`, and returns
+// its process id for the caller to signal and wait for.
+inline pid_t startCli(const std::vector<std::string>& arguments,
+                      const std::filesystem::path& said = "/dev/null") {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    std::vector<char*> argv{const_cast<char*>(TESSELO_CLI)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(TESSELO_CLI, argv.data());
+    ::_exit(127);
 }
 
 }  // namespace tesselo::fixtures
