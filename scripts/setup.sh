@@ -16,6 +16,7 @@ packages=(
   desktop-file-utils appstream shared-mime-info librsvg2-bin man-db file
   dataset-fashion-mnist
   gzip
+  libcli11-dev
 )
 
 missing=()

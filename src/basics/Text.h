@@ -1,8 +1,10 @@
-// Small text rules the readers and the command line share: a whole number written exactly,
-// a code point as UTF-8 and back, a word in hexadecimal digits, and a count with its noun.
+// Small text rules the readers and the command line share: a whole or decimal number written
+// exactly, a code point as UTF-8 and back, a word in hexadecimal digits, and a count with its
+// noun.
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -18,6 +20,17 @@ std::optional<T> wholeNumber(std::string_view text) {
     T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// The decimal number `text` is ("0.5", "2", "1e-3"), finite, with nothing before or after and
+// no sign; nothing otherwise.
+inline std::optional<double> decimalNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '-' || error != std::errc{} ||
+        end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

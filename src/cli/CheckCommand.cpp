@@ -18,43 +18,57 @@ std::vector<std::string> labelProblems(const FileFacts& images, const FileFacts&
     return problems;
 }
 
-}  // namespace
+struct CheckOptions {
+    std::string images;
+    std::optional<std::string> labels;
+};
 
-int runCheck(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.addPositionalArgument("IMAGES", "The image set: IDX, plain, .gz or .xz.");
-    const QCommandLineOption labelsOption("labels", "Its 0x801 label file.", "LABELS");
-    parser.addOption(labelsOption);
-    if (const auto done = parseCommand(parser, "check",
-                                       "Checks a set, and its labels: exit 0 when sound, 1 listing "
-                                       "every problem.",
-                                       arguments, 1, 1))
-        return *done;
-    int exit = kDone;
-    const auto images = inspected(path(parser.positionalArguments().front()), exit);
-    std::optional<FileFacts> labels;
-    if (parser.isSet(labelsOption)) labels = inspected(path(parser.value(labelsOption)), exit);
-    if (exit != kDone) return exit;
+void setupCheck(CLI::App& app, CheckOptions& o) {
+    addArgument(app, "IMAGES", o.images, "The image set: IDX, plain, .gz or .xz.");
+    addLabels(app, o.labels);
+}
 
+// Every problem of the set and its labels, each after the file it is in.
+std::vector<std::string> problemLines(const FileFacts& images, const FileFacts* labels) {
     std::vector<std::string> lines;
-    if (images->isLabels())
-        lines.push_back(images->file +
+    if (images.isLabels())
+        lines.push_back(images.file +
                         ": this is a label file (0x801), not an image set; give "
                         "it with --labels");
-    for (const std::string& problem : images->problems)
-        lines.push_back(images->file + ": " + problem);
+    for (const std::string& problem : images.problems)
+        lines.push_back(images.file + ": " + problem);
     if (labels) {
         for (const std::string& problem : labels->problems)
             lines.push_back(labels->file + ": " + problem);
-        for (const std::string& problem : labelProblems(*images, *labels))
+        for (const std::string& problem : labelProblems(images, *labels))
             lines.push_back(labels->file + ": " + problem);
     }
+    return lines;
+}
+
+int runCheck(CheckOptions& o) {
+    int exit = kDone;
+    std::optional<FileFacts> images, labels;
+    if (Result r = inspect(o.images, images); !r.ok()) exit = report(r);
+    if (o.labels)
+        if (Result r = inspect(*o.labels, labels); !r.ok()) exit = report(r);
+    if (exit != kDone) return exit;
+    const std::vector<std::string> lines = problemLines(*images, labels ? &*labels : nullptr);
     if (lines.empty()) {
         printOut(images->file + ": sound" + (labels ? ", with " + labels->file : ""));
         return kDone;
     }
     for (const std::string& line : lines) printOut(line);
     return kProblems;
+}
+
+}  // namespace
+
+Command checkCommand() {
+    return commandOf<CheckOptions>(
+        "check", "whether a set (and its labels) is sound; every problem, one a line",
+        "Checks a set, and its labels: exit 0 when sound, 1 listing every problem.", setupCheck,
+        runCheck);
 }
 
 }  // namespace tesselo::cli

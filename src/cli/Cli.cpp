@@ -1,8 +1,7 @@
-// The shared parts of the commands: exit codes, parsing, printing.
+// The shared parts of the commands: exit codes, usage errors, printing.
 #include "cli/Cli.h"
 
 #include "basics/Text.h"
-#include "cli/Arguments.h"
 #include "sets/HeldImages.h"
 
 #include <algorithm>
@@ -27,7 +26,7 @@ int exitCode(Outcome outcome) {
     return kUnwritable;  // not reached: every outcome is listed above
 }
 
-QString exitCodeHelp() {
+std::string exitCodeHelp() {
     return "Exit codes:\n"
            "  0  done, or the input is sound\n"
            "  1  problems found (check), inputs that do not match, or no image chosen\n"
@@ -36,55 +35,10 @@ QString exitCodeHelp() {
            "  4  the output cannot be written (an existing file is never left half-written)";
 }
 
-std::optional<int> parseCommand(QCommandLineParser& parser, const QString& command,
-                                const QString& description, const QStringList& arguments,
-                                int minPositional, int maxPositional) {
-    parser.setApplicationDescription(description + "\n\n" + exitCodeHelp());
-    const QCommandLineOption help({"h", "help"}, "Shows this help.");
-    parser.addOption(help);
-    if (!parser.parse(QStringList{"tesselo-cli"} + arguments)) {
-        printError("tesselo-cli " + command.toStdString() + ": " +
-                   parser.errorText().toStdString() + "\nSee: tesselo-cli " +
-                   command.toStdString() + " --help");
-        return kUsage;
-    }
-    if (parser.isSet(help)) {
-        QString text = parser.helpText();
-        text.replace("tesselo-cli [options]", "tesselo-cli " + command + " [options]");
-        printOut(text.toStdString());
-        return kDone;
-    }
-    const auto count = parser.positionalArguments().size();
-    if (count < minPositional || (maxPositional >= 0 && count > maxPositional)) {
-        printError("tesselo-cli " + command.toStdString() + ": " +
-                   (count < minPositional ? "too few arguments" : "too many arguments") +
-                   "\nSee: tesselo-cli " + command.toStdString() + " --help");
-        return kUsage;
-    }
-    return std::nullopt;
-}
-
-QString forceHelp(const QString& outputs) {
-    return "Replaces an existing " + outputs +
-           " (files only). An output is never one of the inputs, with or without --force.";
-}
-
-QCommandLineOption transposeOption() {
-    return {"transpose",
-            "Turns each image so that its rows become columns, as EMNIST's files need."};
-}
-
-QCommandLineOption quietOption() {
-    return {"quiet", "No progress line on a terminal."};
-}
-
-std::optional<int> readNames(const QCommandLineParser& parser, const QCommandLineOption& option,
-                             ClassNames& names) {
-    if (!parser.isSet(option)) return std::nullopt;
-    const std::string source = path(parser.value(option));
-    if (const auto note = shadowedFile(source)) printError("tesselo-cli: " + *note);
-    if (Result r = readClassNames(source, names); !r.ok()) return report(r);
-    return std::nullopt;
+Result readNames(const std::optional<std::string>& source, ClassNames& names) {
+    if (!source) return {};
+    if (const auto note = shadowedFile(*source)) printError("tesselo-cli: " + *note);
+    return readClassNames(*source, names);
 }
 
 std::optional<std::uint64_t> searchBlockBytes() {
@@ -111,16 +65,13 @@ int report(const Result& result) {
     return exitCode(result.outcome);
 }
 
-std::optional<FileFacts> inspected(const std::string& file, int& exit) {
+Result inspect(const std::string& file, std::optional<FileFacts>& facts) {
     std::string error;
-    auto facts = inspectFile(file, error);
-    if (!facts) {
-        exit = report(unreadable(file, error));
-        return std::nullopt;
-    }
+    facts = inspectFile(file, error);
+    if (!facts) return unreadable(file, error);
     if (!facts->warning.empty())
         printError("tesselo-cli: warning: " + file + ": " + facts->warning);
-    return facts;
+    return {};
 }
 
 void printOut(const std::string& text) {
@@ -131,10 +82,6 @@ void printOut(const std::string& text) {
 void printError(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     if (!text.ends_with('\n')) std::fputc('\n', stderr);
-}
-
-std::string path(const QString& argument) {
-    return encodeArgument(argument);
 }
 
 }  // namespace tesselo::cli

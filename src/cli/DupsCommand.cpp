@@ -86,83 +86,60 @@ Result writeSheet(const PairSheetJob& job, const std::string& path) {
     return file.commit();
 }
 
-}  // namespace
+struct DupsOptions {
+    Inputs in;
+    double radius = 0;
+    std::optional<std::string> csv, montage, valuesOut, dropList, names;
+    std::uint32_t count = 50;
+    int scale = 2;
+    bool sidefile = false;
+    bool force = false;
+};
 
-int runDups(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.addPositionalArgument("IMAGES", "The image set, plain, .gz or .xz.");
-    parser.addPositionalArgument("OTHER", "A second set: pairs between the two (a leak).",
-                                 "[OTHER]");
-    const QCommandLineOption near("near",
-                                  "Pairs whose root-mean-square byte difference is at most R "
-                                  "(0-255; default 0: identical images only).",
-                                  "R", "0");
-    const QCommandLineOption labels("labels", "The 0x801 labels of IMAGES.", "LABELS");
-    const QCommandLineOption otherLabels("other-labels", "The 0x801 labels of OTHER.",
-                                         "OTHER_LABELS");
-    const QCommandLineOption csv("csv", "One row per pair: a,b,rms (and the labels).", "FILE");
-    const QCommandLineOption montage("montage", "The pairs side by side, closest first.",
-                                     "OUT.png");
-    const QCommandLineOption count("count", "Pairs in the montage at most (default 50).", "N",
-                                   "50");
-    const QCommandLineOption scale("scale", "The montage's scale, 1 to 6 (default 2).", "S", "2");
-    const QCommandLineOption sidefile(
-        "sidefile",
-        "Writes the info side file of IMAGES: each image with a partner shows its number "
-        "(=N identical, ~N near) with \"Try to load info\" checked. Refused beside a "
-        "compressed IMAGES, and over a side file that holds labels even with --force.");
-    const QCommandLineOption valuesOut(
-        "values-out",
-        "One row per image of IMAGES, partner,rms: its closest partner's number and their "
-        "root-mean-square difference (-1,-1 without one). labels --values FILE.csv shows "
-        "them beside the labels.",
-        "FILE.csv");
-    const QCommandLineOption dropList(
-        "drop-list",
-        "The images to drop so that no pair is left, one number a line, ascending: of OTHER, "
-        "each image in a pair; within IMAGES, each image joined to a smaller one by pairs.",
-        "LIST");
-    const QCommandLineOption namesOption(
-        "names",
-        "Class names for the labels (a text file, an EMNIST mapping, or the built-in digits or "
-        "fashion-mnist; ./digits names a file), needs --labels: the summary names the classes "
-        "pairs disagree on, the CSV gains name_a,name_b at the end of each row, the montage a "
-        "line of names.",
-        "SOURCE");
-    const QCommandLineOption force("force",
-                                   forceHelp("FILE, OUT.png, LIST, FILE.csv and side file"));
-    for (const auto* o : {&near, &labels, &otherLabels, &csv, &montage, &count, &scale, &sidefile,
-                          &valuesOut, &dropList, &namesOption, &force})
-        parser.addOption(*o);
-    if (const auto done = parseCommand(parser, "dups",
-                                       "Finds identical and near images within IMAGES, or "
-                                       "between IMAGES and OTHER, exactly, and says which file "
-                                       "a and b are of. Exit 0 when none are found, 1 when "
-                                       "some are.",
-                                       arguments, 1, 2))
-        return *done;
-    bool ok = false;
-    const double radius = parser.value(near).toDouble(&ok);
-    if (!ok || !(radius >= 0 && radius <= 255)) return usageError("dups", "--near takes 0 to 255");
-    const int pairsDrawn = parser.value(count).toInt(&ok);
-    if (!ok || pairsDrawn < 1) return usageError("dups", "--count takes a whole number from 1");
-    const int drawScale = parser.value(scale).toInt(&ok);
-    if (!ok || drawScale < 1 || drawScale > 6) return usageError("dups", "--scale takes 1 to 6");
-    Inputs in{.images = path(parser.positionalArguments().front())};
-    if (parser.positionalArguments().size() > 1) in.other = path(parser.positionalArguments()[1]);
-    if (parser.isSet(labels)) in.labels = path(parser.value(labels));
-    if (parser.isSet(otherLabels)) {
-        if (!in.other) return usageError("dups", "--other-labels needs OTHER");
-        in.otherLabels = path(parser.value(otherLabels));
-    }
-    if (parser.isSet(namesOption) && !in.labels)
-        return usageError("dups", "--names needs --labels");
+void setupDups(CLI::App& app, DupsOptions& o) {
+    addArgument(app, "IMAGES", o.in.images, "The image set, plain, .gz or .xz.");
+    addOptionalArgument(app, "OTHER", o.in.other, "A second set: pairs between the two (a leak).");
+    addDecimal(app, "--near", o.radius, 0, 255, "R",
+               "Pairs whose root-mean-square byte difference is at most R (0-255; default 0: "
+               "identical images only).");
+    addLabels(app, o.in.labels);
+    addValue(app, "--other-labels", o.in.otherLabels, "OTHER_LABELS", "The 0x801 labels of OTHER.");
+    addValue(app, "--csv", o.csv, "FILE", "One row per pair: a,b,rms (and the labels).");
+    addValue(app, "--montage", o.montage, "OUT.png", "The pairs side by side, closest first.");
+    addNumber(app, "--count", o.count, 1u, std::numeric_limits<std::uint32_t>::max(), "N",
+              "Pairs in the montage at most (default 50).");
+    addNumber(app, "--scale", o.scale, 1, 6, "S", "The montage's scale, 1 to 6 (default 2).");
+    addFlag(app, "--sidefile", o.sidefile,
+            "Writes the info side file of IMAGES: each image with a partner shows its number "
+            "(=N identical, ~N near) with \"Try to load info\" checked. Refused beside a "
+            "compressed IMAGES, and over a side file that holds labels even with --force.");
+    addValue(app, "--values-out", o.valuesOut, "FILE.csv",
+             "One row per image of IMAGES, partner,rms: its closest partner's number and their "
+             "root-mean-square difference (-1,-1 without one). labels --values FILE.csv shows "
+             "them beside the labels.");
+    addValue(app, "--drop-list", o.dropList, "LIST",
+             "The images to drop so that no pair is left, one number a line, ascending: of "
+             "OTHER, each image in a pair; within IMAGES, each image joined to a smaller one by "
+             "pairs.");
+    addNames(app, o.names,
+             "Needs --labels: the summary names the classes pairs disagree on, the CSV gains "
+             "name_a,name_b at the end of each row, the montage a line of names.");
+    addForce(app, o.force, "FILE, OUT.png, LIST, FILE.csv and side file");
+}
+
+int runDups(DupsOptions& o) {
+    const Inputs& in = o.in;
+    const double radius = o.radius;
+    const std::uint32_t pairsDrawn = o.count;
+    const int drawScale = o.scale;
+    if (in.otherLabels && !in.other) return usageError("dups", "--other-labels needs OTHER");
+    if (o.names && !in.labels) return usageError("dups", "--names needs --labels");
     ClassNames classNames;
-    if (const auto failed = readNames(parser, namesOption, classNames)) return *failed;
-    const ClassNames* names = parser.isSet(namesOption) ? &classNames : nullptr;
+    if (Result r = readNames(o.names, classNames); !r.ok()) return report(r);
+    const ClassNames* names = o.names ? &classNames : nullptr;
 
     std::optional<std::string> side;
-    if (parser.isSet(sidefile)) {
+    if (o.sidefile) {
         side.emplace();
         if (Result r = sideFileBeside(in.images, *side); !r.ok())
             return usageError("dups", "--sidefile: " + r.message);
@@ -181,16 +158,15 @@ int runDups(const QStringList& arguments) {
                            "dups --values-out FILE.csv writes each image's closest partner "
                            "and RMS, and labels IMAGES LABELS --values FILE.csv writes them "
                            "beside the labels"});
-    OutputPlan plan(parser.isSet(force));
+    OutputPlan plan(o.force);
     for (const auto& input : {std::optional(in.images), in.other, in.labels, in.otherLabels})
         if (input) plan.addInput(*input);
-    if (names && !builtInClassNames(path(parser.value(namesOption))))
-        plan.addInput(path(parser.value(namesOption)));
-    if (parser.isSet(csv)) plan.addOutput(path(parser.value(csv)));
-    if (parser.isSet(montage)) plan.addOutput(path(parser.value(montage)));
+    if (names && !builtInClassNames(*o.names)) plan.addInput(*o.names);
+    if (o.csv) plan.addOutput(*o.csv);
+    if (o.montage) plan.addOutput(*o.montage);
     if (side) plan.addOutput(*side);
-    if (parser.isSet(valuesOut)) plan.addOutput(path(parser.value(valuesOut)));
-    if (parser.isSet(dropList)) plan.addOutput(path(parser.value(dropList)));
+    if (o.valuesOut) plan.addOutput(*o.valuesOut);
+    if (o.dropList) plan.addOutput(*o.dropList);
     if (Result r = plan.check(); !r.ok()) return report(r);
 
     // Both headers are checked before either set is read.
@@ -228,15 +204,15 @@ int runDups(const QStringList& arguments) {
     std::optional<OutputFile> csvFile;
     std::optional<PairCsv> rows;
     std::vector<PairSink*> sinks{&counts};
-    if (parser.isSet(csv)) {
-        const std::string csvPath = path(parser.value(csv));
+    if (o.csv) {
+        const std::string csvPath = *o.csv;
         csvFile.emplace(csvPath);
         rows.emplace(*csvFile, csvPath, images.imageBytes, labelsGiven, otherLabelsGiven, names);
         sinks.push_back(&*rows);
     }
-    if (parser.isSet(montage)) sinks.push_back(&closest);
-    if (side || parser.isSet(valuesOut)) sinks.push_back(&partners);
-    if (parser.isSet(dropList)) sinks.push_back(&drop.emplace(secondCount, !in.other));
+    if (o.montage) sinks.push_back(&closest);
+    if (side || o.valuesOut) sinks.push_back(&partners);
+    if (o.dropList) sinks.push_back(&drop.emplace(secondCount, !in.other));
     PairFanOut sink(sinks);
     const PairSearch search{.radius = radius,
                             .threads = std::max(1u, std::thread::hardware_concurrency()),
@@ -253,19 +229,19 @@ int runDups(const QStringList& arguments) {
     if (rows) {
         if (Result r = rows->finish(); !r.ok()) return report(r);
         if (Result r = csvFile->commit(); !r.ok()) return report(r);
-        said += "\npairs written to " + path(parser.value(csv));
+        said += "\npairs written to " + *o.csv;
     }
     if (side) {
         if (Result r = write(*side, partners.infoFile()); !r.ok()) return report(r);
         said += "\ninfo side file written to " + *side;
     }
-    if (parser.isSet(valuesOut)) {
-        const std::string valuesPath = path(parser.value(valuesOut));
+    if (o.valuesOut) {
+        const std::string valuesPath = *o.valuesOut;
         if (Result r = write(valuesPath, partners.valuesCsv(images.imageBytes)); !r.ok())
             return report(r);
         said += "\nclosest partners written to " + valuesPath;
     }
-    if (parser.isSet(montage)) {
+    if (o.montage) {
         PairSheetJob job{.images = &images,
                          .labels = labelsGiven,
                          .otherLabels = otherLabelsGiven,
@@ -274,11 +250,11 @@ int runDups(const QStringList& arguments) {
         HeldImages partnerImages;
         closest.result(job.pairs, partnerImages);
         job.partners = &partnerImages;
-        if (Result r = writeSheet(job, path(parser.value(montage))); !r.ok()) return report(r);
-        said += "\nmontage written to " + path(parser.value(montage));
+        if (Result r = writeSheet(job, *o.montage); !r.ok()) return report(r);
+        said += "\nmontage written to " + *o.montage;
     }
     if (drop) {
-        const std::string listPath = path(parser.value(dropList));
+        const std::string listPath = *o.dropList;
         if (Result r = writeDropList(*drop, listPath); !r.ok()) return report(r);
         const std::uint64_t n = drop->size();
         said += "\n" + counted(n, "image", "images") + " to drop (of " +
@@ -286,6 +262,16 @@ int runDups(const QStringList& arguments) {
     }
     printOut(said);
     return counts.pairs() == 0 ? kDone : kProblems;
+}
+
+}  // namespace
+
+Command dupsCommand() {
+    return commandOf<DupsOptions>(
+        "dups", "identical and near images within a set or between two",
+        "Finds identical and near images within IMAGES, or between IMAGES and OTHER, exactly, "
+        "and says which file a and b are of. Exit 0 when none are found, 1 when some are.",
+        setupDups, runDups);
 }
 
 }  // namespace tesselo::cli

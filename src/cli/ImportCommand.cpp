@@ -6,63 +6,70 @@
 
 namespace tesselo::cli {
 
-int runImport(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.addPositionalArgument("SOURCE", "Pictures (PNG or any format Qt reads) or folders.",
-                                 "SOURCE...");
-    const QCommandLineOption out({"o", "output"}, "The set to write.", "OUT.idx");
-    const QCommandLineOption labelsOut("labels-out",
-                                       "A 0x801 label file: each picture's label is its folder's "
-                                       "name (0-255), or the manifest's.",
-                                       "LABELS.idx");
-    const QCommandLineOption order("byte-order", "big (the default, as MNIST) or little.", "ORDER",
-                                   "big");
-    const QCommandLineOption force("force", forceHelp("OUT.idx and LABELS.idx"));
-    const QCommandLineOption ignoreManifest(
-        "ignore-manifest",
-        "Reads a folder written by export as any folder: natural order, labels by folder.");
-    const QCommandLineOption names(
-        "names",
-        "Class names that number folders named by words: a text file (line k names class k), "
-        "an EMNIST mapping file, or the built-in digits or fashion-mnist (./digits names a "
-        "file). Without it, word-named folders "
-        "are numbered in the byte order of their names.",
-        "SOURCE");
-    const QCommandLineOption namesOut("names-out", "Writes the class names in label order.",
-                                      "FILE");
-    const QCommandLineOption quiet = quietOption();
-    for (const auto* o :
-         {&out, &labelsOut, &order, &force, &ignoreManifest, &names, &namesOut, &quiet})
-        parser.addOption(*o);
-    if (const auto done = parseCommand(parser, "import",
-                                       "Builds a set from pictures: grey pictures give 0x803, "
-                                       "colour pictures 0x804 with 3 planes. A folder written by "
-                                       "export is read in its manifest's order.",
-                                       arguments, 1, -1))
-        return *done;
-    if (!parser.isSet(out)) return usageError("import", "-o OUT.idx is required");
-    const QString byteOrder = parser.value(order);
-    if (byteOrder != "big" && byteOrder != "little")
+namespace {
+
+struct ImportOptions {
+    std::vector<std::string> sources;
+    std::optional<std::string> out;
+    std::optional<std::string> labelsOut;
+    std::string byteOrder = "big";
+    bool force = false;
+    bool ignoreManifest = false;
+    std::optional<std::string> names;
+    std::optional<std::string> namesOut;
+    bool quiet = false;
+};
+
+void setupImport(CLI::App& app, ImportOptions& o) {
+    addArguments(app, "SOURCE", o.sources, "Pictures (PNG or any format Qt reads) or folders.");
+    addValue(app, "-o,--output", o.out, "OUT.idx", "The set to write.");
+    addValue(app, "--labels-out", o.labelsOut, "LABELS.idx",
+             "A 0x801 label file: each picture's label is its folder's name (0-255), or the "
+             "manifest's.");
+    addValue(app, "--byte-order", o.byteOrder, "ORDER", "big (the default, as MNIST) or little.");
+    addForce(app, o.force, "OUT.idx and LABELS.idx");
+    addFlag(app, "--ignore-manifest", o.ignoreManifest,
+            "Reads a folder written by export as any folder: natural order, labels by folder.");
+    addNames(app, o.names,
+             "They number folders named by words. Without it, word-named folders are numbered "
+             "in the byte order of their names.");
+    addValue(app, "--names-out", o.namesOut, "FILE", "Writes the class names in label order.");
+    addQuiet(app, o.quiet);
+}
+
+int runImport(ImportOptions& o) {
+    if (!o.out) return usageError("import", "-o OUT.idx is required");
+    if (o.byteOrder != "big" && o.byteOrder != "little")
         return usageError("import", "--byte-order is big or little");
     ImportJob job;
-    for (const QString& source : parser.positionalArguments()) job.sources.push_back(path(source));
-    job.out = path(parser.value(out));
-    if (parser.isSet(labelsOut)) job.labelsOut = path(parser.value(labelsOut));
-    job.swapBytes = byteOrder == "big";
-    job.force = parser.isSet(force);
-    job.ignoreManifest = parser.isSet(ignoreManifest);
-    ClassNames classNames;  // read first: a names problem is said before any work
-    if (const auto failed = readNames(parser, names, classNames)) return *failed;
-    if (parser.isSet(names)) {
-        job.names = path(parser.value(names));
-        job.namesRead = std::move(classNames);
+    job.sources = o.sources;
+    job.out = *o.out;
+    job.labelsOut = o.labelsOut;
+    job.swapBytes = o.byteOrder == "big";
+    job.force = o.force;
+    job.ignoreManifest = o.ignoreManifest;
+    ClassNames names;  // read first: a names problem is said before any work
+    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
+    if (o.names) {
+        job.names = o.names;
+        job.namesRead = std::move(names);
     }
-    if (parser.isSet(namesOut)) job.namesOut = path(parser.value(namesOut));
-    ProgressLine line("import", "steps", parser.isSet(quiet));
+    job.namesOut = o.namesOut;
+    ProgressLine line("import", "steps", o.quiet);
     job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     const Result result = importPictures(job, QtPictureCodec{});
     line.finish();
     return report(result);
+}
+
+}  // namespace
+
+Command importCommand() {
+    return commandOf<ImportOptions>(
+        "import", "a set (and labels) from pictures or an exported folder",
+        "Builds a set from pictures: grey pictures give 0x803, colour pictures 0x804 with 3 "
+        "planes. A folder written by export is read in its manifest's order.",
+        setupImport, runImport);
 }
 
 }  // namespace tesselo::cli

@@ -119,33 +119,41 @@ std::string asText(const FileFacts& f, const ClassNames& names) {
     return out;
 }
 
-}  // namespace
+struct InfoOptions {
+    std::vector<std::string> files;
+    bool json = false;
+    std::optional<std::string> names;
+};
 
-int runInfo(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.addPositionalArgument("FILE", "IDX files, plain, .gz or .xz.", "FILE...");
-    const QCommandLineOption json("json", "One JSON object per file, one a line.");
-    const QCommandLineOption namesOption(
-        "names",
-        "Class names for the counts of a label file: a text file (line k names class k), an "
-        "EMNIST mapping file, or the built-in digits or fashion-mnist (./digits names a file); "
-        "with --json, a label file's object gains \"classNames\", the named classes by label.",
-        "SOURCE");
-    parser.addOption(json);
-    parser.addOption(namesOption);
-    if (const auto done =
-            parseCommand(parser, "info", "Tells what each file holds.", arguments, 1, -1))
-        return *done;
+void setupInfo(CLI::App& app, InfoOptions& o) {
+    addArguments(app, "FILE", o.files, "IDX files, plain, .gz or .xz.");
+    addFlag(app, "--json", o.json, "One JSON object per file, one a line.");
+    addNames(app, o.names,
+             "The counts of a label file name their classes; with --json, a label file's object "
+             "gains \"classNames\", the named classes by label.");
+}
+
+int runInfo(InfoOptions& o) {
     ClassNames names;
-    if (const auto failed = readNames(parser, namesOption, names)) return *failed;
+    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
     int exit = kDone;
-    for (const QString& argument : parser.positionalArguments()) {
-        if (const auto facts = inspected(path(argument), exit))
-            printOut(parser.isSet(json)
-                         ? asJson(*facts, parser.isSet(namesOption) ? &names : nullptr)
-                         : asText(*facts, names));
+    for (const std::string& file : o.files) {
+        std::optional<FileFacts> facts;
+        if (Result r = inspect(file, facts); !r.ok()) {
+            exit = report(r);
+            continue;
+        }
+        printOut(o.json ? asJson(*facts, o.names ? &names : nullptr) : asText(*facts, names));
     }
     return exit;
+}
+
+}  // namespace
+
+Command infoCommand() {
+    return commandOf<InfoOptions>(
+        "info", "what a file holds: compression, byte order, header, data, classes",
+        "Tells what each file holds.", setupInfo, runInfo);
 }
 
 }  // namespace tesselo::cli

@@ -18,102 +18,65 @@ namespace {
 
 struct KnnOptions {
     KnnJob job{};
+    std::uint32_t k = 5;
+    int scale = 2;
     ClassNames names{};
     bool quiet = false;
 };
 
-// knn's options, declared once and read after parsing.
-struct KnnSetup {
-    QCommandLineParser parser;
-    QCommandLineOption against{"against", "The set the neighbours come from (test against train).",
-                               "OTHER"};
-    QCommandLineOption k{"k", "Neighbours an image, 1 to 100 (default 5).", "K", "5"};
-    QCommandLineOption labels{"labels",
-                              "The labels of IMAGES (0x801 or QMNIST's); without --against "
-                              "they are the neighbours' labels too.",
-                              "LABELS"};
-    QCommandLineOption otherLabels{"other-labels", "The labels of OTHER.", "OTHER_LABELS"};
-    QCommandLineOption names{"names",
-                             "Class names in the summary and the montage: a text file, an "
-                             "EMNIST mapping, digits or fashion-mnist.",
-                             "SOURCE"};
-    QCommandLineOption neighbours{
-        "neighbours", "One row an image: index, its K neighbours, then their RMS distances.",
-        "FILE.csv"};
-    QCommandLineOption suspects{"suspects",
-                                "One row an image whose label the vote contradicts: "
-                                "index,label,predicted,agree,nearest,rms, most certain first.",
-                                "FILE.csv"};
-    QCommandLineOption unanimous{"unanimous",
-                                 "Lists and draws only suspects whose neighbours all carry "
-                                 "one other label."};
-    QCommandLineOption valuesOut{
-        "values-out", "One row an image: predicted,agree, for labels --values.", "FILE.csv"};
-    QCommandLineOption montage{
-        "montage", "The suspects, most certain first, each beside its neighbours.", "OUT.png"};
-    QCommandLineOption count{"count", "Suspects in the montage at most (default 50).", "N", "50"};
-    QCommandLineOption scale{"scale", "The montage's scale, 1 to 6 (default 2).", "S", "2"};
-    QCommandLineOption force{"force", forceHelp("FILE.csv and OUT.png")};
-    QCommandLineOption quiet = quietOption();
-
-    KnnSetup() {
-        parser.addPositionalArgument("IMAGES", "The image set, plain, .gz or .xz.");
-        for (const auto* o : {&against, &k, &labels, &otherLabels, &names, &neighbours, &suspects,
-                              &unanimous, &valuesOut, &montage, &count, &scale, &force, &quiet})
-            parser.addOption(*o);
-    }
-};
-
-std::optional<std::string> pathOf(const QCommandLineParser& parser,
-                                  const QCommandLineOption& option) {
-    if (!parser.isSet(option)) return std::nullopt;
-    return path(parser.value(option));
+void setupKnn(CLI::App& app, KnnOptions& o) {
+    KnnJob& job = o.job;
+    addArgument(app, "IMAGES", job.images, "The image set, plain, .gz or .xz.");
+    addValue(app, "--against", job.against, "OTHER",
+             "The set the neighbours come from (test against train); without it, the other "
+             "images of IMAGES, whose --labels are then the neighbours' labels too.");
+    addNumber(app, "-k", o.k, 1u, kMaxNeighbours, "K",
+              "Neighbours an image, 1 to 100 (default 5).");
+    addLabels(app, job.labels);
+    addValue(app, "--other-labels", job.otherLabels, "OTHER_LABELS", "The labels of OTHER.");
+    addNames(app, job.namesFile, "The summary and the montage name the classes.");
+    addValue(app, "--neighbours", job.neighbours, "FILE.csv",
+             "One row an image: index, its K neighbours, then their RMS distances.");
+    addValue(app, "--suspects", job.suspects, "FILE.csv",
+             "One row an image whose label the vote contradicts: "
+             "index,label,predicted,agree,nearest,rms, most certain first.");
+    addFlag(app, "--unanimous", job.unanimous,
+            "Lists and draws only suspects whose neighbours all carry one other label.");
+    addValue(app, "--values-out", job.valuesOut, "FILE.csv",
+             "One row an image: predicted,agree, for labels --values.");
+    addValue(app, "--montage", job.montage, "OUT.png",
+             "The suspects, most certain first, each beside its neighbours.");
+    addNumber(app, "--count", job.count, 1u, std::numeric_limits<std::uint32_t>::max(), "N",
+              "Suspects in the montage at most (default 50).");
+    addNumber(app, "--scale", o.scale, 1, 6, "S", "The montage's scale, 1 to 6 (default 2).");
+    addForce(app, job.force, "FILE.csv and OUT.png");
+    addQuiet(app, o.quiet);
 }
 
-// The options' text as values; a usage error's exit code when it does not make sense.
-std::optional<int> bind(const KnnSetup& s, KnnOptions& o) {
-    const QCommandLineParser& p = s.parser;
-    const auto k = wholeNumber<std::uint32_t>(p.value(s.k).toStdString());
-    if (!k || *k < 1 || *k > kMaxNeighbours) return usageError("knn", "-k takes 1 to 100");
-    const auto count = wholeNumber<std::uint32_t>(p.value(s.count).toStdString());
-    if (!count || *count < 1) return usageError("knn", "--count takes a whole number from 1");
-    const auto scale = wholeNumber<int>(p.value(s.scale).toStdString());
-    if (!scale || *scale < 1 || *scale > 6) return usageError("knn", "--scale takes 1 to 6");
-    const auto blockBytes = searchBlockBytes();
-    if (!blockBytes)
-        return usageError("knn", "TESSELO_SEARCH_BLOCK_BYTES takes a whole number from 1");
-    KnnJob& job = o.job;
-    job.images = path(p.positionalArguments().front());
-    job.against = pathOf(p, s.against);
-    job.labels = pathOf(p, s.labels);
-    job.otherLabels = pathOf(p, s.otherLabels);
-    job.namesFile = pathOf(p, s.names);
-    job.neighbours = pathOf(p, s.neighbours);
-    job.suspects = pathOf(p, s.suspects);
-    job.valuesOut = pathOf(p, s.valuesOut);
-    job.montage = pathOf(p, s.montage);
-    job.unanimous = p.isSet(s.unanimous);
-    job.count = *count;
-    job.options = {.scale = *scale};
-    job.force = p.isSet(s.force);
-    job.search = {.k = *k,
-                  .threads = std::max(1u, std::thread::hardware_concurrency()),
-                  .blockBytes = *blockBytes};
-    o.quiet = p.isSet(s.quiet);
-    if (job.otherLabels && !job.against) return usageError("knn", "--other-labels needs --against");
+// Option pairs that make no sense alone: a usage error's text, or nothing.
+std::optional<std::string> missingPartner(const KnnJob& job) {
+    if (job.otherLabels && !job.against) return "--other-labels needs --against";
     if (job.otherLabels && !job.labels)
-        return usageError("knn", "--other-labels needs --labels, the labels the vote is about");
+        return "--other-labels needs --labels, the labels the vote is about";
     if (job.labels && job.against && !job.otherLabels)
-        return usageError("knn", "--labels with --against needs --other-labels, for the vote");
-    if (!job.labels)
-        for (const auto* needsLabels : {&s.suspects, &s.valuesOut, &s.montage, &s.unanimous})
-            if (p.isSet(*needsLabels))
-                return usageError(
-                    "knn", "--" + needsLabels->names().front().toStdString() + " needs --labels");
+        return "--labels with --against needs --other-labels, for the vote";
+    if (job.labels) return std::nullopt;
+    if (job.suspects) return "--suspects needs --labels";
+    if (job.valuesOut) return "--values-out needs --labels";
+    if (job.montage) return "--montage needs --labels";
+    if (job.unanimous) return "--unanimous needs --labels";
     return std::nullopt;
 }
 
-int run(KnnOptions& o) {
+int runKnn(KnnOptions& o) {
+    const auto blockBytes = searchBlockBytes();
+    if (!blockBytes)
+        return usageError("knn", "TESSELO_SEARCH_BLOCK_BYTES takes a whole number from 1");
+    if (const auto problem = missingPartner(o.job)) return usageError("knn", *problem);
+    o.job.options = {.scale = o.scale};
+    o.job.search = {.k = o.k,
+                    .threads = std::max(1u, std::thread::hardware_concurrency()),
+                    .blockBytes = *blockBytes};
     if (o.job.namesFile) {
         if (Result r = readClassNames(*o.job.namesFile, o.names); !r.ok()) return report(r);
         o.job.names = &o.names;
@@ -136,21 +99,15 @@ int run(KnnOptions& o) {
 
 }  // namespace
 
-int runKnn(const QStringList& arguments) {
-    KnnSetup setup;
-    if (const auto done = parseCommand(
-            setup.parser, "knn",
-            "Finds each image's K nearest images, exactly (root-mean-square byte difference, "
-            "ties to the smaller number): in OTHER with --against, else among the other images "
-            "of IMAGES. With labels, each image's neighbours vote on its label: the accuracy "
-            "of the vote, per class and as a confusion matrix, and the suspects whose label "
-            "the vote contradicts. Exit 0 when every label agrees (or without labels), 1 when "
-            "some do not.",
-            arguments, 1, 1))
-        return *done;
-    KnnOptions options;
-    if (const auto failed = bind(setup, options)) return *failed;
-    return run(options);
+Command knnCommand() {
+    return commandOf<KnnOptions>(
+        "knn", "exact nearest neighbours, the vote of their labels, label suspects",
+        "Finds each image's K nearest images, exactly (root-mean-square byte difference, ties "
+        "to the smaller number): in OTHER with --against, else among the other images of "
+        "IMAGES. With labels, each image's neighbours vote on its label: the accuracy of the "
+        "vote, per class and as a confusion matrix, and the suspects whose label the vote "
+        "contradicts. Exit 0 when every label agrees (or without labels), 1 when some do not.",
+        setupKnn, runKnn);
 }
 
 }  // namespace tesselo::cli

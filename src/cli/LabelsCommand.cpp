@@ -6,52 +6,57 @@
 
 namespace tesselo::cli {
 
-int runLabels(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.addPositionalArgument("IMAGES", "The image set whose side file is written.");
-    parser.addPositionalArgument("LABELS", "Its 0x801 label file, plain, .gz or .xz.");
-    const QCommandLineOption values("values",
-                                    "A CSV of one row per image, up to 20 numeric columns (an "
-                                    "optional header row): each column becomes a value line.",
-                                    "CSV");
-    const QCommandLineOption force("force", forceHelp("side file"));
-    const QCommandLineOption names("names",
-                                   "Class names, written after each label: the viewer lists "
-                                   "them with a selected image's record. Names of more than 970 "
-                                   "bytes are refused.",
-                                   "SOURCE");
-    parser.addOption(names);
-    parser.addOption(values);
-    parser.addOption(force);
-    if (const auto done = parseCommand(parser, "labels",
-                                       "Writes the statistic side file of IMAGES (its file name "
-                                       "with the last three characters replaced by \"txt\", in "
-                                       "its folder; a file name of 3 characters or fewer is "
-                                       "refused, and so is a compressed IMAGES, whose side file "
-                                       "the viewer would never read): with "
-                                       "\"Try to load statistic\" checked, the viewer shows each "
-                                       "image's label in its cell.",
-                                       arguments, 2, 2))
-        return *done;
-    const QStringList positional = parser.positionalArguments();
-    LabelsJob job;
-    job.images = path(positional[0]);
-    job.labels = path(positional[1]);
-    if (parser.isSet(values)) job.valuesCsv = path(parser.value(values));
-    job.force = parser.isSet(force);
+namespace {
+
+struct LabelsOptions {
+    std::string images;
+    std::string labels;
+    std::optional<std::string> values;
+    std::optional<std::string> names;
+    bool force = false;
+};
+
+void setupLabels(CLI::App& app, LabelsOptions& o) {
+    addArgument(app, "IMAGES", o.images, "The image set whose side file is written.");
+    addArgument(app, "LABELS", o.labels, "Its 0x801 label file, plain, .gz or .xz.");
+    addNames(app, o.names,
+             "Written after each label: the viewer lists them with a selected image's record. "
+             "Names of more than 970 bytes are refused.");
+    addValue(app, "--values", o.values, "CSV",
+             "A CSV of one row per image, up to 20 numeric columns (an optional header row): "
+             "each column becomes a value line.");
+    addForce(app, o.force, "side file");
+}
+
+int runLabels(LabelsOptions& o) {
+    LabelsJob job{.images = o.images, .labels = o.labels, .valuesCsv = o.values, .force = o.force};
     std::string sideFile;
     if (Result r = sideFileBeside(job.images, sideFile); !r.ok()) return report(r);
     if (Result r = refuseCompressedSet(job.images, sideFile); !r.ok()) return report(r);
-    ClassNames classNames;  // read first: a names problem is said before any work
-    if (const auto failed = readNames(parser, names, classNames)) return *failed;
-    if (parser.isSet(names)) {
-        job.names = path(parser.value(names));
-        job.namesRead = std::move(classNames);
+    // Read first: a names problem is said before any work.
+    ClassNames names;
+    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
+    if (o.names) {
+        job.names = o.names;
+        job.namesRead = std::move(names);
     }
     Result result = writeLabelsSideFile(job, sideFile);
     if (result.outcome == Outcome::Done) printOut("wrote " + sideFile);
     if (result.outcome == Outcome::Problems) result.message += "; nothing was written";
     return report(result);
+}
+
+}  // namespace
+
+Command labelsCommand() {
+    return commandOf<LabelsOptions>(
+        "labels", "the side file that shows a label file's labels in the viewer",
+        "Writes the statistic side file of IMAGES (its file name with the last three "
+        "characters replaced by \"txt\", in its folder; a file name of 3 characters or fewer "
+        "is refused, and so is a compressed IMAGES, whose side file the viewer would never "
+        "read): with \"Try to load statistic\" checked, the viewer shows each image's label in "
+        "its cell.",
+        setupLabels, runLabels);
 }
 
 }  // namespace tesselo::cli

@@ -10,81 +10,74 @@
 #include "options/ProgressLine.h"
 #include "sheets/Montage.h"
 
+#include <climits>
+
 namespace tesselo::cli {
 namespace {
 
-std::optional<int> number(const QCommandLineParser& parser, const QCommandLineOption& option,
-                          int low, int high) {
-    bool ok = false;
-    const int value = parser.value(option).toInt(&ok);
-    if (!ok || value < low || value > high) return std::nullopt;
-    return value;
+struct MontageOptions {
+    std::string images;
+    std::optional<std::string> out;
+    int columns = 30;
+    int scale = 1;
+    std::uint32_t first = 0;
+    std::optional<std::uint32_t> count;
+    bool invert = false;
+    bool rgb = false;
+    std::optional<std::string> labels;
+    std::optional<std::string> names;
+    std::optional<std::string> caption;
+    bool force = false;
+    bool transpose = false;
+    bool quiet = false;
+};
+
+void setupMontage(CLI::App& app, MontageOptions& o) {
+    addArgument(app, "IMAGES", o.images, "The image set, plain, .gz or .xz.");
+    addValue(app, "-o,--output", o.out, "OUT.png", "The PNG to write.");
+    addNumber(app, "--cols", o.columns, 1, 8192, "N", "Columns, 1 to 8192 (default 30).");
+    addNumber(app, "--scale", o.scale, 1, 6, "S", "Scale 1 to 6 (default 1).");
+    addNumber(app, "--first", o.first, 0u, std::uint32_t{INT_MAX}, "K",
+              "The first image (default 0).");
+    addNumber(
+        app, "--count", 1, INT_MAX,
+        [&o](std::uint64_t n) { o.count = static_cast<std::uint32_t>(n); }, "N",
+        "How many images (default: all that fit in 8192 x 8192).");
+    addFlag(app, "--invert", o.invert, "Inverted, as \"Invert colors\".");
+    addFlag(app, "--rgb", o.rgb, "Three planes combined, as \"RGB combine\".");
+    addLabels(app, o.labels);
+    addForce(app, o.force, "OUT.png");
+    addTranspose(app, o.transpose);
+    addQuiet(app, o.quiet);
+    addNames(app, o.names,
+             "With --labels, a name stands under its cell where it fits the cell's width at "
+             "that scale; where it does not, the label's number stays beside the image.");
+    addValue(app, "--caption", o.caption, "TEXT", "A line of text at the top of the sheet.");
 }
 
-}  // namespace
-
-int runMontage(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.addPositionalArgument("IMAGES", "The image set, plain, .gz or .xz.");
-    const QCommandLineOption out({"o", "output"}, "The PNG to write.", "OUT.png");
-    const QCommandLineOption cols("cols", "Columns (default 30).", "N", "30");
-    const QCommandLineOption scale("scale", "Scale 1 to 6 (default 1).", "S", "1");
-    const QCommandLineOption first("first", "The first image (default 0).", "K", "0");
-    const QCommandLineOption count("count",
-                                   "How many images (default: all that fit in 8192 x 8192).", "N");
-    const QCommandLineOption invert("invert", "Inverted, as \"Invert colors\".");
-    const QCommandLineOption rgb("rgb", "Three planes combined, as \"RGB combine\".");
-    const QCommandLineOption labels("labels", "Draws each image's label, as the grid does.",
-                                    "LABELS");
-    const QCommandLineOption force("force", forceHelp("OUT.png"));
-    const QCommandLineOption transpose = transposeOption();
-    const QCommandLineOption quiet = quietOption();
-    const QCommandLineOption names(
-        "names",
-        "With --labels, class names (a text file, an EMNIST mapping, or the built-in digits "
-        "or fashion-mnist; ./digits names a file): "
-        "a name stands under its cell where it fits the cell's width at that scale; where it "
-        "does not, the label's number stays beside the image.",
-        "SOURCE");
-    const QCommandLineOption caption("caption", "A line of text at the top of the sheet.", "TEXT");
-    for (const auto* o : {&out, &cols, &scale, &first, &count, &invert, &rgb, &labels, &force,
-                          &transpose, &quiet, &names, &caption})
-        parser.addOption(*o);
-    if (const auto done = parseCommand(parser, "montage",
-                                       "Draws a contact sheet: each cell as the viewer's grid "
-                                       "shows it, with the grid's lines between the cells.",
-                                       arguments, 1, 1))
-        return *done;
-    if (!parser.isSet(out)) return usageError("montage", "-o OUT.png is required");
-    const auto columns = number(parser, cols, 1, 8192);
-    const auto s = number(parser, scale, 1, 6);
-    const auto from = number(parser, first, 0, INT_MAX);
-    const auto how =
-        parser.isSet(count) ? number(parser, count, 1, INT_MAX) : std::optional<int>(0);
-    if (!columns || !s || !from || !how)
-        return usageError("montage",
-                          "--cols, --scale (1-6), --first and --count take whole numbers");
+int runMontage(MontageOptions& o) {
+    if (!o.out) return usageError("montage", "-o OUT.png is required");
     MontageJob job;
-    job.images = path(parser.positionalArguments().front());
-    if (parser.isSet(labels)) job.labels = path(parser.value(labels));
-    job.first = static_cast<std::uint32_t>(*from);
-    if (parser.isSet(count)) job.count = static_cast<std::uint32_t>(*how);
-    job.columns = *columns;
-    job.transpose = parser.isSet(transpose);
-    if (parser.isSet(names)) {
+    job.images = o.images;
+    job.labels = o.labels;
+    job.first = o.first;
+    if (o.count) job.count = *o.count;
+    job.columns = o.columns;
+    job.transpose = o.transpose;
+    if (o.names) {
         if (!job.labels) return usageError("montage", "--names needs --labels");
         job.names.emplace();
-        if (const auto failed = readNames(parser, names, *job.names)) return *failed;
+        if (Result r = readNames(o.names, *job.names); !r.ok()) return report(r);
     }
-    if (parser.isSet(caption)) job.caption = path(parser.value(caption));
-    ProgressLine line("montage", "images", parser.isSet(quiet));
+    job.caption = o.caption;
+    ProgressLine line("montage", "images", o.quiet);
     job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    job.options = {.scale = *s, .rgbCombine = parser.isSet(rgb), .invert = parser.isSet(invert)};
-    const std::string png = path(parser.value(out));
-    OutputPlan plan(parser.isSet(force));
+    job.options = {.scale = o.scale, .rgbCombine = o.rgb, .invert = o.invert};
+    const std::string png = *o.out;
+    OutputPlan plan(o.force);
     plan.addInput(job.images);
     if (job.labels) plan.addInput(*job.labels);
-    if (parser.isSet(names)) plan.addInput(path(parser.value(names)));
+    if (o.names) plan.addInput(*o.names);
     plan.addOutput(png);
     if (Result r = plan.check(); !r.ok()) return report(r);
     Montage montage;
@@ -105,12 +98,22 @@ int runMontage(const QStringList& arguments) {
     if (2 * montage.namesCut > montage.named)
         said += "; " + std::to_string(montage.namesCut) + " of " +
                 counted(montage.named, "name", "names") + " did not fit their cells at scale " +
-                std::to_string(*s) +
+                std::to_string(o.scale) +
                 (montage.namesFitFrom
                      ? ": they fit from --scale " + std::to_string(*montage.namesFitFrom)
                      : ": the widest fit no scale up to 6");
     printOut(said);
     return kDone;
+}
+
+}  // namespace
+
+Command montageCommand() {
+    return commandOf<MontageOptions>(
+        "montage", "a contact sheet PNG, each cell as the viewer's grid draws it",
+        "Draws a contact sheet: each cell as the viewer's grid shows it, with the grid's lines "
+        "between the cells; with --labels, each image's label, as the grid draws it.",
+        setupMontage, runMontage);
 }
 
 }  // namespace tesselo::cli

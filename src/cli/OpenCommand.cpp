@@ -94,61 +94,49 @@ int clear() {
     return kDone;
 }
 
-}  // namespace
+struct OpenOptions {
+    std::optional<std::string> images;
+    std::optional<std::string> labels;
+    std::optional<std::string> values;
+    std::optional<std::string> names;
+    bool noLabels = false;
+    bool wait = false;
+    bool clearCache = false;
+    bool transpose = false;
+};
 
-int runOpen(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.addPositionalArgument("IMAGES", "The image set, plain, .gz or .xz, under any name.");
-    const QCommandLineOption labels("labels",
-                                    "Its 0x801 label file; by default the one beside IMAGES "
-                                    "named with \"labels\" for \"images\" and \"idx1\" for "
-                                    "\"idx3\", or, beside X.idx, X-labels.idx or "
-                                    "X.labels.idx, plain, .gz or .xz; when none is found, the "
-                                    "names tried are said.",
-                                    "LABELS");
-    const QCommandLineOption values("values", "A CSV of values per image, as labels --values.",
-                                    "CSV");
-    const QCommandLineOption noLabels("no-labels", "Shows the images without labels.");
-    const QCommandLineOption wait(
-        "wait", "Waits for the viewer and gives its exit code; 3 when it died of a signal.");
-    const QCommandLineOption clearOption(
-        "clear-cache",
-        "Removes the cache of opened sets and says how much it freed. A cache folder that is a "
-        "link is refused and left as it is.");
-    const QCommandLineOption transpose = transposeOption();
-    const QCommandLineOption names(
-        "names",
-        "Class names (a text file, an EMNIST mapping, or the built-in digits or fashion-mnist; "
-        "./digits names a file), listed after "
-        "the label of a selected image.",
-        "SOURCE");
-    for (const auto* o : {&labels, &values, &noLabels, &wait, &clearOption, &transpose, &names})
-        parser.addOption(*o);
-    if (const auto done = parseCommand(
-            parser, "open",
-            "Shows IMAGES in the viewer with each cell's label. Nothing is written beside your "
-            "files: the set is unpacked (or linked) into a folder of the user's cache, under its "
-            "own name with .idx for .gz or .xz, with its labels, and found there again while the "
-            "source is unchanged.",
-            arguments, 0, 1))
-        return *done;
-    if (parser.isSet(clearOption)) {
-        if (!parser.positionalArguments().isEmpty())
-            return usageError("open", "--clear-cache takes no IMAGES");
+void setupOpen(CLI::App& app, OpenOptions& o) {
+    addOptionalArgument(app, "IMAGES", o.images,
+                        "The image set, plain, .gz or .xz, under any name.");
+    addLabels(app, o.labels);
+    addValue(app, "--values", o.values, "CSV", "A CSV of values per image, as labels --values.");
+    addFlag(app, "--no-labels", o.noLabels, "Shows the images without labels.");
+    addFlag(app, "--wait", o.wait,
+            "Waits for the viewer and gives its exit code; 3 when it died of a signal.");
+    addFlag(app, "--clear-cache", o.clearCache,
+            "Removes the cache of opened sets and says how much it freed. A cache folder that "
+            "is a link is refused and left as it is.");
+    addTranspose(app, o.transpose);
+    addNames(app, o.names, "They are listed after the label of a selected image.");
+}
+
+int runOpen(OpenOptions& o) {
+    if (o.clearCache) {
+        if (o.images) return usageError("open", "--clear-cache takes no IMAGES");
         return clear();
     }
-    if (parser.positionalArguments().isEmpty()) return usageError("open", "IMAGES is required");
-    if (parser.isSet(noLabels) && (parser.isSet(labels) || parser.isSet(values)))
+    if (!o.images) return usageError("open", "IMAGES is required");
+    if (o.noLabels && (o.labels || o.values))
         return usageError("open", "--no-labels goes with neither --labels nor --values");
-    OpenJob job{.images = path(parser.positionalArguments().front()),
-                .noLabels = parser.isSet(noLabels),
-                .transpose = parser.isSet(transpose),
+    OpenJob job{.images = *o.images,
+                .labels = o.labels,
+                .values = o.values,
+                .noLabels = o.noLabels,
+                .transpose = o.transpose,
                 .cacheRoot = cacheRoot()};
-    if (parser.isSet(labels)) job.labels = path(parser.value(labels));
-    if (parser.isSet(values)) job.values = path(parser.value(values));
     ClassNames classNames;  // read first: a names problem is said before any work
-    if (const auto failed = readNames(parser, names, classNames)) return *failed;
-    if (parser.isSet(names)) job.names = path(parser.value(names));
+    if (Result r = readNames(o.names, classNames); !r.ok()) return report(r);
+    job.names = o.names;
     const auto program = viewer();
     if (!program)
         return report({Outcome::Unreadable,
@@ -166,7 +154,22 @@ int runOpen(const QStringList& arguments) {
                : job.noLabels ? std::string("tesselo-cli: no label file shown")
                               : "tesselo-cli: no label file found beside the images (" +
                                     triedNames(set.labelsTried) + ")");
-    return startViewer(*program, set.idx, parser.isSet(wait));
+    return startViewer(*program, set.idx, o.wait);
+}
+
+}  // namespace
+
+Command openCommand() {
+    return commandOf<OpenOptions>(
+        "open", "a set, .gz or .xz too, in the viewer with each cell's label",
+        "Shows IMAGES in the viewer with each cell's label. Nothing is written beside your "
+        "files: the set is unpacked (or linked) into a folder of the user's cache, under its "
+        "own name with .idx for .gz or .xz, with its labels, and found there again while the "
+        "source is unchanged. Without --labels, the label file beside IMAGES is found by its "
+        "name: \"labels\" for \"images\" and \"idx1\" for \"idx3\", or, beside X.idx, "
+        "X-labels.idx or X.labels.idx, plain, .gz or .xz; when none is found, the names tried "
+        "are said.",
+        setupOpen, runOpen);
 }
 
 }  // namespace tesselo::cli

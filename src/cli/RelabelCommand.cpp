@@ -8,56 +8,35 @@ namespace {
 
 struct RelabelOptions {
     RelabelJob job{};
+    std::optional<std::string> out;
+    std::optional<std::string> changes;
     ClassNames names{};
 };
 
-// relabel's options, declared once and read after parsing.
-struct RelabelSetup {
-    QCommandLineParser parser;
-    QCommandLineOption out{{"o", "output"},
-                           "The label file to write, plain, of the kind and byte order of "
-                           "LABELS; never LABELS itself.",
-                           "OUT"};
-    QCommandLineOption set{"set",
-                           "The new labels: a CSV with a header line, the image number in the "
-                           "column \"index\" and its label in the column --column names.",
-                           "CSV"};
-    QCommandLineOption column{"column",
-                              "The CSV's column of the new labels (default: label; "
-                              "\"predicted\" for the rows of knn --suspects).",
-                              "NAME", "label"};
-    QCommandLineOption names{"names",
-                             "Class names, so that labels may be given by name (in any case, "
-                             "or in its folder form) and the summary names them: a text file, "
-                             "an EMNIST mapping, digits or fashion-mnist.",
-                             "SOURCE"};
-    QCommandLineOption force{"force", forceHelp("OUT")};
-
-    RelabelSetup() {
-        parser.addPositionalArgument("LABELS",
-                                     "The label file (0x801 or QMNIST's), plain, .gz "
-                                     "or .xz.");
-        for (const auto* o : {&out, &set, &column, &names, &force}) parser.addOption(*o);
-    }
-};
-
-// The options' text as values; a usage error's exit code when it does not make sense.
-std::optional<int> bind(const RelabelSetup& s, RelabelOptions& o) {
-    const QCommandLineParser& p = s.parser;
-    if (!p.isSet(s.out)) return usageError("relabel", "-o OUT is required");
-    if (!p.isSet(s.set)) return usageError("relabel", "--set CSV is required");
-    if (p.value(s.column).isEmpty()) return usageError("relabel", "--column takes a name");
-    RelabelJob& job = o.job;
-    job.labels = path(p.positionalArguments().front());
-    job.out = path(p.value(s.out));
-    job.changes = path(p.value(s.set));
-    job.column = path(p.value(s.column));  // matched as the bytes given
-    if (p.isSet(s.names)) job.namesFile = path(p.value(s.names));
-    job.force = p.isSet(s.force);
-    return std::nullopt;
+void setupRelabel(CLI::App& app, RelabelOptions& o) {
+    addArgument(app, "LABELS", o.job.labels,
+                "The label file (0x801 or QMNIST's), plain, .gz or .xz.");
+    addValue(app, "-o,--output", o.out, "OUT",
+             "The label file to write, plain, of the kind and byte order of LABELS; never "
+             "LABELS itself.");
+    addValue(app, "--set", o.changes, "CSV",
+             "The new labels: a CSV with a header line, the image number in the column "
+             "\"index\" and its label in the column --column names.");
+    addValue(app, "--column", o.job.column, "NAME",
+             "The CSV's column of the new labels (default: label; \"predicted\" for the rows of "
+             "knn --suspects).");
+    addNames(app, o.job.namesFile,
+             "Labels may be given by name (in any case, or in its folder form) and the summary "
+             "names them.");
+    addForce(app, o.job.force, "OUT");
 }
 
-int run(RelabelOptions& o) {
+int runRelabel(RelabelOptions& o) {
+    if (!o.out) return usageError("relabel", "-o OUT is required");
+    if (!o.changes) return usageError("relabel", "--set CSV is required");
+    if (o.job.column.empty()) return usageError("relabel", "--column takes a name");
+    o.job.out = *o.out;
+    o.job.changes = *o.changes;  // the column is matched as the bytes given
     if (o.job.namesFile) {
         if (Result r = readClassNames(*o.job.namesFile, o.names); !r.ok()) return report(r);
         o.job.names = &o.names;
@@ -70,20 +49,14 @@ int run(RelabelOptions& o) {
 
 }  // namespace
 
-int runRelabel(const QStringList& arguments) {
-    RelabelSetup setup;
-    if (const auto done = parseCommand(
-            setup.parser, "relabel",
-            "Writes a new label file with the labels the CSV lists changed; every other label "
-            "(and of QMNIST's extended files, every other column) stays. An image number "
-            "that is no image, a label past 255 and two labels for one image are refused, "
-            "naming the line, and nothing is written. Says how many labels changed, from "
-            "which class to which.",
-            arguments, 1, 1))
-        return *done;
-    RelabelOptions options;
-    if (const auto failed = bind(setup, options)) return *failed;
-    return run(options);
+Command relabelCommand() {
+    return commandOf<RelabelOptions>(
+        "relabel", "a label file with the labels a CSV lists changed",
+        "Writes a new label file with the labels the CSV lists changed; every other label (and "
+        "of QMNIST's extended files, every other column) stays. An image number that is no "
+        "image, a label past 255 and two labels for one image are refused, naming the line, "
+        "and nothing is written. Says how many labels changed, from which class to which.",
+        setupRelabel, runRelabel);
 }
 
 }  // namespace tesselo::cli

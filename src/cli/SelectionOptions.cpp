@@ -1,4 +1,5 @@
-// The selection options added to a parser and read back, as typed values, into a Selection.
+// The selection options declared on a command and read back, as typed values, into a
+// Selection.
 #include "cli/SelectionOptions.h"
 
 #include "cli/Cli.h"
@@ -24,39 +25,42 @@ std::string classProblem(const std::string& refused, const ClassNames* names) {
 
 }  // namespace
 
-void SelectionOptions::addTo(QCommandLineParser& parser) const {
-    parser.addOption(range);
-    parser.addOption(classes);
-    parser.addOption(indices);
-    parser.addOption(drop);
-    parser.addOption(column);
+void SelectionOptions::setup(CLI::App& app) {
+    addValue(app, "--range", range, "A:B",
+             "Images A up to, not including, B (either may be left out).");
+    addValue(app, "--class", classes, "K,...",
+             "Only images of these labels (needs --labels); with --names, class names too, "
+             "matched ignoring case and in their folder form (T-shirt_top), a comma in a name "
+             "written \\, and a backslash \\\\.");
+    addValue(app, "--indices", indices, "FILE",
+             "Only the images FILE lists, in its order (each once): a plain list, one number a "
+             "line, or a CSV, whose first line is a header when it does not start with a "
+             "number.");
+    addValue(app, "--drop", drop, "FILE",
+             "Not the images FILE lists, in any order, repeats allowed: a plain list or a CSV, "
+             "as for --indices.");
+    addValue(app, "--column", column, "NAME",
+             "The column of the --indices and --drop CSVs that holds the image numbers, by its "
+             "header's name (default: the first column).");
 }
 
-std::optional<Selection> SelectionOptions::read(const QCommandLineParser& parser,
-                                                std::string& error, const ClassNames* names) const {
-    Selection s;
-    if (parser.isSet(range) && !(s.range = parseRange(parser.value(range).toStdString()))) {
-        error = "--range " + parser.value(range).toStdString() + ": expected A:B, image numbers";
-        return std::nullopt;
-    }
-    if (parser.isSet(classes)) {
-        const std::string text = path(parser.value(classes));
+Result SelectionOptions::read(Selection& s, const ClassNames* names) const {
+    s = {};
+    if (range && !(s.range = parseRange(*range)))
+        return {Outcome::Usage, "--range " + *range + ": expected A:B, image numbers"};
+    if (classes) {
         std::string refused;
-        if (!(s.classes = parseClasses(text, names, &refused))) {
-            error = "--class " + text + ": " + classProblem(refused, names);
-            return std::nullopt;
-        }
+        if (!(s.classes = parseClasses(*classes, names, &refused)))
+            return {Outcome::Usage, "--class " + *classes + ": " + classProblem(refused, names)};
     }
-    if (parser.isSet(indices)) s.indicesFile = path(parser.value(indices));
-    if (parser.isSet(drop)) s.dropFile = path(parser.value(drop));
-    if (parser.isSet(column)) {
-        if (!s.indicesFile && !s.dropFile) {
-            error = "--column needs --indices or --drop";
-            return std::nullopt;
-        }
-        s.column = path(parser.value(column));  // matched as the bytes given
+    s.indicesFile = indices;
+    s.dropFile = drop;
+    if (column) {
+        if (!s.indicesFile && !s.dropFile)
+            return {Outcome::Usage, "--column needs --indices or --drop"};
+        s.column = *column;  // matched as the bytes given
     }
-    return s;
+    return {};
 }
 
 }  // namespace tesselo::cli

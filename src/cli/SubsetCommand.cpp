@@ -8,58 +8,66 @@
 
 namespace tesselo::cli {
 
-int runSubset(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.addPositionalArgument("IMAGES", "The image set, plain, .gz or .xz.");
-    const QCommandLineOption out({"o", "output"}, "The set to write.", "OUT.idx");
-    const QCommandLineOption labels("labels", "The set's 0x801 label file.", "LABELS");
-    const QCommandLineOption labelsOut("labels-out", "Where the chosen labels go.", "OUT_LABELS");
-    const QCommandLineOption indicesOut(
-        "indices-out",
-        "The number in IMAGES of every image written, one a line: line N+1 is image N's.", "FILE");
-    const QCommandLineOption force("force", forceHelp("OUT.idx, OUT_LABELS and FILE"));
-    const QCommandLineOption namesOption(
-        "names",
-        "Class names, so that --class takes names: a text file, an EMNIST mapping, "
-        "the built-in digits or fashion-mnist (./digits names a file).",
-        "SOURCE");
-    parser.addOption(namesOption);
-    const QCommandLineOption transpose = transposeOption();
-    parser.addOption(transpose);
-    const QCommandLineOption quiet = quietOption();
-    parser.addOption(quiet);
-    const SelectionOptions selection;
-    for (const auto* o : {&out, &labels, &labelsOut, &indicesOut, &force}) parser.addOption(*o);
-    selection.addTo(parser);
-    if (const auto done =
-            parseCommand(parser, "subset",
-                         "Writes the chosen images as a new set, in ascending order or in the "
-                         "order --indices lists them.",
-                         arguments, 1, 1))
-        return *done;
-    if (!parser.isSet(out)) return usageError("subset", "-o OUT.idx is required");
-    SubsetJob job;
-    job.images = path(parser.positionalArguments().front());
-    job.out = path(parser.value(out));
-    if (parser.isSet(labels)) job.labels = path(parser.value(labels));
-    if (parser.isSet(labelsOut)) job.labelsOut = path(parser.value(labelsOut));
-    if (parser.isSet(indicesOut)) job.indicesOut = path(parser.value(indicesOut));
+namespace {
+
+struct SubsetOptions {
+    std::string images;
+    std::optional<std::string> out;
+    std::optional<std::string> labels;
+    std::optional<std::string> labelsOut;
+    std::optional<std::string> indicesOut;
+    std::optional<std::string> names;
+    SelectionOptions selection;
+    bool force = false;
+    bool transpose = false;
+    bool quiet = false;
+};
+
+void setupSubset(CLI::App& app, SubsetOptions& o) {
+    addArgument(app, "IMAGES", o.images, "The image set, plain, .gz or .xz.");
+    addNames(app, o.names, "--class takes them.");
+    addTranspose(app, o.transpose);
+    addQuiet(app, o.quiet);
+    addValue(app, "-o,--output", o.out, "OUT.idx", "The set to write.");
+    addLabels(app, o.labels);
+    addValue(app, "--labels-out", o.labelsOut, "OUT_LABELS", "Where the chosen labels go.");
+    addValue(app, "--indices-out", o.indicesOut, "FILE",
+             "The number in IMAGES of every image written, one a line: line N+1 is image N's.");
+    addForce(app, o.force, "OUT.idx, OUT_LABELS and FILE");
+    o.selection.setup(app);
+}
+
+int runSubset(SubsetOptions& o) {
+    if (!o.out) return usageError("subset", "-o OUT.idx is required");
+    SubsetJob job{.images = o.images,
+                  .out = *o.out,
+                  .labels = o.labels,
+                  .labelsOut = o.labelsOut,
+                  .indicesOut = o.indicesOut};
     ClassNames names;
-    if (const auto failed = readNames(parser, namesOption, names)) return *failed;
-    std::string error;
-    const auto chosen = selection.read(parser, error, parser.isSet(namesOption) ? &names : nullptr);
-    if (!chosen) return usageError("subset", error);
-    if (chosen->classes && !job.labels) return usageError("subset", "--class needs --labels");
+    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
+    if (Result r = o.selection.read(job.selection, o.names ? &names : nullptr); !r.ok())
+        return usageError("subset", r.message);
+    if (job.selection.classes && !job.labels) return usageError("subset", "--class needs --labels");
     if (job.labelsOut && !job.labels) return usageError("subset", "--labels-out needs --labels");
-    job.selection = *chosen;
-    job.force = parser.isSet(force);
-    job.transpose = parser.isSet(transpose);
-    if (parser.isSet(namesOption)) job.names = path(parser.value(namesOption));
-    ProgressLine line("subset", "images", parser.isSet(quiet));
+    job.force = o.force;
+    job.transpose = o.transpose;
+    job.names = o.names;
+    ProgressLine line("subset", "images", o.quiet);
     job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     const Result result = writeSubset(job);
     line.finish();
     return report(result);
+}
+
+}  // namespace
+
+Command subsetCommand() {
+    return commandOf<SubsetOptions>(
+        "subset", "the chosen images (and labels) as a new set",
+        "Writes the chosen images as a new set, in ascending order or in the order --indices "
+        "lists them.",
+        setupSubset, runSubset);
 }
 
 }  // namespace tesselo::cli

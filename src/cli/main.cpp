@@ -1,57 +1,48 @@
 // tesselo-cli: the command-line companion of the viewer, for the files people actually
 // have. `tesselo-cli COMMAND [OPTIONS] ARGS`; `--help` on each command.
-#include "cli/Arguments.h"
 #include "cli/Cli.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <functional>
-#include <map>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 using namespace tesselo::cli;
 
-struct Command {
-    const char* summary;
-    std::function<int(const QStringList&)> run;
-};
-
-const std::map<QString, Command>& commands() {
-    static const std::map<QString, Command> table{
-        {"info", {"what a file holds: compression, byte order, header, data, classes", runInfo}},
-        {"check", {"whether a set (and its labels) is sound; every problem, one a line", runCheck}},
-        {"unpack", {"a .gz, .xz or plain file into an .idx file", runUnpack}},
-        {"labels", {"the side file that shows a label file's labels in the viewer", runLabels}},
-        {"montage", {"a contact sheet PNG, each cell as the viewer's grid draws it", runMontage}},
-        {"export", {"a folder of PNG pictures, or a NumPy .npy or .npz array", runExport}},
-        {"import", {"a set (and labels) from pictures or an exported folder", runImport}},
-        {"subset", {"the chosen images (and labels) as a new set", runSubset}},
-        {"open", {"a set, .gz or .xz too, in the viewer with each cell's label", runOpen}},
-        {"dups", {"identical and near images within a set or between two", runDups}},
-        {"knn", {"exact nearest neighbours, the vote of their labels, label suspects", runKnn}},
-        {"relabel", {"a label file with the labels a CSV lists changed", runRelabel}},
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table{
+        checkCommand(), dupsCommand(),    exportCommand(), importCommand(),
+        infoCommand(),  knnCommand(),     labelsCommand(), montageCommand(),
+        openCommand(),  relabelCommand(), subsetCommand(), unpackCommand(),
     };
     return table;
+}
+
+const Command* commandNamed(const std::string& name) {
+    for (const Command& command : commands())
+        if (command.name == name) return &command;
+    return nullptr;
 }
 
 void printUsage(std::FILE* to) {
     std::string text =
         "Usage: tesselo-cli COMMAND [OPTIONS] ARGS\n"
         "       tesselo-cli COMMAND --help\n\nCommands:\n";
-    for (const auto& [name, command] : commands())
-        text +=
-            "  " + name.toStdString() + std::string(9 - name.size(), ' ') + command.summary + "\n";
+    for (const Command& command : commands())
+        text += "  " + command.name + std::string(9 - command.name.size(), ' ') + command.summary +
+                "\n";
     text +=
         "\nOptions:\n  -h, --help     Shows this help.\n  -v, --version  Shows the version.\n\n" +
-        exitCodeHelp().toStdString() + "\n";
+        exitCodeHelp() + "\n";
     std::fputs(text.c_str(), to);
 }
 
@@ -64,6 +55,23 @@ std::unique_ptr<QCoreApplication> application(int& argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// Parses the command's arguments into its options and runs it. A parse error is a usage
+// error (exit 2) in the program's words; --help prints the help (exit 0).
+int run(const Command& command, const std::vector<std::string>& arguments) {
+    const auto app = parserFor(command);
+    const auto runCommand = command.setup(*app);
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app->parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        printOut(helpText(*app, command, exitCodeHelp()));
+        return kDone;
+    } catch (const CLI::ParseError& error) {
+        return usageError(command.name.c_str(), parseProblem(*app, error));
+    }
+    return runCommand();
 }
 
 }  // namespace
@@ -80,16 +88,17 @@ int main(int argc, char** argv) {
     // A file-size limit then fails the write ("File too large", exit 4) and the temporary
     // is removed, where the signal would end the program and leave it behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Taken before Qt sees them, as the bytes given.
-    const QStringList arguments = argumentsOf(argc, argv);
+    // Taken before Qt sees them (a GUI application takes options such as -platform for
+    // itself), as the bytes given.
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     const auto app = application(argc, argv);
     QCoreApplication::setApplicationName("tesselo-cli");
     QCoreApplication::setApplicationVersion(TESSELO_VERSION);
-    if (arguments.isEmpty()) {
+    if (arguments.empty()) {
         printUsage(stderr);
         return kUsage;
     }
-    const QString first = arguments.front();
+    const std::string& first = arguments.front();
     if (first == "-h" || first == "--help") {
         printUsage(stdout);
         return kDone;
@@ -98,18 +107,17 @@ int main(int argc, char** argv) {
         printOut("tesselo-cli " TESSELO_VERSION);
         return kDone;
     }
-    const auto command = commands().find(first);
-    if (command == commands().end()) {
-        printError("tesselo-cli: unknown command \"" + first.toStdString() +
-                   "\"\nSee: tesselo-cli --help");
+    const Command* command = commandNamed(first);
+    if (!command) {
+        printError("tesselo-cli: unknown command \"" + first + "\"\nSee: tesselo-cli --help");
         return kUsage;
     }
     // The commands report what they meet as results; anything left over (memory running
     // out, a folder that changes under a listing) still ends in words and an exit code.
     try {
-        return command->second.run(arguments.mid(1));
+        return run(*command, {arguments.begin() + 1, arguments.end()});
     } catch (const std::bad_alloc&) {
-        printError("tesselo-cli: not enough memory for " + first.toStdString());
+        printError("tesselo-cli: not enough memory for " + first);
     } catch (const std::exception& error) {
         printError("tesselo-cli: " + std::string(error.what()));
     }

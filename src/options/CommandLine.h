@@ -1,0 +1,92 @@
+// The shape of every command of tesselo-cli: an options struct, a setup that declares the
+// command's options on a CLI11 parser bound to the struct's fields, and a run that takes the
+// filled struct. Here too: the options several commands share, declared once, numbers read
+// by the one whole-number parser, the help text, and a parse error in the user's words.
+#pragma once
+
+#include <CLI/App.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesselo::cli {
+
+struct Command {
+    std::string name;
+    std::string summary;      // its line in `tesselo-cli --help`
+    std::string description;  // what its --help says first
+    // Declares the options on `app`, bound to a fresh options struct; gives the run over that
+    // struct, to be called once the arguments are parsed into it.
+    std::function<std::function<int()>(CLI::App&)> setup;
+};
+
+template <class Options>
+Command commandOf(std::string name, std::string summary, std::string description,
+                  void (*setup)(CLI::App&, Options&), int (*run)(Options&)) {
+    return {std::move(name), std::move(summary), std::move(description),
+            [setup, run](CLI::App& app) -> std::function<int()> {
+                auto options = std::make_shared<Options>();
+                setup(app, *options);
+                return [options, run] { return run(*options); };
+            }};
+}
+
+// A parser set up as every command's: -h and --help; an option given twice keeps the last.
+std::unique_ptr<CLI::App> parserFor(const Command& command);
+
+// What `tesselo-cli NAME --help` prints: usage, description, `trailer`, options, arguments.
+std::string helpText(const CLI::App& app, const Command& command, const std::string& trailer);
+
+// What went wrong in a parse, in words: "too few arguments", "Unknown option 'x'.", ...
+std::string parseProblem(const CLI::App& app, const CLI::ParseError& error);
+
+// Arguments in order: `name` is their metavariable in the usage line.
+CLI::Option* addArgument(CLI::App& app, const std::string& name, std::string& to,
+                         const std::string& help);
+CLI::Option* addOptionalArgument(CLI::App& app, const std::string& name,
+                                 std::optional<std::string>& to, const std::string& help);
+CLI::Option* addArguments(CLI::App& app, const std::string& name, std::vector<std::string>& to,
+                          const std::string& help);
+
+// An option with a value ("-o,--output"), left as it is when not given.
+CLI::Option* addValue(CLI::App& app, const std::string& names, std::optional<std::string>& to,
+                      const std::string& metavar, const std::string& help);
+CLI::Option* addValue(CLI::App& app, const std::string& names, std::string& to,
+                      const std::string& metavar, const std::string& help);
+CLI::Option* addFlag(CLI::App& app, const std::string& names, bool& to, const std::string& help);
+
+// A whole number from `low` to `high`, read exactly; anything else is a usage error naming
+// the option: "-k takes 1 to 100", "--count takes a whole number from 1" (a bound of 2^31 - 1
+// or more is not said).
+CLI::Option* addNumber(CLI::App& app, const std::string& names, std::uint64_t low,
+                       std::uint64_t high, std::function<void(std::uint64_t)> to,
+                       const std::string& metavar, const std::string& help);
+
+template <class T>
+CLI::Option* addNumber(CLI::App& app, const std::string& names, T& to, T low, T high,
+                       const std::string& metavar, const std::string& help) {
+    return addNumber(
+        app, names, static_cast<std::uint64_t>(low), static_cast<std::uint64_t>(high),
+        [&to](std::uint64_t n) { to = static_cast<T>(n); }, metavar, help);
+}
+
+// A decimal number from `low` to `high`: "--near takes 0 to 255" otherwise.
+CLI::Option* addDecimal(CLI::App& app, const std::string& names, double& to, double low,
+                        double high, const std::string& metavar, const std::string& help);
+
+// The options several commands share, each with its one help text; `use` says what the
+// command does with the class names, `replaces` what --force may replace and `also` what
+// else it allows.
+CLI::Option* addLabels(CLI::App& app, std::optional<std::string>& to);
+CLI::Option* addNames(CLI::App& app, std::optional<std::string>& to, const std::string& use);
+CLI::Option* addForce(CLI::App& app, bool& to, const std::string& replaces,
+                      const std::string& also = "");
+CLI::Option* addQuiet(CLI::App& app, bool& to);
+CLI::Option* addTranspose(CLI::App& app, bool& to);
+
+}  // namespace tesselo::cli

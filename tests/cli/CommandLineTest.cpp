@@ -1,0 +1,140 @@
+// The command shape over CLI11: options bound at setup, numbers read exactly, parse problems
+// in the user's words, the help naming every option and argument.
+#include "options/CommandLine.h"
+
+#include <gtest/gtest.h>
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace tesselo::cli;
+
+namespace {
+
+struct SampleOptions {
+    std::string images;
+    std::optional<std::string> other;
+    std::optional<std::string> out;
+    std::optional<std::string> labels;
+    std::uint32_t k = 5;
+    std::uint32_t count = 50;
+    double near = 0;
+    bool force = false;
+};
+
+void setupSample(CLI::App& app, SampleOptions& o) {
+    addArgument(app, "IMAGES", o.images, "The set.");
+    addOptionalArgument(app, "OTHER", o.other, "A second set.");
+    addValue(app, "-o,--output", o.out, "OUT", "Where it goes.");
+    addLabels(app, o.labels);
+    addNumber(app, "-k", o.k, 1u, 100u, "K", "Neighbours.");
+    addNumber(app, "--count", o.count, 1u, UINT32_MAX, "N", "At most.");
+    addDecimal(app, "--near", o.near, 0.0, 255.0, "R", "How near.");
+    addForce(app, o.force, "OUT");
+}
+
+int runSample(SampleOptions&) {
+    return 0;
+}
+
+const Command kSample =
+    commandOf<SampleOptions>("sample", "a sample", "Does a sample.", setupSample, runSample);
+
+// The options the arguments give, or the parse problem in words.
+struct Parsed {
+    SampleOptions options;
+    std::string problem;
+    bool help = false;
+};
+
+Parsed parse(std::vector<std::string> arguments) {
+    Parsed parsed;
+    const auto app = parserFor(kSample);
+    setupSample(*app, parsed.options);
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app->parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        parsed.help = true;
+    } catch (const CLI::ParseError& error) {
+        parsed.problem = parseProblem(*app, error);
+    }
+    return parsed;
+}
+
+}  // namespace
+
+TEST(CommandLine, ArgumentsAndOptionsLandInTheirFieldsAsTheBytesGiven) {
+    const Parsed p = parse({"set\xff.idx", "--labels=l.idx", "-o", "out.idx", "-k", "7", "--near",
+                            "2.5", "other.idx", "--force", "-k", "9", "--count", "4294967295"});
+    ASSERT_EQ(p.problem, "");
+    EXPECT_EQ(p.options.images, "set\xff.idx");
+    EXPECT_EQ(p.options.other, "other.idx");
+    EXPECT_EQ(p.options.out, "out.idx");
+    EXPECT_EQ(p.options.labels, "l.idx");
+    EXPECT_EQ(p.options.k, 9u);  // given twice, the last holds
+    EXPECT_EQ(p.options.count, 4294967295u);
+    EXPECT_DOUBLE_EQ(p.options.near, 2.5);
+    EXPECT_TRUE(p.options.force);
+
+    const Parsed dashed = parse({"--", "-named-like-an-option.idx"});
+    ASSERT_EQ(dashed.problem, "");
+    EXPECT_EQ(dashed.options.images, "-named-like-an-option.idx");
+    EXPECT_FALSE(dashed.options.other);
+    EXPECT_EQ(dashed.options.k, 5u);
+}
+
+TEST(CommandLine, EachParseProblemIsSaidInWords) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string problem;
+    } cases[] = {
+        {{}, "too few arguments"},
+        {{"a", "b", "c"}, "too many arguments"},
+        {{"a", "--colour"}, "Unknown option 'colour'."},
+        {{"a", "--colour=red"}, "Unknown option 'colour'."},
+        {{"a", "--labels"}, "Missing value after '--labels'."},
+        {{"a", "-k", "0"}, "-k takes 1 to 100"},
+        {{"a", "-k", "101"}, "-k takes 1 to 100"},
+        {{"a", "-k", "5x"}, "-k takes 1 to 100"},
+        {{"a", "-k", "-3"}, "-k takes 1 to 100"},
+        {{"a", "-k", "99999999999999999999999"}, "-k takes 1 to 100"},
+        {{"a", "--count", "0"}, "--count takes a whole number from 1"},
+        {{"a", "--count", "4294967296"}, "--count takes a whole number from 1"},
+        {{"a", "--near", "255.5"}, "--near takes 0 to 255"},
+        {{"a", "--near", "nan"}, "--near takes 0 to 255"},
+        {{"a", "--near", "1e999"}, "--near takes 0 to 255"},
+        {{"a", "--near", ""}, "--near takes 0 to 255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(parse(c.arguments).problem, c.problem);
+    }
+    EXPECT_TRUE(parse({"--help"}).help);  // before the arguments it lacks
+}
+
+TEST(CommandLine, TheHelpShowsTheUsageEveryOptionWithItsValueAndEveryArgument) {
+    const auto app = parserFor(kSample);
+    SampleOptions options;
+    setupSample(*app, options);
+    const std::string help = helpText(*app, kSample, "Exit codes: none");
+    EXPECT_EQ(help.rfind("Usage: tesselo-cli sample [options] IMAGES [OTHER]\nDoes a sample.\n\n"
+                         "Exit codes: none\n",
+                         0),
+              0u)
+        << help;
+    for (const char* row :
+         {"  -h, --help ", "  -o, --output <OUT> ", "  --labels <LABELS> ", "  -k <K> ",
+          "  --near <R> ", "  --force ", "\nArguments:\n  IMAGES ", "  OTHER "})
+        EXPECT_NE(help.find(row), std::string::npos) << row << "\n" << help;
+    std::size_t longest = 0;
+    for (std::size_t at = 0, end; at < help.size(); at = end + 1) {
+        end = help.find('\n', at);
+        if (end == std::string::npos) end = help.size();
+        longest = std::max(longest, end - at);
+    }
+    EXPECT_LE(longest, 79u) << help;
+}
