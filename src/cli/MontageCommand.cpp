@@ -1,14 +1,11 @@
 // tesselo-cli montage IMAGES -o OUT.png [--cols N] [--scale S] [--first K] [--count N]
 // [--invert] [--rgb] [--labels LABELS]: a contact sheet drawn by the viewer's renderer.
-#include "basics/Text.h"
 #include "canvas/BitmapCanvas.h"
 #include "canvas/QtImage.h"
 #include "cli/Cli.h"
-#include "files/OutputPlan.h"
-#include "files/Outputs.h"
 #include "imageio/Pictures.h"
 #include "options/ProgressLine.h"
-#include "sheets/Montage.h"
+#include "sheets/MontageFile.h"
 
 namespace tesselo::cli {
 namespace {
@@ -64,52 +61,37 @@ int runMontage(const QStringList& arguments) {
     if (!columns || !s || !from || !how)
         return usageError("montage",
                           "--cols, --scale (1-6), --first and --count take whole numbers");
-    MontageJob job;
-    job.images = path(parser.positionalArguments().front());
-    if (parser.isSet(labels)) job.labels = path(parser.value(labels));
-    job.first = static_cast<std::uint32_t>(*from);
-    if (parser.isSet(count)) job.count = static_cast<std::uint32_t>(*how);
-    job.columns = *columns;
-    job.transpose = parser.isSet(transpose);
+    MontageFileJob job;
+    MontageJob& sheet = job.sheet;
+    sheet.images = path(parser.positionalArguments().front());
+    if (parser.isSet(labels)) sheet.labels = path(parser.value(labels));
+    sheet.first = static_cast<std::uint32_t>(*from);
+    if (parser.isSet(count)) sheet.count = static_cast<std::uint32_t>(*how);
+    sheet.columns = *columns;
+    sheet.transpose = parser.isSet(transpose);
     if (parser.isSet(names)) {
-        if (!job.labels) return usageError("montage", "--names needs --labels");
-        job.names.emplace();
-        if (const auto failed = readNames(parser, names, *job.names)) return *failed;
+        if (!sheet.labels) return usageError("montage", "--names needs --labels");
+        sheet.names.emplace();
+        if (const auto failed = readNames(parser, names, *sheet.names)) return *failed;
+        job.namesFile = path(parser.value(names));
     }
-    if (parser.isSet(caption)) job.caption = path(parser.value(caption));
+    if (parser.isSet(caption)) sheet.caption = path(parser.value(caption));
     ProgressLine line("montage", "images", parser.isSet(quiet));
-    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    job.options = {.scale = *s, .rgbCombine = parser.isSet(rgb), .invert = parser.isSet(invert)};
-    const std::string png = path(parser.value(out));
-    OutputPlan plan(parser.isSet(force));
-    plan.addInput(job.images);
-    if (job.labels) plan.addInput(*job.labels);
-    if (parser.isSet(names)) plan.addInput(path(parser.value(names)));
-    plan.addOutput(png);
-    if (Result r = plan.check(); !r.ok()) return report(r);
+    sheet.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
+    sheet.options = {.scale = *s, .rgbCombine = parser.isSet(rgb), .invert = parser.isSet(invert)};
+    job.out = path(parser.value(out));
+    job.force = parser.isSet(force);
+    const auto encode = [&job](const Bitmap& bitmap, std::vector<std::uint8_t>& png) -> Result {
+        std::string error;
+        if (!encodePng(wrapAsQImage(bitmap), png, error))
+            return {Outcome::Unwritable, "cannot encode \"" + job.out + "\": " + error};
+        return {};
+    };
     Montage montage;
-    const Result composed = composeMontage(job, bitmapCanvas, montage);
+    const Result written = writeMontage(job, bitmapCanvas, encode, montage);
     line.finish();
-    if (!composed.ok()) return report(composed);
-    std::vector<std::uint8_t> encoded;
-    std::string error;
-    if (!encodePng(wrapAsQImage(montage.sheet), encoded, error))
-        return report({Outcome::Unwritable, "cannot encode \"" + png + "\": " + error});
-    OutputFile file(png);
-    file.write(encoded);
-    if (Result r = file.commit(); !r.ok()) return report(r);
-    std::string said = counted(montage.drawn, "image", "images") + " drawn into " + png;
-    if (montage.leftOut > 0)
-        said += "; " + std::to_string(montage.leftOut) +
-                " more were left out to stay within 8192 x 8192 pixels";
-    if (2 * montage.namesCut > montage.named)
-        said += "; " + std::to_string(montage.namesCut) + " of " +
-                counted(montage.named, "name", "names") + " did not fit their cells at scale " +
-                std::to_string(*s) +
-                (montage.namesFitFrom
-                     ? ": they fit from --scale " + std::to_string(*montage.namesFitFrom)
-                     : ": the widest fit no scale up to 6");
-    printOut(said);
+    if (!written.ok()) return report(written);
+    printOut(montageSummary(job, montage));
     return kDone;
 }
 
