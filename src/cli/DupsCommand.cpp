@@ -3,90 +3,17 @@
 // [--drop-list FILE] [--names SOURCE] [--force]:
 // identical and near images within a set or between two. Exit 0 when none are found, 1 when
 // some are.
-#include "basics/Text.h"
 #include "canvas/BitmapCanvas.h"
 #include "canvas/QtImage.h"
 #include "cli/Cli.h"
-#include "files/OutputPlan.h"
-#include "files/Outputs.h"
 #include "imageio/Pictures.h"
 #include "jobs/LabelsSideFile.h"
 #include "jobs/SideFileRules.h"
-#include "search/DropList.h"
-#include "search/PairCsv.h"
-#include "search/PairReports.h"
-#include "search/PairSheet.h"
-#include "sets/LabelsFile.h"
-#include "sidefiles/SideFile.h"
+#include "search/Dups.h"
 
-#include <cstdlib>
-#include <optional>
 #include <thread>
 
 namespace tesselo::cli {
-namespace {
-
-struct Inputs {
-    std::string images{};
-    std::optional<std::string> other{}, labels{}, otherLabels{};
-};
-
-// How many disagreements by class the summary names at most.
-constexpr std::size_t kDisagreementsSaid = 10;
-
-// Says what was found: pairs, images involved, and pairs whose labels disagree, with names
-// by the classes they disagree on.
-std::string summary(const PairCounts& counts, bool withLabels, const ClassNames* names) {
-    std::string said = counted(counts.pairs(), "pair", "pairs") + " found, " +
-                       counted(counts.involved(), "image", "images") + " involved";
-    if (withLabels)
-        said +=
-            ", " + counted(counts.disagree(), "pair disagrees", "pairs disagree") + " on the label";
-    if (!withLabels || !names || counts.disagree() == 0) return said;
-    const auto named = [names](std::uint8_t label) {
-        return std::to_string(label) + " (" + names->of(label).value_or("unnamed") + ")";
-    };
-    const auto disagreements = counts.disagreements();
-    said += "\nthey disagree as label of a / label of b:";
-    for (std::size_t k = 0; k < std::min(disagreements.size(), kDisagreementsSaid); ++k)
-        said += (k ? ", " : " ") + named(disagreements[k].a) + " / " + named(disagreements[k].b) +
-                " " + std::to_string(disagreements[k].pairs);
-    if (disagreements.size() > kDisagreementsSaid)
-        said += ", and " + std::to_string(disagreements.size() - kDisagreementsSaid) + " more";
-    return said;
-}
-
-// Which file a and b of the pairs are images of.
-std::string pairFiles(const Inputs& in) {
-    if (!in.other) return "a and b are images of " + in.images + ", a the smaller number";
-    return "a is an image of " + in.images + ", b of " + *in.other;
-}
-
-Result write(const std::string& path, std::string_view text) {
-    OutputFile file(path);
-    file.write(text);
-    return file.commit();
-}
-
-Result writeDropList(DropList& drop, const std::string& path) {
-    OutputFile file(path);
-    drop.write([&file](const std::string& piece) { file.write(piece); });
-    return file.commit();
-}
-
-Result writeSheet(const PairSheetJob& job, const std::string& path) {
-    PairSheet sheet;
-    if (Result r = drawPairSheet(job, bitmapCanvas, sheet); !r.ok()) return r;
-    std::vector<std::uint8_t> png;
-    std::string error;
-    if (!encodePng(wrapAsQImage(sheet.sheet), png, error))
-        return {Outcome::Unwritable, "cannot encode the montage: " + error};
-    OutputFile file(path);
-    file.write(png);
-    return file.commit();
-}
-
-}  // namespace
 
 int runDups(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -148,144 +75,56 @@ int runDups(const QStringList& arguments) {
     if (!ok || pairsDrawn < 1) return usageError("dups", "--count takes a whole number from 1");
     const int drawScale = parser.value(scale).toInt(&ok);
     if (!ok || drawScale < 1 || drawScale > 6) return usageError("dups", "--scale takes 1 to 6");
-    Inputs in{.images = path(parser.positionalArguments().front())};
-    if (parser.positionalArguments().size() > 1) in.other = path(parser.positionalArguments()[1]);
-    if (parser.isSet(labels)) in.labels = path(parser.value(labels));
+    DupsJob job{.images = path(parser.positionalArguments().front())};
+    if (parser.positionalArguments().size() > 1) job.other = path(parser.positionalArguments()[1]);
+    if (parser.isSet(labels)) job.labels = path(parser.value(labels));
     if (parser.isSet(otherLabels)) {
-        if (!in.other) return usageError("dups", "--other-labels needs OTHER");
-        in.otherLabels = path(parser.value(otherLabels));
+        if (!job.other) return usageError("dups", "--other-labels needs OTHER");
+        job.otherLabels = path(parser.value(otherLabels));
     }
-    if (parser.isSet(namesOption) && !in.labels)
+    if (parser.isSet(namesOption) && !job.labels)
         return usageError("dups", "--names needs --labels");
     ClassNames classNames;
     if (const auto failed = readNames(parser, namesOption, classNames)) return *failed;
-    const ClassNames* names = parser.isSet(namesOption) ? &classNames : nullptr;
-
-    std::optional<std::string> side;
+    if (parser.isSet(namesOption)) {
+        job.namesFile = path(parser.value(namesOption));
+        job.names = &classNames;
+    }
     if (parser.isSet(sidefile)) {
-        side.emplace();
-        if (Result r = sideFileBeside(in.images, *side); !r.ok())
+        std::string side;
+        if (Result r = sideFileBeside(job.images, side); !r.ok())
             return usageError("dups", "--sidefile: " + r.message);
-        if (Result r = refuseCompressedSet(in.images, *side); !r.ok())
+        if (Result r = refuseCompressedSet(job.images, side); !r.ok())
             return usageError("dups", "--sidefile: " + r.message);
+        job.sideFile = side;
     }
     const std::optional<std::uint64_t> blockBytes = searchBlockBytes();
     if (!blockBytes)
         return usageError("dups", "TESSELO_SEARCH_BLOCK_BYTES takes a whole number from 1");
-
-    // Labels are refused even with --force: they are not dups' to replace.
-    if (side && sideFileHoldsLabels(*side))
-        return report({Outcome::Unwritable,
-                       "\"" + *side +
-                           "\" holds labels; --sidefile never replaces them, --force or not. "
-                           "dups --values-out FILE.csv writes each image's closest partner "
-                           "and RMS, and labels IMAGES LABELS --values FILE.csv writes them "
-                           "beside the labels"});
-    OutputPlan plan(parser.isSet(force));
-    for (const auto& input : {std::optional(in.images), in.other, in.labels, in.otherLabels})
-        if (input) plan.addInput(*input);
-    if (names && !builtInClassNames(path(parser.value(namesOption))))
-        plan.addInput(path(parser.value(namesOption)));
-    if (parser.isSet(csv)) plan.addOutput(path(parser.value(csv)));
-    if (parser.isSet(montage)) plan.addOutput(path(parser.value(montage)));
-    if (side) plan.addOutput(*side);
-    if (parser.isSet(valuesOut)) plan.addOutput(path(parser.value(valuesOut)));
-    if (parser.isSet(dropList)) plan.addOutput(path(parser.value(dropList)));
-    if (Result r = plan.check(); !r.ok()) return report(r);
-
-    // Both headers are checked before either set is read.
-    std::unique_ptr<ImageStream> imagesStream, otherStream;
-    if (Result r = ImageStream::open(in.images, imagesStream); !r.ok()) return report(r);
-    if (in.other) {
-        if (Result r = ImageStream::open(*in.other, otherStream); !r.ok()) return report(r);
-        if (Result r =
-                sameImageSize(imagesStream->header(), in.images, otherStream->header(), *in.other);
-            !r.ok())
-            return report(r);
-    }
-    // The first set is held; the second is read block by block as it is searched.
-    HeldImages images;
-    if (Result r = holdImages(*imagesStream, in.images, images); !r.ok()) return report(r);
-    const std::uint32_t secondCount = in.other ? otherStream->count() : images.count;
-    std::vector<std::uint8_t> firstLabels, secondLabels;
-    if (in.labels)
-        if (Result r = readLabelsOf(*in.labels, images.count, firstLabels); !r.ok())
-            return report(r);
-    if (in.otherLabels)
-        if (Result r = readLabelsOf(*in.otherLabels, secondCount, secondLabels); !r.ok())
-            return report(r);
-    if (!in.other) secondLabels = firstLabels;
-    const auto* labelsGiven = firstLabels.empty() ? nullptr : &firstLabels;
-    const auto* otherLabelsGiven = secondLabels.empty() ? nullptr : &secondLabels;
-
-    const DisplayOptions drawn{.scale = drawScale};
-    PairCounts counts(images.count, !in.other, labelsGiven, otherLabelsGiven);
-    ClosestPairs closest(
-        std::min<std::uint32_t>(static_cast<std::uint32_t>(pairsDrawn),
-                                pairRowsThatFit(images.shape, drawn, names != nullptr)));
-    ClosestPartners partners(images.count, !in.other);
-    std::optional<DropList> drop;
-    std::optional<OutputFile> csvFile;
-    std::optional<PairCsv> rows;
-    std::vector<PairSink*> sinks{&counts};
-    if (parser.isSet(csv)) {
-        const std::string csvPath = path(parser.value(csv));
-        csvFile.emplace(csvPath);
-        rows.emplace(*csvFile, csvPath, images.imageBytes, labelsGiven, otherLabelsGiven, names);
-        sinks.push_back(&*rows);
-    }
-    if (parser.isSet(montage)) sinks.push_back(&closest);
-    if (side || parser.isSet(valuesOut)) sinks.push_back(&partners);
-    if (parser.isSet(dropList)) sinks.push_back(&drop.emplace(secondCount, !in.other));
-    PairFanOut sink(sinks);
-    const PairSearch search{.radius = radius,
-                            .threads = std::max(1u, std::thread::hardware_concurrency()),
-                            .blockBytes = *blockBytes};
-    if (in.other) {
-        if (!findPairs(images, blocksOf(*otherStream), secondCount, search, sink))
-            return report(otherStream->readFailure(*in.other));
-    } else {
-        findPairs(images, search, sink);
-    }
-
-    std::string said = summary(counts, labelsGiven && otherLabelsGiven, names);
-    if (counts.pairs() > 0) said += "\n" + pairFiles(in);
-    if (rows) {
-        if (Result r = rows->finish(); !r.ok()) return report(r);
-        if (Result r = csvFile->commit(); !r.ok()) return report(r);
-        said += "\npairs written to " + path(parser.value(csv));
-    }
-    if (side) {
-        if (Result r = write(*side, partners.infoFile()); !r.ok()) return report(r);
-        said += "\ninfo side file written to " + *side;
-    }
-    if (parser.isSet(valuesOut)) {
-        const std::string valuesPath = path(parser.value(valuesOut));
-        if (Result r = write(valuesPath, partners.valuesCsv(images.imageBytes)); !r.ok())
-            return report(r);
-        said += "\nclosest partners written to " + valuesPath;
-    }
-    if (parser.isSet(montage)) {
-        PairSheetJob job{.images = &images,
-                         .labels = labelsGiven,
-                         .otherLabels = otherLabelsGiven,
-                         .names = names,
-                         .options = drawn};
-        HeldImages partnerImages;
-        closest.result(job.pairs, partnerImages);
-        job.partners = &partnerImages;
-        if (Result r = writeSheet(job, path(parser.value(montage))); !r.ok()) return report(r);
-        said += "\nmontage written to " + path(parser.value(montage));
-    }
-    if (drop) {
-        const std::string listPath = path(parser.value(dropList));
-        if (Result r = writeDropList(*drop, listPath); !r.ok()) return report(r);
-        const std::uint64_t n = drop->size();
-        said += "\n" + counted(n, "image", "images") + " to drop (of " +
-                (in.other ? *in.other : in.images) + ") written to " + listPath;
-    }
-    printOut(said);
-    return counts.pairs() == 0 ? kDone : kProblems;
+    const auto pathOf = [&parser](const QCommandLineOption& o) -> std::optional<std::string> {
+        if (!parser.isSet(o)) return std::nullopt;
+        return path(parser.value(o));
+    };
+    job.csv = pathOf(csv);
+    job.montage = pathOf(montage);
+    job.valuesOut = pathOf(valuesOut);
+    job.dropList = pathOf(dropList);
+    job.count = static_cast<std::uint32_t>(pairsDrawn);
+    job.options = {.scale = drawScale};
+    job.force = parser.isSet(force);
+    job.search = {.radius = radius,
+                  .threads = std::max(1u, std::thread::hardware_concurrency()),
+                  .blockBytes = *blockBytes};
+    const auto encode = [](const Bitmap& sheet, std::vector<std::uint8_t>& png) -> Result {
+        std::string error;
+        if (!encodePng(wrapAsQImage(sheet), png, error))
+            return {Outcome::Unwritable, "cannot encode the montage: " + error};
+        return {};
+    };
+    DupsFindings findings;
+    if (Result r = findDups(job, bitmapCanvas, encode, findings); !r.ok()) return report(r);
+    printOut(findings.summary);
+    return findings.pairs == 0 ? kDone : kProblems;
 }
 
 }  // namespace tesselo::cli
