@@ -64,12 +64,7 @@ int runOpen(const QStringList& arguments) {
     ClassNames classNames;  // read first: a names problem is said before any work
     if (const auto failed = readNames(parser, names, classNames)) return *failed;
     if (parser.isSet(names)) job.names = path(parser.value(names));
-    const auto program = findViewer();
-    if (!program)
-        return report({Outcome::Unreadable,
-                       "cannot find the viewer, tesselo, beside "
-                       "tesselo-cli or on PATH"});
-    launch.viewer = *program;
+    if (Result r = findViewer(launch.viewer); !r.ok()) return report(r);
     if (job.values && !job.labels)
         if (const LabelsBeside beside = labelsBeside(job.images); !beside.found)
             return usageError("open", "--values needs labels: none were given or found (" +

@@ -50,21 +50,27 @@ Result waitFor(const std::string& program, pid_t child, int& exitStatus) {
 
 }  // namespace
 
-std::optional<std::string> findViewer() {
+Result findViewer(std::string& program) {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (!error)
         for (const fs::path& beside :
              {self.parent_path() / "tesselo", self.parent_path() / ".." / "app" / "tesselo"})
-            if (executable(beside)) return beside.lexically_normal().string();
+            if (executable(beside)) {
+                program = beside.lexically_normal().string();
+                return {};
+            }
     const char* path = std::getenv("PATH");
     for (std::string_view rest = path ? path : ""; !rest.empty();) {
         const std::size_t colon = std::min(rest.find(':'), rest.size());
         const fs::path candidate = fs::path(rest.substr(0, colon)) / "tesselo";
-        if (colon > 0 && executable(candidate)) return candidate.string();
+        if (colon > 0 && executable(candidate)) {
+            program = candidate.string();
+            return {};
+        }
         rest.remove_prefix(std::min(colon + 1, rest.size()));
     }
-    return std::nullopt;
+    return {Outcome::Unreadable, "cannot find the viewer, tesselo, beside tesselo-cli or on PATH"};
 }
 
 Result startViewer(const std::string& program, const std::string& idx, bool wait, int& exitStatus) {

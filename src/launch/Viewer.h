@@ -5,13 +5,13 @@
 
 #include "basics/Result.h"
 
-#include <optional>
 #include <string>
 
 namespace tesselo {
 
-// The viewer installed or built beside this program, else the one on PATH.
-std::optional<std::string> findViewer();
+// The viewer installed or built beside this program, else the one on PATH, into `program`;
+// Unreadable when there is none.
+Result findViewer(std::string& program);
 
 // Starts `program` on `idx`. With `wait`, waits for it and sets `exitStatus` to its exit
 // status (a viewer that dies of a signal is Unreadable); without, it runs on in a session of
