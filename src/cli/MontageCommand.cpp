@@ -1,14 +1,11 @@
 // tesselo-cli montage IMAGES -o OUT.png [--cols N] [--scale S] [--first K] [--count N]
 // [--invert] [--rgb] [--labels LABELS]: a contact sheet drawn by the viewer's renderer.
-#include "basics/Text.h"
 #include "canvas/BitmapCanvas.h"
 #include "canvas/QtImage.h"
 #include "cli/Cli.h"
-#include "files/OutputPlan.h"
-#include "files/Outputs.h"
 #include "imageio/Pictures.h"
 #include "options/ProgressLine.h"
-#include "sheets/Montage.h"
+#include "sheets/MontageFile.h"
 
 #include <climits>
 
@@ -57,52 +54,34 @@ void setupMontage(CLI::App& app, MontageOptions& o) {
 
 int runMontage(MontageOptions& o) {
     if (!o.out) return usageError("montage", "-o OUT.png is required");
-    MontageJob job;
-    job.images = o.images;
-    job.labels = o.labels;
-    job.first = o.first;
-    if (o.count) job.count = *o.count;
-    job.columns = o.columns;
-    job.transpose = o.transpose;
+    MontageFileJob job{.out = *o.out, .namesFile = o.names, .force = o.force};
+    MontageJob& sheet = job.sheet;
+    sheet.images = o.images;
+    sheet.labels = o.labels;
+    sheet.first = o.first;
+    if (o.count) sheet.count = *o.count;
+    sheet.columns = o.columns;
+    sheet.transpose = o.transpose;
     if (o.names) {
-        if (!job.labels) return usageError("montage", "--names needs --labels");
-        job.names.emplace();
-        if (Result r = readNames(o.names, *job.names); !r.ok()) return report(r);
+        if (!sheet.labels) return usageError("montage", "--names needs --labels");
+        sheet.names.emplace();
+        if (Result r = readNames(o.names, *sheet.names); !r.ok()) return report(r);
     }
-    job.caption = o.caption;
+    sheet.caption = o.caption;
     ProgressLine line("montage", "images", o.quiet);
-    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    job.options = {.scale = o.scale, .rgbCombine = o.rgb, .invert = o.invert};
-    const std::string png = *o.out;
-    OutputPlan plan(o.force);
-    plan.addInput(job.images);
-    if (job.labels) plan.addInput(*job.labels);
-    if (o.names) plan.addInput(*o.names);
-    plan.addOutput(png);
-    if (Result r = plan.check(); !r.ok()) return report(r);
+    sheet.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
+    sheet.options = {.scale = o.scale, .rgbCombine = o.rgb, .invert = o.invert};
+    const auto encode = [&job](const Bitmap& bitmap, std::vector<std::uint8_t>& png) -> Result {
+        std::string error;
+        if (!encodePng(wrapAsQImage(bitmap), png, error))
+            return {Outcome::Unwritable, "cannot encode \"" + job.out + "\": " + error};
+        return {};
+    };
     Montage montage;
-    const Result composed = composeMontage(job, bitmapCanvas, montage);
+    const Result written = writeMontage(job, bitmapCanvas, encode, montage);
     line.finish();
-    if (!composed.ok()) return report(composed);
-    std::vector<std::uint8_t> encoded;
-    std::string error;
-    if (!encodePng(wrapAsQImage(montage.sheet), encoded, error))
-        return report({Outcome::Unwritable, "cannot encode \"" + png + "\": " + error});
-    OutputFile file(png);
-    file.write(encoded);
-    if (Result r = file.commit(); !r.ok()) return report(r);
-    std::string said = counted(montage.drawn, "image", "images") + " drawn into " + png;
-    if (montage.leftOut > 0)
-        said += "; " + std::to_string(montage.leftOut) +
-                " more were left out to stay within 8192 x 8192 pixels";
-    if (2 * montage.namesCut > montage.named)
-        said += "; " + std::to_string(montage.namesCut) + " of " +
-                counted(montage.named, "name", "names") + " did not fit their cells at scale " +
-                std::to_string(o.scale) +
-                (montage.namesFitFrom
-                     ? ": they fit from --scale " + std::to_string(*montage.namesFitFrom)
-                     : ": the widest fit no scale up to 6");
-    printOut(said);
+    if (!written.ok()) return report(written);
+    printOut(montageSummary(job, montage));
     return kDone;
 }
 

@@ -1,98 +1,12 @@
 // tesselo-cli open IMAGES [--labels LABELS] [--values CSV] [--no-labels] [--wait]
 // tesselo-cli open --clear-cache
 // A download shown in the viewer with every cell's label, in one step.
-#include "cache/ViewerCache.h"
+#include "cache/OpenInViewer.h"
 #include "cli/Cli.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-
-extern char** environ;
+#include "launch/Viewer.h"
 
 namespace tesselo::cli {
 namespace {
-
-namespace fs = std::filesystem;
-
-// $XDG_CACHE_HOME/tesselo, else ~/.cache/tesselo.
-std::string cacheRoot() {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && *xdg == '/') return (fs::path(xdg) / "tesselo").string();
-    const char* home = std::getenv("HOME");
-    return (fs::path(home ? home : "/tmp") / ".cache" / "tesselo").string();
-}
-
-bool executable(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// The viewer installed or built beside this program, else the one on PATH.
-std::optional<std::string> viewer() {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (!error)
-        for (const fs::path& beside :
-             {self.parent_path() / "tesselo", self.parent_path() / ".." / "app" / "tesselo"})
-            if (executable(beside)) return beside.lexically_normal().string();
-    const char* path = std::getenv("PATH");
-    for (std::string_view rest = path ? path : ""; !rest.empty();) {
-        const std::size_t colon = std::min(rest.find(':'), rest.size());
-        const fs::path candidate = fs::path(rest.substr(0, colon)) / "tesselo";
-        if (colon > 0 && executable(candidate)) return candidate.string();
-        rest.remove_prefix(std::min(colon + 1, rest.size()));
-    }
-    return std::nullopt;
-}
-
-// Starts the viewer on `idx` with "Try to load statistic" checked at start-up; waits for
-// it and gives its exit status when `wait`, else lets it run on in a session of its own.
-int startViewer(const std::string& program, const std::string& idx, bool wait) {
-    std::vector<std::string> environment{"TESSELO_LOAD_STATISTIC=1"};
-    for (char** e = environ; *e; ++e)
-        if (!std::string_view(*e).starts_with("TESSELO_LOAD_STATISTIC="))
-            environment.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string name = program, file = idx;
-    char* argv[] = {name.data(), file.data(), nullptr};
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (!wait) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t child = 0;
-    const int failed =
-        posix_spawn(&child, program.c_str(), nullptr, &attributes, argv, envp.data());
-    posix_spawnattr_destroy(&attributes);
-    if (failed != 0)
-        return report(
-            {Outcome::Unreadable, "cannot start \"" + program + "\": " + std::strerror(failed)});
-    if (!wait) return kDone;
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    // A viewer that died gives no exit code of its own: the set could not be shown.
-    const int signal = WTERMSIG(status);
-    return report({Outcome::Unreadable, "the viewer \"" + program + "\" died of signal " +
-                                            std::to_string(signal) + " (" + strsignal(signal) +
-                                            ")"});
-}
-
-int clear() {
-    std::uint64_t freed = 0;
-    const std::string root = cacheRoot();
-    if (Result r = clearCache(root, freed); !r.ok()) return report(r);
-    printOut("cleared " + root + ": " + std::to_string(freed / 1000000) + " MB (" +
-             std::to_string(freed) + " bytes) freed");
-    return kDone;
-}
 
 struct OpenOptions {
     std::optional<std::string> images;
@@ -123,38 +37,32 @@ void setupOpen(CLI::App& app, OpenOptions& o) {
 int runOpen(OpenOptions& o) {
     if (o.clearCache) {
         if (o.images) return usageError("open", "--clear-cache takes no IMAGES");
-        return clear();
+        return report(clearViewerCache(userCacheRoot()));
     }
     if (!o.images) return usageError("open", "IMAGES is required");
     if (o.noLabels && (o.labels || o.values))
         return usageError("open", "--no-labels goes with neither --labels nor --values");
-    OpenJob job{.images = *o.images,
+    ViewerLaunch launch{
+        .set = {.images = *o.images,
                 .labels = o.labels,
                 .values = o.values,
                 .noLabels = o.noLabels,
                 .transpose = o.transpose,
-                .cacheRoot = cacheRoot()};
+                .cacheRoot = userCacheRoot()},
+        .wait = o.wait,
+        .note = [](const std::string& note) { printError("tesselo-cli: " + note); }};
+    OpenJob& job = launch.set;
     ClassNames classNames;  // read first: a names problem is said before any work
     if (Result r = readNames(o.names, classNames); !r.ok()) return report(r);
     job.names = o.names;
-    const auto program = viewer();
-    if (!program)
-        return report({Outcome::Unreadable,
-                       "cannot find the viewer, tesselo, beside "
-                       "tesselo-cli or on PATH"});
+    if (Result r = findViewer(launch.viewer); !r.ok()) return report(r);
     if (job.values && !job.labels)
         if (const LabelsBeside beside = labelsBeside(job.images); !beside.found)
             return usageError("open", "--values needs labels: none were given or found (" +
                                           triedNames(beside.tried) + ")");
-    ViewerSet set;
-    const Result prepared = prepareForViewer(job, set);
-    for (const std::string& problem : set.problems) printError("tesselo-cli: " + problem);
-    if (!prepared.ok()) return report(prepared);
-    printError(set.labels     ? "tesselo-cli: labels from " + *set.labels
-               : job.noLabels ? std::string("tesselo-cli: no label file shown")
-                              : "tesselo-cli: no label file found beside the images (" +
-                                    triedNames(set.labelsTried) + ")");
-    return startViewer(*program, set.idx, o.wait);
+    int viewerExit = 0;
+    if (Result r = openInViewer(launch, viewerExit); !r.ok()) return report(r);
+    return viewerExit;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "display/RenderCell.h"
 #include "search/Predictions.h"
 #include "sets/ClassNames.h"
+#include "sheets/SheetFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,9 +46,6 @@ struct KnnFindings {
     std::uint32_t drawn = 0;
     std::vector<std::string> written{};
 };
-
-// A sheet as a PNG file's bytes.
-using PngEncoder = std::function<Result(const Bitmap&, std::vector<std::uint8_t>&)>;
 
 Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
               KnnFindings& findings);

@@ -1,0 +1,51 @@
+// The problems of the set and the labels shown are said before the viewer starts, since a
+// viewer waited for may run long.
+#include "cache/OpenInViewer.h"
+
+#include "launch/Viewer.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace tesselo {
+namespace {
+
+namespace fs = std::filesystem;
+
+void tellNote(const ViewerLaunch& launch, const std::string& text) {
+    if (launch.note) launch.note(text);
+}
+
+std::string labelsShown(const OpenJob& job, const ViewerSet& set) {
+    if (set.labels) return "labels from " + *set.labels;
+    if (job.noLabels) return "no label file shown";
+    return "no label file found beside the images (" + triedNames(set.labelsTried) + ")";
+}
+
+}  // namespace
+
+std::string userCacheRoot() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg == '/') return (fs::path(xdg) / "tesselo").string();
+    const char* home = std::getenv("HOME");
+    return (fs::path(home ? home : "/tmp") / ".cache" / "tesselo").string();
+}
+
+Result openInViewer(const ViewerLaunch& launch, int& viewerExit) {
+    viewerExit = 0;
+    ViewerSet set;
+    const Result prepared = prepareForViewer(launch.set, set);
+    for (const std::string& problem : set.problems) tellNote(launch, problem);
+    if (!prepared.ok()) return prepared;
+    tellNote(launch, labelsShown(launch.set, set));
+    return startViewer(launch.viewer, set.idx, launch.wait, viewerExit);
+}
+
+Result clearViewerCache(const std::string& cacheRoot) {
+    std::uint64_t freed = 0;
+    if (Result r = clearCache(cacheRoot, freed); !r.ok()) return r;
+    return {Outcome::Done, "cleared " + cacheRoot + ": " + std::to_string(freed / 1000000) +
+                               " MB (" + std::to_string(freed) + " bytes) freed"};
+}
+
+}  // namespace tesselo

@@ -1,0 +1,22 @@
+// A sheet as a file: its bitmap encoded as PNG by the encoder the jobs are given (imageio's,
+// over Qt Gui), as the cell renderer is given a canvas, and written whole or not at all.
+#pragma once
+
+#include "basics/Bitmap.h"
+#include "basics/Result.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tesselo {
+
+// A sheet as a PNG file's bytes.
+using PngEncoder = std::function<Result(const Bitmap&, std::vector<std::uint8_t>&)>;
+
+// Encodes `sheet` and moves it into place at `path`; nothing is written when it cannot be
+// encoded.
+Result writeSheet(const Bitmap& sheet, const PngEncoder& encode, const std::string& path);
+
+}  // namespace tesselo
