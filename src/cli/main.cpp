@@ -62,9 +62,8 @@ std::unique_ptr<QCoreApplication> application(int& argc, char** argv) {
 int run(const Command& command, const std::vector<std::string>& arguments) {
     const auto app = parserFor(command);
     const auto runCommand = command.setup(*app);
-    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
-        app->parse(reversed);
+        parseArguments(*app, arguments);
     } catch (const CLI::CallForHelp&) {
         printOut(helpText(*app, command, exitCodeHelp()));
         return kDone;

@@ -91,10 +91,72 @@ std::string decimalText(double value) {
     return out.str();
 }
 
+// CLI11's parser, telling what it could not place as it classified it: an option it does not
+// know, or an argument past the last one (after "--", even one that starts with a dash).
+class Parser : public CLI::App {
+  public:
+    using CLI::App::App;
+
+    std::optional<std::string> unknownOption() const {
+        for (const auto& [kind, word] : missing_)
+            if (kind == CLI::detail::Classifier::SHORT || kind == CLI::detail::Classifier::LONG)
+                return word;
+        return std::nullopt;
+    }
+};
+
+// The option that `word` ("--labels", "-k") names, if `app` has it and it takes a value.
+const CLI::Option* valueOption(const CLI::App& app, const std::string& word) {
+    for (const CLI::Option* option : app.get_options()) {
+        const bool named = word.starts_with("--") ? option->check_lname(word.substr(2))
+                                                  : option->check_sname(word.substr(1));
+        if (named && !option->get_positional() && option->get_items_expected_max() > 0)
+            return option;
+    }
+    return nullptr;
+}
+
+// The arguments as CLI11 reads them rightly: an option that takes a value, written with "="
+// ("--labels=", "-k=5"), becomes the option and its value, so that an empty value stays
+// empty instead of taking the next argument, and a short option's value loses the "=".
+// `help` tells whether -h or --help is among the options; `unfinished` is the option that
+// ends the arguments without its value.
+std::vector<std::string> split(const CLI::App& app, const std::vector<std::string>& arguments,
+                               bool& help, std::string& unfinished) {
+    std::vector<std::string> out;
+    bool valueNext = false, positionalOnly = false;
+    for (const std::string& argument : arguments) {
+        const bool taken = valueNext || positionalOnly;
+        valueNext = false;
+        if (taken || argument.size() < 2 || argument.front() != '-') {
+            out.push_back(argument);
+            continue;
+        }
+        positionalOnly = argument == "--";
+        help = help || argument == "-h" || argument == "--help";
+        const std::size_t end = argument.starts_with("--") ? argument.find('=') : 2;
+        const std::string name = argument.substr(0, end);
+        if (!valueOption(app, name)) {
+            out.push_back(argument);
+        } else if (end >= argument.size()) {
+            out.push_back(argument);
+            valueNext = true;
+            unfinished = argument;
+        } else if (argument[end] == '=') {
+            out.push_back(name);
+            out.push_back(argument.substr(end + 1));
+        } else {
+            out.push_back(argument);  // "-k5"
+        }
+    }
+    if (!valueNext) unfinished.clear();
+    return out;
+}
+
 }  // namespace
 
 std::unique_ptr<CLI::App> parserFor(const Command& command) {
-    auto app = std::make_unique<CLI::App>(command.description, "tesselo-cli " + command.name);
+    auto app = std::make_unique<Parser>(command.description, "tesselo-cli " + command.name);
     app->set_help_flag("-h,--help", "Shows this help.");
     app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     return app;
@@ -117,11 +179,21 @@ std::string helpText(const CLI::App& app, const Command& command, const std::str
     return out;
 }
 
+void parseArguments(CLI::App& app, const std::vector<std::string>& arguments) {
+    bool help = false;
+    std::string unfinished;
+    std::vector<std::string> given = split(app, arguments, help, unfinished);
+    if (help) throw CLI::CallForHelp();
+    if (!unfinished.empty()) throw CLI::ArgumentMismatch::TypedAtLeast(unfinished, 1, "value");
+    std::reverse(given.begin(), given.end());  // CLI11 takes them from the back
+    app.parse(given);
+}
+
 std::string parseProblem(const CLI::App& app, const CLI::ParseError& error) {
     if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
-        const std::vector<std::string> extra = app.remaining();
-        if (!extra.empty() && extra.front().size() > 1 && extra.front().front() == '-') {
-            std::string word = extra.front().substr(extra.front().find_first_not_of('-'));
+        const auto* parser = dynamic_cast<const Parser*>(&app);
+        if (const auto option = parser ? parser->unknownOption() : std::nullopt) {
+            const std::string word = option->substr(option->find_first_not_of('-'));
             return "Unknown option '" + word.substr(0, word.find('=')) + "'.";
         }
         return "too many arguments";
@@ -131,6 +203,13 @@ std::string parseProblem(const CLI::App& app, const CLI::ParseError& error) {
         const std::size_t colon = what.find(':');
         if (what.starts_with("-") && colon != std::string::npos)
             return "Missing value after '" + what.substr(0, colon) + "'.";
+    }
+    if (dynamic_cast<const CLI::ConversionError*>(&error)) {
+        // Only a switch converts its value: "Could not convert: --json = maybe".
+        const std::string what = error.what();
+        const std::size_t dash = what.find('-'), equals = what.find(" = ");
+        if (dash != std::string::npos && equals != std::string::npos && dash < equals)
+            return "Unexpected value after '" + what.substr(dash, equals - dash) + "'.";
     }
     if (dynamic_cast<const CLI::RequiredError*>(&error))
         for (const CLI::Option* option : app.get_options())

@@ -39,6 +39,12 @@ Command commandOf(std::string name, std::string summary, std::string description
 // A parser set up as every command's: -h and --help; an option given twice keeps the last.
 std::unique_ptr<CLI::App> parserFor(const Command& command);
 
+// Parses `arguments`, those after the command's name in order, into the options set up on
+// `app`. Throws CLI::CallForHelp when -h or --help is among the options, whatever else is
+// wrong; CLI::ParseError for anything malformed. "--name=" gives an empty value; "-k=5" is
+// "-k 5".
+void parseArguments(CLI::App& app, const std::vector<std::string>& arguments);
+
 // What `tesselo-cli NAME --help` prints: usage, description, `trailer`, options, arguments.
 std::string helpText(const CLI::App& app, const Command& command, const std::string& trailer);
 

@@ -54,9 +54,8 @@ Parsed parse(std::vector<std::string> arguments) {
     Parsed parsed;
     const auto app = parserFor(kSample);
     setupSample(*app, parsed.options);
-    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
-        app->parse(reversed);
+        parseArguments(*app, arguments);
     } catch (const CLI::CallForHelp&) {
         parsed.help = true;
     } catch (const CLI::ParseError& error) {
@@ -85,6 +84,17 @@ TEST(CommandLine, ArgumentsAndOptionsLandInTheirFieldsAsTheBytesGiven) {
     EXPECT_EQ(dashed.options.images, "-named-like-an-option.idx");
     EXPECT_FALSE(dashed.options.other);
     EXPECT_EQ(dashed.options.k, 5u);
+
+    // "=" after an option that takes a value: an empty value stays empty, a short option's
+    // value loses the "=".
+    const Parsed equals = parse({"--labels=", "a", "-k=7", "-o=", "b"});
+    ASSERT_EQ(equals.problem, "");
+    EXPECT_EQ(equals.options.labels, "");
+    EXPECT_EQ(equals.options.images, "a");
+    EXPECT_EQ(equals.options.other, "b");
+    EXPECT_EQ(equals.options.k, 7u);
+    EXPECT_EQ(equals.options.out, "");
+    EXPECT_EQ(parse({"a", "-o", "-1"}).options.out, "-1");  // a value that looks like a number
 }
 
 TEST(CommandLine, EachParseProblemIsSaidInWords) {
@@ -96,7 +106,19 @@ TEST(CommandLine, EachParseProblemIsSaidInWords) {
         {{"a", "b", "c"}, "too many arguments"},
         {{"a", "--colour"}, "Unknown option 'colour'."},
         {{"a", "--colour=red"}, "Unknown option 'colour'."},
+        {{"a", "b", "-5"}, "too many arguments"},
+        {{"a", "--", "b", "c"}, "too many arguments"},
+        {{"a", "b", "--", "--labels"}, "too many arguments"},
+        {{"a", "b", "c", "--colour"}, "Unknown option 'colour'."},
         {{"a", "--labels"}, "Missing value after '--labels'."},
+        {{"a", "-o"}, "Missing value after '-o'."},
+        {{"a", "-k=0"}, "-k takes 1 to 100"},
+        {{"a", "-k", "+5"}, "-k takes 1 to 100"},
+        {{"a", "-k", " 5"}, "-k takes 1 to 100"},
+        {{"a", "-k", "0x5"}, "-k takes 1 to 100"},
+        {{"a", "-k", "1e1"}, "-k takes 1 to 100"},
+        {{"a", "-k="}, "-k takes 1 to 100"},
+        {{"a", "--force=maybe"}, "Unexpected value after '--force'."},
         {{"a", "-k", "0"}, "-k takes 1 to 100"},
         {{"a", "-k", "101"}, "-k takes 1 to 100"},
         {{"a", "-k", "5x"}, "-k takes 1 to 100"},
@@ -114,6 +136,11 @@ TEST(CommandLine, EachParseProblemIsSaidInWords) {
         EXPECT_EQ(parse(c.arguments).problem, c.problem);
     }
     EXPECT_TRUE(parse({"--help"}).help);  // before the arguments it lacks
+    // Help wins over whatever else is wrong, unless it is an option's value or after "--".
+    EXPECT_TRUE(parse({"a", "-k", "0", "--colour", "-h"}).help);
+    EXPECT_TRUE(parse({"a", "b", "c", "--help", "--labels"}).help);
+    EXPECT_EQ(parse({"a", "-o", "-h"}).options.out, "-h");
+    EXPECT_EQ(parse({"a", "--", "--help"}).options.other, "--help");
 }
 
 TEST(CommandLine, TheHelpShowsTheUsageEveryOptionWithItsValueAndEveryArgument) {
