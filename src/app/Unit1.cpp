@@ -358,7 +358,9 @@ void TForm1::LoadInfoFile() {
 
 void TForm1::readSideFile(std::vector<std::string>& lines) {
     const std::string name = SideFileName(OpenDialog1.FileName);
-    if (ReadTextLines(name, lines) != TextRead::TooLarge || sideFileRefused_) return;
+    // A missing side file is no side file; one refused for its size is said.
+    const Result read = ReadTextLines(name, lines);
+    if (read.outcome != Outcome::Problems || sideFileRefused_) return;
     // Read as statistic and as info file, it is refused once.
     sideFileRefused_ = true;
     dialogs_.messageBox("The side file \"" + name + "\" is larger than " +
