@@ -78,9 +78,8 @@ Result writeSheet(const PairSheetJob& job, const std::string& path) {
     PairSheet sheet;
     if (Result r = drawPairSheet(job, bitmapCanvas, sheet); !r.ok()) return r;
     std::vector<std::uint8_t> png;
-    std::string error;
-    if (!encodePng(wrapAsQImage(sheet.sheet), png, error))
-        return {Outcome::Unwritable, "cannot encode the montage: " + error};
+    if (Result r = encodePng(wrapAsQImage(sheet.sheet), png); !r.ok())
+        return {r.outcome, "cannot encode the montage: " + r.message};
     OutputFile file(path);
     file.write(png);
     return file.commit();

@@ -121,9 +121,8 @@ int run(KnnOptions& o) {
     ProgressLine line("knn", "images", o.quiet);
     o.job.search.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     const auto encode = [&](const Bitmap& sheet, std::vector<std::uint8_t>& png) -> Result {
-        std::string error;
-        if (!encodePng(wrapAsQImage(sheet), png, error))
-            return {Outcome::Unwritable, "cannot encode \"" + *o.job.montage + "\": " + error};
+        if (Result r = encodePng(wrapAsQImage(sheet), png); !r.ok())
+            return {r.outcome, "cannot encode \"" + *o.job.montage + "\": " + r.message};
         return {};
     };
     KnnFindings findings;

@@ -92,9 +92,8 @@ int runMontage(const QStringList& arguments) {
     line.finish();
     if (!composed.ok()) return report(composed);
     std::vector<std::uint8_t> encoded;
-    std::string error;
-    if (!encodePng(wrapAsQImage(montage.sheet), encoded, error))
-        return report({Outcome::Unwritable, "cannot encode \"" + png + "\": " + error});
+    if (Result r = encodePng(wrapAsQImage(montage.sheet), encoded); !r.ok())
+        return report({r.outcome, "cannot encode \"" + png + "\": " + r.message});
     OutputFile file(png);
     file.write(encoded);
     if (Result r = file.commit(); !r.ok()) return report(r);

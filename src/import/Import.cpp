@@ -167,9 +167,8 @@ Result label(const ImportJob& job, const ClassNames& manifestNames, std::vector<
 Result decode(const PictureCodec& codec, const std::string& path, Picture& picture) {
     std::vector<std::uint8_t> bytes;
     if (Result r = readWholeFile(path, bytes); r.outcome != Outcome::Done) return r;
-    std::string error;
-    if (!codec.decode(bytes, picture, error))
-        return {Outcome::Unreadable, "cannot read the picture \"" + path + "\": " + error};
+    if (Result r = codec.decode(bytes, picture); !r.ok())
+        return {r.outcome, "cannot read the picture \"" + path + "\": " + r.message};
     return {};
 }
 
