@@ -262,7 +262,7 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
         Picture picture;
         if (Result r = decode(codec, p.path, picture); !r.ok()) return r;
         const std::size_t plane = picture.planes.size() / 3;
-        if (!images.write(std::span(picture.planes).first(colour ? 3 * plane : plane))) break;
+        if (!images.write(std::span(picture.planes).first(colour ? 3 * plane : plane)).ok()) break;
         if (p.label) labels.push_back(*p.label);
         tell(job.progress, pictures.size() + ++written, 2 * pictures.size());
     }

@@ -236,8 +236,8 @@ std::optional<FileFacts> inspectFile(const std::string& path, std::string& error
             judgeData(f);
         }
     }
-    if (source.failed()) {
-        error = source.error();
+    if (!source.status().ok()) {
+        error = source.status().message;
         return std::nullopt;
     }
     f.warning = source.warning();
