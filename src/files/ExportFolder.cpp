@@ -67,10 +67,13 @@ std::optional<std::vector<fs::path>> listedFiles(const fs::path& dir) {
     return exportedFiles(text);
 }
 
+Result inTheWay(const std::string& why) {
+    return {Outcome::Unwritable, why};
+}
+
 }  // namespace
 
 Result earlierExport(const fs::path& dir, std::vector<fs::path>* listed) {
-    const auto inTheWay = [](const std::string& why) { return Result{Outcome::Unwritable, why}; };
     // Without a readable manifest nothing in the folder is ours.
     const auto files = listedFiles(dir);
     if (listed) *listed = files.value_or(std::vector<fs::path>{});
