@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string path = "/proc/self/fd/" + std::to_string(fd);
 
     tesselo::IdxLoad load = tesselo::readIdxFile(path);
-    if (!load.opened) std::abort();
+    if (!load.opening.ok()) std::abort();
     const tesselo::IdxHeader& h = load.header;
     if (!load.accepted()) {
-        if (h.verdict != tesselo::HeaderVerdict::TooManyDimensions && h.problem.empty())
+        // A refused header is bad input, and says why.
+        if (h.result.outcome != tesselo::Outcome::Unreadable || h.result.message.empty())
             std::abort();
         return 0;
     }

@@ -225,8 +225,8 @@ void TForm1::LoadClick() {
 
 int TForm1::LoadIdxFile(const std::string& fileName) {
     IdxLoad load = readIdxFile(fileName);
-    if (!load.opened) {
-        dialogs_.messageBox(load.openProblem, "Error");
+    if (!load.opening.ok()) {
+        dialogs_.messageBox(load.opening.message, "Error");
         return 1;
     }
     const IdxHeader& header = load.header;
@@ -236,9 +236,10 @@ int TForm1::LoadIdxFile(const std::string& fileName) {
     }
     showHeaderReport(header);
     if (header.sizesRead()) CheckBoxOldRGB->setEnabled(header.Signature == 0x803);
-    if (header.verdict == HeaderVerdict::TooManyDimensions) return 1;
-    if (!load.accepted()) {
-        dialogs_.messageBox(header.problem, "Error");
+    // Too many dimensions are told by the report alone.
+    if (header.tooManyDimensions()) return 1;
+    if (!header.result.ok()) {
+        dialogs_.messageBox(header.result.message, "Error");
         return 1;
     }
     applyGeometry(Set, header.geometry);
@@ -253,7 +254,7 @@ int TForm1::LoadIdxFile(const std::string& fileName) {
     setWindowTitle(QString::fromStdString("Tesselo - " + fileName));
     SetUpGrid();
     // Said after the load, so the box's own event loop sees a complete set.
-    if (!load.dataProblem.empty()) dialogs_.messageBox(load.dataProblem, "Error");
+    if (!load.data.ok()) dialogs_.messageBox(load.data.message, "Error");
     return 0;
 }
 
@@ -357,7 +358,9 @@ void TForm1::LoadInfoFile() {
 
 void TForm1::readSideFile(std::vector<std::string>& lines) {
     const std::string name = SideFileName(OpenDialog1.FileName);
-    if (ReadTextLines(name, lines) != TextRead::TooLarge || sideFileRefused_) return;
+    // A missing side file is no side file; one refused for its size is said.
+    const Result read = ReadTextLines(name, lines);
+    if (read.outcome != Outcome::Problems || sideFileRefused_) return;
     // Read as statistic and as info file, it is refused once.
     sideFileRefused_ = true;
     dialogs_.messageBox("The side file \"" + name + "\" is larger than " +

@@ -2,6 +2,8 @@
 #include "cli/Cli.h"
 
 #include "basics/Text.h"
+#include "canvas/QtImage.h"
+#include "imageio/Pictures.h"
 #include "sets/HeldImages.h"
 
 #include <algorithm>
@@ -72,6 +74,14 @@ Result inspect(const std::string& file, std::optional<FileFacts>& facts) {
     if (!facts->warning.empty())
         printError("tesselo-cli: warning: " + file + ": " + facts->warning);
     return {};
+}
+
+PngEncoder pngEncoder(const std::string& subject) {
+    return [subject](const Bitmap& sheet, std::vector<std::uint8_t>& png) -> Result {
+        if (Result r = encodePng(wrapAsQImage(sheet), png); !r.ok())
+            return {r.outcome, "cannot encode " + subject + ": " + r.message};
+        return {};
+    };
 }
 
 void printOut(const std::string& text) {

@@ -6,6 +6,7 @@
 #include "options/CommandLine.h"
 #include "sets/ClassNames.h"
 #include "sets/FileFacts.h"
+#include "sheets/SheetFile.h"
 
 #include <cstdint>
 #include <optional>
@@ -43,6 +44,9 @@ int report(const Result& result);
 
 // The facts of a file into `facts`, its warning printed.
 Result inspect(const std::string& file, std::optional<FileFacts>& facts);
+
+// The PNG encoder the sheets are given, Qt's; a failure says "cannot encode SUBJECT: why".
+PngEncoder pngEncoder(const std::string& subject);
 
 void printOut(const std::string& text);
 void printError(const std::string& text);

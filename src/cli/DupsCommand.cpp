@@ -4,9 +4,7 @@
 // identical and near images within a set or between two. Exit 0 when none are found, 1 when
 // some are.
 #include "canvas/BitmapCanvas.h"
-#include "canvas/QtImage.h"
 #include "cli/Cli.h"
-#include "imageio/Pictures.h"
 #include "jobs/LabelsSideFile.h"
 #include "jobs/SideFileRules.h"
 #include "search/Dups.h"
@@ -82,14 +80,9 @@ int runDups(DupsOptions& o) {
     job.search = {.radius = o.radius,
                   .threads = std::max(1u, std::thread::hardware_concurrency()),
                   .blockBytes = *blockBytes};
-    const auto encode = [](const Bitmap& sheet, std::vector<std::uint8_t>& png) -> Result {
-        std::string error;
-        if (!encodePng(wrapAsQImage(sheet), png, error))
-            return {Outcome::Unwritable, "cannot encode the montage: " + error};
-        return {};
-    };
     DupsFindings findings;
-    if (Result r = findDups(job, bitmapCanvas, encode, findings); !r.ok()) return report(r);
+    if (Result r = findDups(job, bitmapCanvas, pngEncoder("the montage"), findings); !r.ok())
+        return report(r);
     printOut(findings.summary);
     return findings.pairs == 0 ? kDone : kProblems;
 }

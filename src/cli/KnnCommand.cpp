@@ -5,9 +5,7 @@
 // the vote (or without labels), 1 when some do not.
 #include "basics/Text.h"
 #include "canvas/BitmapCanvas.h"
-#include "canvas/QtImage.h"
 #include "cli/Cli.h"
-#include "imageio/Pictures.h"
 #include "options/ProgressLine.h"
 #include "search/Knn.h"
 
@@ -83,14 +81,9 @@ int runKnn(KnnOptions& o) {
     }
     ProgressLine line("knn", "images", o.quiet);
     o.job.search.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    const auto encode = [&](const Bitmap& sheet, std::vector<std::uint8_t>& png) -> Result {
-        std::string error;
-        if (!encodePng(wrapAsQImage(sheet), png, error))
-            return {Outcome::Unwritable, "cannot encode \"" + *o.job.montage + "\": " + error};
-        return {};
-    };
     KnnFindings findings;
-    const Result result = tesselo::runKnn(o.job, bitmapCanvas, encode, findings);
+    const Result result = tesselo::runKnn(
+        o.job, bitmapCanvas, pngEncoder("\"" + o.job.montage.value_or("") + "\""), findings);
     line.finish();
     if (!result.ok()) return report(result);
     printOut(knnSummary(o.job, findings));

@@ -1,9 +1,7 @@
 // tesselo-cli montage IMAGES -o OUT.png [--cols N] [--scale S] [--first K] [--count N]
 // [--invert] [--rgb] [--labels LABELS]: a contact sheet drawn by the viewer's renderer.
 #include "canvas/BitmapCanvas.h"
-#include "canvas/QtImage.h"
 #include "cli/Cli.h"
-#include "imageio/Pictures.h"
 #include "options/ProgressLine.h"
 #include "sheets/MontageFile.h"
 
@@ -71,14 +69,9 @@ int runMontage(MontageOptions& o) {
     ProgressLine line("montage", "images", o.quiet);
     sheet.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     sheet.options = {.scale = o.scale, .rgbCombine = o.rgb, .invert = o.invert};
-    const auto encode = [&job](const Bitmap& bitmap, std::vector<std::uint8_t>& png) -> Result {
-        std::string error;
-        if (!encodePng(wrapAsQImage(bitmap), png, error))
-            return {Outcome::Unwritable, "cannot encode \"" + job.out + "\": " + error};
-        return {};
-    };
     Montage montage;
-    const Result written = writeMontage(job, bitmapCanvas, encode, montage);
+    const Result written =
+        writeMontage(job, bitmapCanvas, pngEncoder("\"" + job.out + "\""), montage);
     line.finish();
     if (!written.ok()) return report(written);
     printOut(montageSummary(job, montage));

@@ -2,6 +2,8 @@
 // xz, told by the content's first bytes, never by the name. Memory stays constant.
 #pragma once
 
+#include "basics/Result.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -20,27 +22,27 @@ class ByteSource {
   public:
     virtual ~ByteSource() = default;
     // Fills as much of `bytes` as the content still has; fewer at its end, or where the
-    // compressed data is damaged or cut short, which failed() then tells.
+    // compressed data is damaged or cut short, which status() then tells.
     virtual std::size_t read(std::span<std::uint8_t> bytes) = 0;
     // Passes over up to `count` bytes; how many there were. A compressed source reads
     // through them, a plain file only moves its position.
     virtual std::uint64_t skip(std::uint64_t count);
 
-    // Once the content is found damaged, every later read gives nothing.
-    bool failed() const { return !error_.empty(); }
-    const std::string& error() const { return error_; }
+    // Unreadable, with the reason for the caller to name the file, once the content is found
+    // damaged; every later read then gives nothing.
+    const Result& status() const { return status_; }
     // Something a reader should be told although the content reads (an integrity check of
     // a kind that cannot be verified); empty when there is none.
     const std::string& warning() const { return warning_; }
 
   protected:
     void fail(const std::string& why) {
-        if (error_.empty()) error_ = why;
+        if (status_.ok()) status_ = {Outcome::Unreadable, why};
     }
     void warn(const std::string& what) { warning_ = what; }
 
   private:
-    std::string error_;
+    Result status_;
     std::string warning_;
 };
 

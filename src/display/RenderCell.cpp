@@ -19,7 +19,7 @@ std::optional<Bitmap> renderCell(ImageSet& set, std::uint32_t index, const Displ
     if (options.statistic) statistic = ReadStatisticRecord(set.StatLines, set.StatCount, index);
     InfoLookup info;
     if (options.info) info = ReadInfoRecord(set.InfoLines, index);
-    if (info.abandon) return std::nullopt;
+    if (!info.result.ok()) return std::nullopt;
 
     std::optional<ImageBuffer> streamed;
     Bitmap cell = composeCell(fetchImage(set, index, streamed, bytesShown(set.shape(), options)),

@@ -69,7 +69,7 @@ Result exportNpy(const ExportJob& job) {
     const auto write = transposing(job.transpose, stored, [&](std::span<const std::uint8_t> bytes) {
         bytesWritten += bytes.size();
         tell(job.progress, bytesWritten / set.stream->imageBytes(), set.chosen.size());
-        return file.write(bytes);
+        return file.write(bytes).ok();
     });
     if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
     // The chosen images' labels beside them, a 1-D array of unsigned bytes in step.

@@ -52,15 +52,13 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
             const auto name = job.labels ? names.of(set.labels[i]) : std::nullopt;
             const std::string file = (job.labels ? names.folderOf(set.labels[i]) + "/" : "") +
                                      std::to_string(i) + ".png";
-            std::string error;
             std::span<const std::uint8_t> image = block.subspan(k * size, size);
             if (job.transpose) {
                 transposeImages(image, stored, turned);
                 image = turned;
             }
-            if (!codec.encodePng(image, shape, png, error)) {
-                failed = {Outcome::Unwritable,
-                          "cannot encode image " + std::to_string(i) + ": " + error};
+            if (Result r = codec.encodePng(image, shape, png); !r.ok()) {
+                failed = {r.outcome, "cannot encode image " + std::to_string(i) + ": " + r.message};
                 return false;
             }
             if (failed = folder.write(file, png); !failed.ok()) return false;

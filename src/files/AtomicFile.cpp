@@ -56,13 +56,13 @@ AtomicFile::~AtomicFile() {
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
 }
 
-bool AtomicFile::fail(const std::string& reason) {
-    if (error_.empty()) error_ = reason;
-    return false;
+const Result& AtomicFile::fail(const std::string& reason) {
+    if (status_.ok()) status_ = {Outcome::Unwritable, reason};
+    return status_;
 }
 
-bool AtomicFile::write(std::span<const std::uint8_t> bytes) {
-    if (!ok()) return false;
+Result AtomicFile::write(std::span<const std::uint8_t> bytes) {
+    if (!status_.ok()) return status_;
     const std::uint8_t* data = bytes.data();
     std::size_t size = bytes.size();
     while (size > 0) {
@@ -72,15 +72,15 @@ bool AtomicFile::write(std::span<const std::uint8_t> bytes) {
         data += n;
         size -= static_cast<std::size_t>(n);
     }
-    return true;
+    return {};
 }
 
-bool AtomicFile::write(std::string_view text) {
+Result AtomicFile::write(std::string_view text) {
     return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-bool AtomicFile::commit() {
-    if (!ok()) return false;
+Result AtomicFile::commit() {
+    if (!status_.ok()) return status_;
     if (::fsync(fd_) != 0) return fail(std::strerror(errno));
     const int fd = fd_;
     fd_ = -1;
@@ -93,7 +93,7 @@ bool AtomicFile::commit() {
         ::unlink(temp_.c_str());
     }
     committed_ = true;
-    return true;
+    return {};
 }
 
 }  // namespace tesselo

@@ -3,6 +3,8 @@
 // any step fails, the temporary file is removed and the target is as it was.
 #pragma once
 
+#include "basics/Result.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,26 +23,26 @@ class AtomicFile {
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // False, with error() set, once any step has failed; later writes do nothing.
-    bool ok() const { return error_.empty(); }
+    // Unwritable, with the reason for the caller to name the file, once any step has
+    // failed; every later step then does nothing and reports the same.
+    const Result& status() const { return status_; }
     const std::string& target() const { return target_; }
     const std::string& tempPath() const { return temp_; }
-    const std::string& error() const { return error_; }
 
-    bool write(std::span<const std::uint8_t> bytes);
-    bool write(std::string_view text);
+    Result write(std::span<const std::uint8_t> bytes);
+    Result write(std::string_view text);
     // Syncs, closes and renames into place.
-    bool commit();
+    Result commit();
 
   private:
-    bool fail(const std::string& reason);
+    const Result& fail(const std::string& reason);
 
     std::string target_;
     std::string temp_;
     int fd_ = -1;
     bool replace_ = true;
     bool committed_ = false;
-    std::string error_;
+    Result status_;
 };
 
 // The file a write to `path` should replace: the end of its chain of symbolic links.

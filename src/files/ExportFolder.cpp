@@ -67,9 +67,13 @@ std::optional<std::vector<fs::path>> listedFiles(const fs::path& dir) {
     return exportedFiles(text);
 }
 
+Result inTheWay(const std::string& why) {
+    return {Outcome::Unwritable, why};
+}
+
 }  // namespace
 
-std::optional<std::string> notAnExport(const fs::path& dir, std::vector<fs::path>* listed) {
+Result earlierExport(const fs::path& dir, std::vector<fs::path>* listed) {
     // Without a readable manifest nothing in the folder is ours.
     const auto files = listedFiles(dir);
     if (listed) *listed = files.value_or(std::vector<fs::path>{});
@@ -79,14 +83,15 @@ std::optional<std::string> notAnExport(const fs::path& dir, std::vector<fs::path
         for (fs::path p = file; !p.empty(); p = p.parent_path()) ours.insert(p);
     std::error_code error;
     for (fs::recursive_directory_iterator it(dir, error), end; it != end; it.increment(error)) {
-        if (error) return named(dir) + " cannot be listed: " + error.message();
+        if (error) return inTheWay(named(dir) + " cannot be listed: " + error.message());
         const fs::path relative = it->path().lexically_relative(dir);
         const bool linked = it->is_symlink(error);
-        if (linked || !ours.contains(relative)) return named(it->path()) + " is in the way";
+        if (linked || !ours.contains(relative))
+            return inTheWay(named(it->path()) + " is in the way");
     }
-    if (error) return named(dir) + " cannot be listed: " + error.message();
-    if (!files) return "it holds no manifest.csv that export wrote";
-    return std::nullopt;
+    if (error) return inTheWay(named(dir) + " cannot be listed: " + error.message());
+    if (!files) return inTheWay("it holds no manifest.csv that export wrote");
+    return {};
 }
 
 }  // namespace tesselo

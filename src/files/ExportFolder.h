@@ -3,6 +3,8 @@
 // that --force may replace it) or something a user put there.
 #pragma once
 
+#include "basics/Result.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,10 +20,11 @@ namespace tesselo {
 // Nothing for any other text.
 std::optional<std::vector<std::filesystem::path>> exportedFiles(std::string_view manifest);
 
-// What stands in the way of replacing `dir` as an earlier export, in words; nothing when it
-// holds exactly a manifest.csv of export and the pictures and class folders it lists (some
-// may be gone). The manifest is read once: `listed`, when given, gets the files it lists.
-std::optional<std::string> notAnExport(const std::filesystem::path& dir,
-                                       std::vector<std::filesystem::path>* listed = nullptr);
+// Done when `dir` holds exactly a manifest.csv of export and the pictures and class folders
+// it lists (some may be gone), so that it may be replaced as an earlier export; otherwise
+// Unwritable, saying what stands in the way, for the caller to say of which output. The
+// manifest is read once: `listed`, when given, gets the files it lists.
+Result earlierExport(const std::filesystem::path& dir,
+                     std::vector<std::filesystem::path>* listed = nullptr);
 
 }  // namespace tesselo

@@ -58,10 +58,9 @@ Result checkOutput(const std::string& path, OutputKind kind, bool force) {
         return {Outcome::Unwritable, named(path) + " exists and is not a folder"};
     if (!force) return {Outcome::Unwritable, named(path) + " exists; --force replaces it"};
     if (kind == OutputKind::ExportFolder)
-        if (const auto inTheWay = notAnExport(target))
-            return {Outcome::Unwritable, named(path) +
-                                             " is not a folder that export made: " + *inTheWay +
-                                             " (--force replaces only an earlier export)"};
+        if (Result r = earlierExport(target); !r.ok())
+            return {r.outcome, named(path) + " is not a folder that export made: " + r.message +
+                                   " (--force replaces only an earlier export)"};
     return {};
 }
 }  // namespace

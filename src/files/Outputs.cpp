@@ -28,11 +28,6 @@ OutputFile::~OutputFile() {
     if (!file_->tempPath().empty()) temporaries::remove(file_->tempPath());
 }
 
-Result OutputFile::commit() {
-    if (!file_->commit()) return unwritable(target_, file_->error());
-    return {};
-}
-
 OutputFolder::OutputFolder(const std::string& target) : target_(landing(target)) {}
 
 OutputFolder::~OutputFolder() {
@@ -104,9 +99,8 @@ Result OutputFolder::commit() {
     // The plan found an earlier export here; what stands here now is checked again, and
     // what its manifest lists is what goes.
     std::vector<fs::path> old;
-    if (const auto inTheWay = notAnExport(target_, &old))
-        return {Outcome::Unwritable,
-                named(target_) + " changed: " + *inTheWay + "; nothing was replaced"};
+    if (Result r = earlierExport(target_, &old); !r.ok())
+        return {r.outcome, named(target_) + " changed: " + r.message + "; nothing was replaced"};
     if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
         return unwritable(target_.string(), std::strerror(errno));
     // temp_ now holds the earlier export: remove exactly what its manifest lists.

@@ -24,12 +24,17 @@ class OutputFile {
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    bool ok() const { return file_->ok(); }
-    bool write(std::span<const std::uint8_t> bytes) { return file_->write(bytes); }
-    bool write(std::string_view text) { return file_->write(text); }
-    Result commit();
+    // Unwritable, naming the target, once a step has failed; later writes then do nothing.
+    Result status() const { return aboutTarget(file_->status()); }
+    Result write(std::span<const std::uint8_t> bytes) { return aboutTarget(file_->write(bytes)); }
+    Result write(std::string_view text) { return aboutTarget(file_->write(text)); }
+    Result commit() { return aboutTarget(file_->commit()); }
 
   private:
+    Result aboutTarget(const Result& step) const {
+        return step.ok() ? step : unwritable(target_, step.message);
+    }
+
     std::string target_;
     std::unique_ptr<AtomicFile> file_;
 };

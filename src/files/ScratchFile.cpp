@@ -29,24 +29,24 @@ ScratchFile::~ScratchFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool ScratchFile::fail(const std::string& what) {
-    if (error_.empty()) error_ = what + ": " + std::strerror(errno);
-    return false;
+const Result& ScratchFile::fail(const std::string& what) {
+    if (status_.ok()) status_ = {Outcome::Unwritable, what + ": " + std::strerror(errno)};
+    return status_;
 }
 
-bool ScratchFile::append(std::span<const std::uint8_t> bytes) {
-    if (!error_.empty()) return false;
+Result ScratchFile::append(std::span<const std::uint8_t> bytes) {
+    if (!status_.ok()) return status_;
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return fail("cannot write a scratch file");
         bytes = bytes.subspan(static_cast<std::size_t>(n));
     }
-    return true;
+    return {};
 }
 
-bool ScratchFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
-    if (!error_.empty()) return false;
+Result ScratchFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+    if (!status_.ok()) return status_;
     while (!into.empty()) {
         const ssize_t n = ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
@@ -58,7 +58,7 @@ bool ScratchFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
         into = into.subspan(static_cast<std::size_t>(n));
         offset += static_cast<std::uint64_t>(n);
     }
-    return true;
+    return {};
 }
 
 }  // namespace tesselo

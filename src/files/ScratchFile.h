@@ -2,6 +2,8 @@
 // outlives the command, whatever ends it.
 #pragma once
 
+#include "basics/Result.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,22 +12,23 @@ namespace tesselo {
 
 class ScratchFile {
   public:
-    // Made beside `beside` (in its folder, under a temporary name); error() says why not.
+    // Made beside `beside` (in its folder, under a temporary name); status() says why not.
     explicit ScratchFile(const std::string& beside);
     ~ScratchFile();
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
-    // Empty while every step has worked; later steps do nothing after one failed.
-    const std::string& error() const { return error_; }
-    bool append(std::span<const std::uint8_t> bytes);
-    bool readAt(std::uint64_t offset, std::span<std::uint8_t> into);
+    // Unwritable, saying what failed and why, once a step has failed; every later step then
+    // does nothing and reports the same.
+    const Result& status() const { return status_; }
+    Result append(std::span<const std::uint8_t> bytes);
+    Result readAt(std::uint64_t offset, std::span<std::uint8_t> into);
 
   private:
-    bool fail(const std::string& what);
+    const Result& fail(const std::string& what);
 
     int fd_ = -1;
-    std::string error_;
+    Result status_;
 };
 
 }  // namespace tesselo

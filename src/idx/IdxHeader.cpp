@@ -46,7 +46,7 @@ std::optional<Geometry> geometryOf(std::uint32_t signature,
             return std::nullopt;
     }
     g.Channels = static_cast<std::uint32_t>(planes);
-    if (g.SizeX == 0 || g.SizeY == 0 || g.Channels == 0) {
+    if (g.hasZeroSize()) {
         problem = "The images of this file have a size of 0 (X size " + std::to_string(g.SizeX) +
                   ", Y size " + std::to_string(g.SizeY) + ", planes " + std::to_string(g.Channels) +
                   ").";
@@ -65,21 +65,22 @@ std::optional<Geometry> geometryOf(std::uint32_t signature,
     return g;
 }
 
-// The geometry and the verdict of a header whose signature and sizes are all read.
+Result refused(const std::string& why) {
+    return {Outcome::Unreadable, why};
+}
+
+// The geometry, and whether it is accepted, of a header whose signature and sizes are all
+// read.
 void settle(IdxHeader& h) {
-    const auto geometry = geometryOf(h.Signature, h.dims, h.problem);
+    std::string problem;
+    const auto geometry = geometryOf(h.Signature, h.dims, problem);
     if (!geometry) {
-        h.verdict = HeaderVerdict::UnknownSignature;
-        h.problem = "This is an uncknown signature: " + hexDigits(h.Signature) + " !";
+        h.result = refused("This is an uncknown signature: " + hexDigits(h.Signature) + " !");
         return;
     }
     h.geometry = *geometry;
     h.checkRgbCombine = h.Signature == 0x804;
-    const Geometry& g = *geometry;
-    const bool zero = g.SizeX == 0 || g.SizeY == 0 || g.Channels == 0;
-    h.verdict = h.problem.empty() ? HeaderVerdict::Accepted
-                : zero            ? HeaderVerdict::ZeroSize
-                                  : HeaderVerdict::BadGeometry;
+    h.result = problem.empty() ? Result{} : refused(problem);
 }
 
 IdxHeader headerOf(std::uint32_t signature, std::span<const std::uint32_t> sizes, bool swapBytes) {
@@ -94,6 +95,10 @@ IdxHeader headerOf(std::uint32_t signature, std::span<const std::uint32_t> sizes
 }
 
 }  // namespace
+
+bool hasImageLayout(std::uint32_t signature) {
+    return signature == 0x803 || signature == 0x804 || signature == 0x805;
+}
 
 std::uint32_t valueBytes(std::uint32_t signature) {
     switch ((signature >> 8) & 0xFF) {
@@ -161,7 +166,7 @@ IdxHeader parseIdxHeader(std::span<const std::uint8_t> start) {
     IdxHeader h;
     h.bytesSeen = std::min(start.size(), kMaxHeaderBytes);
     if (start.size() < 4) {
-        h.problem = "The file ends inside its header: it is too short to be an IDX file.";
+        h.result = refused("The file ends inside its header: it is too short to be an IDX file.");
         return h;
     }
     h.SwapBytes = isBigEndianStart(start[0]);
@@ -171,17 +176,16 @@ IdxHeader parseIdxHeader(std::span<const std::uint8_t> start) {
     h.numDims = h.Signature & 0xFF;
     h.report.push_back("Dimmensions: " + std::to_string(h.numDims));
     if (h.numDims > kMaxDims) {
-        h.verdict = HeaderVerdict::TooManyDimensions;
         h.report.push_back("Too many (" + std::to_string(h.numDims) + ") dimmensions!");
+        h.result = refused(h.report.back());
         return h;
     }
     for (std::uint32_t k = 0; k < h.numDims; ++k) {
         const std::size_t at = 4 + 4 * std::size_t{k};
         if (start.size() < at + 4) {
-            h.verdict = HeaderVerdict::IncompleteHeader;
-            h.problem = "The file ends inside its header: it announces " +
-                        std::to_string(h.numDims) + " dimensions but holds " + std::to_string(k) +
-                        " sizes.";
+            h.result = refused("The file ends inside its header: it announces " +
+                               std::to_string(h.numDims) + " dimensions but holds " +
+                               std::to_string(k) + " sizes.");
             return h;
         }
         h.dims[k] = headerWord(start.subspan(at).first<4>(), h.SwapBytes);

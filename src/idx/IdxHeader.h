@@ -4,6 +4,7 @@
 // order (`swapBytes` true for a big-endian file, as the set state names it) are its codec.
 #pragma once
 
+#include "basics/Result.h"
 #include "idx/ByteOrder.h"
 #include "idx/ImageSet.h"
 #include "idx/ImageShape.h"
@@ -47,35 +48,33 @@ struct Geometry : ImageShape {
     std::uint32_t ImageSize = 0;
     // NumImages x ImageSize, formed in 64 bits.
     std::uint64_t totalBytes() const { return std::uint64_t{NumImages} * ImageSize; }
+    // Images of X size, Y size or planes 0.
+    bool hasZeroSize() const { return SizeX == 0 || SizeY == 0 || Channels == 0; }
 };
 
-enum class HeaderVerdict {
-    NoSignature,        // the file is shorter than its magic word
-    TooManyDimensions,  // more than six dimensions: no size is read
-    IncompleteHeader,   // the file ends inside the sizes
-    UnknownSignature,
-    ZeroSize,     // images of X size, Y size or planes 0
-    BadGeometry,  // a count or an image size that does not fit its 32-bit member
-    Accepted,
-};
+// Whether the signature lays out images the viewer shows: 0x803, 0x804 or 0x805.
+bool hasImageLayout(std::uint32_t signature);
 
+// A header is read in steps: the magic word, the sizes it announces (at most six), then the
+// geometry its signature gives them. `result` is Done when all of them hold, Unreadable
+// with what the user is told otherwise; the steps below say how far the reading came.
 struct IdxHeader {
-    HeaderVerdict verdict = HeaderVerdict::NoSignature;
-    std::uint32_t Signature = 0;  // valid unless NoSignature
-    bool SwapBytes = false;       // valid unless NoSignature
+    Result result{Outcome::Unreadable, {}};  // nothing is read yet
+    std::uint32_t Signature = 0;             // valid when signatureRead()
+    bool SwapBytes = false;                  // valid when signatureRead()
     std::uint32_t numDims = 0;
     std::array<std::uint32_t, kMaxDims> dims{};
     std::size_t bytesSeen = 0;        // of the header's bytes, how many the file held
     std::vector<std::string> report;  // the lines for the header report, in order
-    std::string problem;              // why a header is refused, for the user
-    Geometry geometry;                // valid when Accepted
+    Geometry geometry;                // valid when result.ok()
     bool checkRgbCombine = false;     // the signature asks for the planes to be combined
 
-    bool signatureRead() const { return verdict != HeaderVerdict::NoSignature; }
+    bool signatureRead() const { return bytesSeen >= 4; }
+    // More than six dimensions: no size is read.
+    bool tooManyDimensions() const { return signatureRead() && numDims > kMaxDims; }
     // All sizes were read, so the "Old RGB" switch can be set from the signature.
     bool sizesRead() const {
-        return verdict == HeaderVerdict::UnknownSignature || verdict == HeaderVerdict::ZeroSize ||
-               verdict == HeaderVerdict::BadGeometry || verdict == HeaderVerdict::Accepted;
+        return signatureRead() && !tooManyDimensions() && bytesSeen >= headerLength();
     }
     std::uint32_t headerLength() const {
         return static_cast<std::uint32_t>(headerLengthOf(numDims));

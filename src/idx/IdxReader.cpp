@@ -37,9 +37,10 @@ void readStorage(IdxLoad& load, InputFile&& file) {
     g.NumImages = held;
     if (held >= announced) return;
     load.header.report.push_back(dataNote(announced, held));
-    load.dataProblem = "This file ends before the images its header announces: it holds " +
-                       std::to_string(held) + " whole images of " + std::to_string(announced) +
-                       ". Only those are shown.";
+    load.data = {Outcome::Problems,
+                 "This file ends before the images its header announces: it holds " +
+                     std::to_string(held) + " whole images of " + std::to_string(announced) +
+                     ". Only those are shown."};
 }
 
 }  // namespace
@@ -49,14 +50,13 @@ IdxLoad readIdxFile(const std::string& path) {
     std::string reason;
     InputFile file = InputFile::open(path, &reason);
     if (!file) {
-        load.openProblem = "Cannot open \"" + path + "\": " + reason + ".";
+        load.opening = {Outcome::Unreadable, "Cannot open \"" + path + "\": " + reason + "."};
         return load;
     }
-    load.opened = true;
     // Read exactly to the header's end, so the data follows.
     load.header =
         readIdxHeader([&file](std::span<std::uint8_t> bytes) { return file.read(bytes); });
-    if (load.header.verdict != HeaderVerdict::Accepted) return load;
+    if (!load.header.result.ok()) return load;
     readStorage(load, std::move(file));
     return load;
 }

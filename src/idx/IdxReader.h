@@ -2,6 +2,7 @@
 // streaming. The caller applies the result to the open set in its own order.
 #pragma once
 
+#include "basics/Result.h"
 #include "idx/IdxHeader.h"
 #include "idx/ImageSet.h"
 
@@ -11,17 +12,17 @@
 namespace tesselo {
 
 struct IdxLoad {
-    bool opened = false;
-    std::string openProblem;  // why the file could not be opened, for the user
-    IdxHeader header;         // header.geometry.NumImages counts the whole images the file holds
+    Result opening;    // Unreadable, with what the user is told, when the file cannot be opened
+    IdxHeader header;  // header.geometry.NumImages counts the whole images the file holds
     // Storage of an accepted set: either held bytes or the open file.
     std::optional<ImageBuffer> ImageData;
     InputFile StreamFile;
     bool Streaming = false;
-    // When the file ends before the images its header announces: what the user is told.
-    std::string dataProblem;
+    // Problems, with what the user is told, when the file ends before the images its header
+    // announces; the whole images it holds are kept.
+    Result data;
 
-    bool accepted() const { return opened && header.verdict == HeaderVerdict::Accepted; }
+    bool accepted() const { return opening.ok() && header.result.ok(); }
 };
 
 IdxLoad readIdxFile(const std::string& path);

@@ -28,7 +28,7 @@ Result writeIdxFile(const std::string& path, const ImageSet& set) {
     AtomicFile file(path);
     file.write(header(set, set.ImageSize / set.SizeX));
     file.write(set.ImageData->bytes().first(static_cast<std::size_t>(size)));
-    if (!file.commit()) return {Outcome::Unwritable, failure(path, file.error())};
+    if (Result r = file.commit(); !r.ok()) return {r.outcome, failure(path, r.message)};
     return {};
 }
 

@@ -6,17 +6,14 @@
 
 namespace tesselo {
 
-bool encodePng(const QImage& picture, std::vector<std::uint8_t>& png, std::string& error) {
+Result encodePng(const QImage& picture, std::vector<std::uint8_t>& png) {
     QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    if (!writer.write(picture)) {
-        error = writer.errorString().toStdString();
-        return false;
-    }
+    if (!writer.write(picture)) return {Outcome::Unwritable, writer.errorString().toStdString()};
     png.assign(encoded.begin(), encoded.end());
-    return true;
+    return {};
 }
 
 }  // namespace tesselo

@@ -2,6 +2,8 @@
 // bitmaps through platform/QtImage.h) and of exported images.
 #pragma once
 
+#include "basics/Result.h"
+
 #include <QImage>
 
 #include <cstdint>
@@ -10,7 +12,8 @@
 
 namespace tesselo {
 
-// The picture as a PNG file's bytes; false, with `error`, when it cannot be encoded.
-bool encodePng(const QImage& picture, std::vector<std::uint8_t>& png, std::string& error);
+// The picture as a PNG file's bytes; Unwritable, with the writer's reason for the caller to
+// say of which picture, when it cannot be encoded.
+Result encodePng(const QImage& picture, std::vector<std::uint8_t>& png);
 
 }  // namespace tesselo

@@ -35,23 +35,19 @@ QImage pictureOf(std::span<const std::uint8_t> image, const ImageShape& shape) {
 
 }  // namespace
 
-bool QtPictureCodec::encodePng(std::span<const std::uint8_t> image, const ImageShape& shape,
-                               std::vector<std::uint8_t>& png, std::string& error) const {
-    return tesselo::encodePng(pictureOf(image, shape), png, error);
+Result QtPictureCodec::encodePng(std::span<const std::uint8_t> image, const ImageShape& shape,
+                                 std::vector<std::uint8_t>& png) const {
+    return tesselo::encodePng(pictureOf(image, shape), png);
 }
 
-bool QtPictureCodec::decode(std::span<const std::uint8_t> file, Picture& out,
-                            std::string& error) const {
+Result QtPictureCodec::decode(std::span<const std::uint8_t> file, Picture& out) const {
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
                                                static_cast<qsizetype>(file.size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QImage source = reader.read();
-    if (source.isNull()) {
-        error = reader.errorString().toStdString();
-        return false;
-    }
+    if (source.isNull()) return {Outcome::Unreadable, reader.errorString().toStdString()};
     // Grey is told by the pixels, not by the file's format: a 1-bit or 4-bit grey PNG
     // decodes to a palette, which is grey as long as every pixel is.
     const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
@@ -78,7 +74,7 @@ bool QtPictureCodec::decode(std::span<const std::uint8_t> file, Picture& out,
                 out.planes[c * plane + std::size_t(y) * out.width + x] = pixel[c];
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace tesselo

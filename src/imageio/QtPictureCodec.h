@@ -7,10 +7,9 @@ namespace tesselo {
 
 class QtPictureCodec : public PictureCodec {
   public:
-    bool encodePng(std::span<const std::uint8_t> image, const ImageShape& shape,
-                   std::vector<std::uint8_t>& png, std::string& error) const override;
-    bool decode(std::span<const std::uint8_t> file, Picture& picture,
-                std::string& error) const override;
+    Result encodePng(std::span<const std::uint8_t> image, const ImageShape& shape,
+                     std::vector<std::uint8_t>& png) const override;
+    Result decode(std::span<const std::uint8_t> file, Picture& picture) const override;
 };
 
 }  // namespace tesselo

@@ -167,9 +167,8 @@ Result label(const ImportJob& job, const ClassNames& manifestNames, std::vector<
 Result decode(const PictureCodec& codec, const std::string& path, Picture& picture) {
     std::vector<std::uint8_t> bytes;
     if (Result r = readWholeFile(path, bytes); r.outcome != Outcome::Done) return r;
-    std::string error;
-    if (!codec.decode(bytes, picture, error))
-        return {Outcome::Unreadable, "cannot read the picture \"" + path + "\": " + error};
+    if (Result r = codec.decode(bytes, picture); !r.ok())
+        return {r.outcome, "cannot read the picture \"" + path + "\": " + r.message};
     return {};
 }
 
@@ -263,7 +262,7 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
         Picture picture;
         if (Result r = decode(codec, p.path, picture); !r.ok()) return r;
         const std::size_t plane = picture.planes.size() / 3;
-        if (!images.write(std::span(picture.planes).first(colour ? 3 * plane : plane))) break;
+        if (!images.write(std::span(picture.planes).first(colour ? 3 * plane : plane)).ok()) break;
         if (p.label) labels.push_back(*p.label);
         tell(job.progress, pictures.size() + ++written, 2 * pictures.size());
     }

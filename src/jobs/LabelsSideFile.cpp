@@ -89,7 +89,7 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
             values.rows.emplace_back(row.begin() + 1, row.end());
     OutputFile file(sideFile);
     const std::string title = "labels from " + baseName(job.labels);
-    for (std::size_t i = 0; i < labels.size() && file.ok(); ++i) {
+    for (std::size_t i = 0; i < labels.size() && file.status().ok(); ++i) {
         const std::vector<double> none;
         const auto& row = i < values.rows.size() ? values.rows[i] : none;
         file.write(statisticRecord(static_cast<std::uint32_t>(i), labels[i], row, title,

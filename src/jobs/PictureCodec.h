@@ -3,6 +3,7 @@
 // imageio library (Qt Gui); the jobs only ask it, as the cell renderer asks a canvas.
 #pragma once
 
+#include "basics/Result.h"
 #include "idx/ImageShape.h"
 
 #include <cstdint>
@@ -24,13 +25,13 @@ class PictureCodec {
   public:
     virtual ~PictureCodec() = default;
     // One plane gives a grey picture, three an RGB picture (the planes red, green, blue),
-    // any other count a grey picture of the planes one below the other. False, with
-    // `error`, when it cannot be encoded.
-    virtual bool encodePng(std::span<const std::uint8_t> image, const ImageShape& shape,
-                           std::vector<std::uint8_t>& png, std::string& error) const = 0;
-    // A picture file's bytes, in any format the codec reads.
-    virtual bool decode(std::span<const std::uint8_t> file, Picture& picture,
-                        std::string& error) const = 0;
+    // any other count a grey picture of the planes one below the other. Unwritable, with
+    // the codec's reason for the caller to say of which image, when it cannot be encoded.
+    virtual Result encodePng(std::span<const std::uint8_t> image, const ImageShape& shape,
+                             std::vector<std::uint8_t>& png) const = 0;
+    // A picture file's bytes, in any format the codec reads; Unreadable, with the codec's
+    // reason, when they do not decode.
+    virtual Result decode(std::span<const std::uint8_t> file, Picture& picture) const = 0;
 };
 
 }  // namespace tesselo

@@ -25,7 +25,7 @@ Result refuseCompressedSet(const std::string& images, const std::string& sideFil
 
 bool sideFileHoldsLabels(const std::string& sideFile) {
     std::vector<std::string> lines;
-    if (ReadTextLines(sideFile, lines) != TextRead::Read) return false;
+    if (!ReadTextLines(sideFile, lines).ok()) return false;
     for (const std::string& line : lines)
         if (scanPattern(line, "index=%*d\tlabel=%d").count == 1) return true;
     return false;

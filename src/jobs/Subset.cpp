@@ -46,7 +46,7 @@ Result writeSubset(const SubsetJob& job) {
         [&, bytesWritten = std::uint64_t{0}](std::span<const std::uint8_t> bytes) mutable {
             bytesWritten += bytes.size();
             tell(job.progress, bytesWritten / set.stream->imageBytes(), set.chosen.size());
-            return images.write(bytes);
+            return images.write(bytes).ok();
         });
     if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
     std::optional<OutputFile> labelFile, numbers;

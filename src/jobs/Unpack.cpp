@@ -41,7 +41,7 @@ Result unpackTransposed(const std::string& in, const std::string& out, const Pro
     OutputFile file(out);
     file.write(stream->header().withCount(stream->count(), true).bytes());
     std::vector<std::uint8_t> image(stream->imageBytes()), turned;
-    for (std::uint32_t i = 0; i < stream->count() && file.ok(); ++i) {
+    for (std::uint32_t i = 0; i < stream->count() && file.status().ok(); ++i) {
         if (!stream->next(image)) return stream->readFailure(in);
         transposeImages(image, stream->header().geometry, turned);
         file.write(turned);
@@ -63,20 +63,20 @@ Result unpack(const std::string& in, const std::string& out, bool force, bool tr
     if (!opened.source) return unreadable(in, opened.error);
     std::vector<std::uint8_t> chunk(std::size_t{1} << 18);
     std::size_t n = readFully(*opened.source, chunk);
-    if (opened.source->failed())
-        return {Outcome::Unreadable, "cannot unpack \"" + in + "\": " + opened.source->error()};
+    if (const Result& read = opened.source->status(); !read.ok())
+        return {read.outcome, "cannot unpack \"" + in + "\": " + read.message};
     if (!force && !looksLikeIdx(std::span(chunk).first(n)))
         return {Outcome::Problems, "\"" + in +
                                        "\" is not an IDX file: its content does not start with "
                                        "an IDX magic word; nothing was written"};
     OutputFile file(out);
     std::uint64_t written = 0;
-    for (; file.ok() && n > 0; n = readFully(*opened.source, chunk)) {
+    for (; file.status().ok() && n > 0; n = readFully(*opened.source, chunk)) {
         file.write(std::span(chunk).first(n));
         tell(progress, written += n, 0);
     }
-    if (opened.source->failed())
-        return {Outcome::Unreadable, "cannot unpack \"" + in + "\": " + opened.source->error()};
+    if (const Result& read = opened.source->status(); !read.ok())
+        return {read.outcome, "cannot unpack \"" + in + "\": " + read.message};
     return file.commit();
 }
 

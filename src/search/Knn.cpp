@@ -49,7 +49,7 @@ std::string rms(std::uint64_t squares, std::uint32_t imageBytes) {
 void writeLines(OutputFile& file, const std::string& header, std::uint32_t rows,
                 const std::function<void(std::uint32_t, std::string&)>& line) {
     std::string text = header;
-    for (std::uint32_t r = 0; r < rows && file.ok(); ++r) {
+    for (std::uint32_t r = 0; r < rows && file.status().ok(); ++r) {
         line(r, text);
         if (text.size() > (1u << 20)) file.write(std::exchange(text, {}));
     }
@@ -161,7 +161,7 @@ Result drawSheet(const KnnJob& job, const HeldImages& held, const NeighbourTable
 Result commitAll(std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>>& outputs,
                  std::vector<std::string>& written) {
     for (auto& [path, file] : outputs)
-        if (!file->ok()) return file->commit();  // says why, keeps nothing
+        if (Result r = file->status(); !r.ok()) return r;  // moves nothing into place
     for (auto& [path, file] : outputs) {
         if (Result r = file->commit(); !r.ok()) {
             for (const std::string& done : written) r.message += "; wrote \"" + done + "\"";

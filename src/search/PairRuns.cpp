@@ -32,7 +32,7 @@ PairRuns::PairRuns(const std::string& beside) : file_(beside) {
 }
 
 bool PairRuns::flush() {
-    const bool ok = file_.append(bytesOf(buffer_));
+    const bool ok = file_.append(bytesOf(buffer_)).ok();
     written_ += buffer_.size();
     buffer_.clear();
     return ok;
@@ -64,8 +64,10 @@ Result PairRuns::merge(const std::function<void(std::span<const ImagePair>)>& ta
         c.buffer.resize(n);
         c.at = 0;
         const bool read =
-            file_.readAt(c.next * sizeof(ImagePair),
-                         {reinterpret_cast<std::uint8_t*>(c.buffer.data()), n * sizeof(ImagePair)});
+            file_
+                .readAt(c.next * sizeof(ImagePair),
+                        {reinterpret_cast<std::uint8_t*>(c.buffer.data()), n * sizeof(ImagePair)})
+                .ok();
         c.next += n;
         if (!read) c.buffer.clear(), c.next = c.end;
         return read;
@@ -91,8 +93,7 @@ Result PairRuns::merge(const std::function<void(std::span<const ImagePair>)>& ta
         }
         if (c.at < c.buffer.size()) heap.push({c.buffer[c.at].a, r});
     }
-    if (!file_.error().empty()) return {Outcome::Unwritable, file_.error()};
-    return {};
+    return file_.status();
 }
 
 }  // namespace tesselo

@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 
 namespace tesselo {
 namespace {
@@ -43,7 +42,7 @@ class Channel {
         ready_.notify_one();
         return true;
     }
-    // The next piece; nothing when the worker has ended without one (it failed).
+    // The next piece; nothing when the worker has ended without one.
     std::optional<Piece> pop() {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return !queue_.empty() || ended_; });
@@ -119,6 +118,16 @@ struct Workers {
     }
 };
 
+// The next piece of worker `w`. A worker ends before handing on all its images only by an
+// exception (or when told to stop, which happens only once this thread has stopped reading),
+// so a channel ended without the piece means get() rethrows that exception here: it reaches
+// the caller, and main, through the worker's future.
+Piece nextPiece(Workers& pool, unsigned w) {
+    std::optional<Piece> piece = pool.channels[w].pop();
+    if (!piece) pool.running[w].get();
+    return std::move(piece).value();
+}
+
 }  // namespace
 
 void searchInOrder(std::uint32_t count, unsigned threads, const SearchOne& search,
@@ -135,13 +144,9 @@ void searchInOrder(std::uint32_t count, unsigned threads, const SearchOne& searc
         const std::uint64_t end =
             std::min<std::uint64_t>(count, (std::uint64_t{batch} + 1) * kBatch);
         for (std::uint64_t done = std::uint64_t{batch} * kBatch; done < end;) {
-            std::optional<Piece> piece = pool.channels[w].pop();
-            if (!piece) {
-                pool.running[w].get();  // throws what ended the worker
-                throw std::logic_error("a worker of the pair search ended before its images");
-            }
-            handOn(piece->pairs, take);
-            done = piece->end;
+            const Piece piece = nextPiece(pool, w);
+            handOn(piece.pairs, take);
+            done = piece.end;
         }
     }
     for (std::future<void>& f : pool.running) f.get();

@@ -25,7 +25,7 @@ bool readHeader(ByteSource& source, FileFacts& f) {
     f.header = readIdxHeader(
         [&source](std::span<std::uint8_t> bytes) { return readFully(source, bytes); });
     const IdxHeader& h = f.header;
-    if (h.verdict == HeaderVerdict::NoSignature) {
+    if (!h.signatureRead()) {
         f.headerBytes = 4;
         f.problems.push_back("the file ends inside its header: it holds " +
                              std::to_string(h.bytesSeen) +
@@ -35,12 +35,12 @@ bool readHeader(ByteSource& source, FileFacts& f) {
     f.signature = h.Signature;
     f.swapBytes = h.SwapBytes;
     f.headerBytes = h.headerLength();
-    if (h.verdict == HeaderVerdict::TooManyDimensions) {
+    if (h.tooManyDimensions()) {
         f.problems.push_back("the magic word " + hexNumber(f.signature) + " declares " +
                              std::to_string(h.numDims) + " dimensions; at most 6 are read");
         return false;
     }
-    if (h.verdict == HeaderVerdict::IncompleteHeader) {
+    if (!h.sizesRead()) {
         f.problems.push_back("the file ends inside its header: it declares " +
                              std::to_string(h.numDims) + " dimensions but holds " +
                              std::to_string((h.bytesSeen - 4) / 4) + " sizes");
@@ -81,15 +81,17 @@ void itemsOf(FileFacts& f, std::uint64_t& expected, bool& overflow) {
                                       : ""));
         return;
     }
-    if (h.verdict == HeaderVerdict::UnknownSignature) {
+    if (!hasImageLayout(f.signature)) {
         f.problems.push_back("unknown signature " + hexNumber(f.signature) + " (" +
                              std::to_string(f.signature) + "): not 0x801, 0x803, 0x804 or 0x805");
         return;
     }
-    // The viewer's own verdict on the geometry; sizes of 0 are named above already.
-    if (h.verdict == HeaderVerdict::BadGeometry)
-        f.problems.push_back("the viewer refuses these sizes: " + h.problem);
-    if (h.verdict != HeaderVerdict::Accepted) return;
+    if (!h.result.ok()) {
+        // The viewer's own reason for refusing the geometry; sizes of 0 are named above.
+        if (!h.geometry.hasZeroSize())
+            f.problems.push_back("the viewer refuses these sizes: " + h.result.message);
+        return;
+    }
     f.itemBytes = h.geometry.ImageSize;
     f.announcedItems = h.geometry.NumImages;
     f.viewerStreams = h.geometry.totalBytes() > kHeldLimit;
@@ -234,8 +236,8 @@ std::optional<FileFacts> inspectFile(const std::string& path, std::string& error
             judgeData(f);
         }
     }
-    if (source.failed()) {
-        error = source.error();
+    if (!source.status().ok()) {
+        error = source.status().message;
         return std::nullopt;
     }
     f.warning = source.warning();

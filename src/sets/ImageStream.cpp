@@ -36,19 +36,19 @@ Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& 
 
 Result ImageStream::readFailure(const std::string& path) const {
     if (!reopenError_.empty()) return unreadable(path, reopenError_);
-    if (goesOn_ && !source_->failed())
+    const Result& read = source_->status();
+    if (goesOn_ && read.ok())
         return {Outcome::Problems, "\"" + path +
                                        "\": the data goes on past the images its header announces "
                                        "(tesselo-cli check lists every problem)"};
-    return unreadable(path, source_->failed()
-                                ? source_->error()
-                                : "the data ends before the images its header announces");
+    return unreadable(
+        path, !read.ok() ? read.message : "the data ends before the images its header announces");
 }
 
 bool ImageStream::endsHere() {
     std::uint8_t more = 0;
     goesOn_ = source_->read(std::span(&more, 1)) > 0;
-    return !goesOn_ && !source_->failed();
+    return !goesOn_ && source_->status().ok();
 }
 
 bool ImageStream::next(std::span<std::uint8_t> image) {

@@ -27,7 +27,11 @@ InfoLookup ReadInfoRecord(const std::vector<std::string>& lines, std::uint32_t i
     const Scanned count = scanPattern(lines[0], "Parameters=%d");
     if (count.count != 1) return {};
     const std::int32_t p = count.ints[0];
-    if (p < 0 || p > kMaxParameters) return {.abandon = true, .record = std::nullopt};
+    if (p < 0 || p > kMaxParameters)
+        return {.result = {Outcome::Problems, "the info file's parameter count " +
+                                                  std::to_string(p) + " lies outside 0 to " +
+                                                  std::to_string(kMaxParameters)},
+                .record = std::nullopt};
     const std::uint64_t imageLine = std::uint64_t(p) + 2 + i;
     if (lines.size() <= imageLine) return {};
 
@@ -38,7 +42,7 @@ InfoLookup ReadInfoRecord(const std::vector<std::string>& lines, std::uint32_t i
         const auto word = nextWord(lines[imageLine], pos);
         if (at.count == 2 && word) record.texts.push_back({at.ints[0], at.ints[1], *word});
     }
-    return {.abandon = false, .record = std::move(record)};
+    return {.result = {}, .record = std::move(record)};
 }
 
 void DrawInfoTexts(TextCanvas& canvas, int scale, const InfoRecord* record) {

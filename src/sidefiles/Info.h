@@ -2,6 +2,8 @@
 // then one line of words per image, word j belonging to parameter j.
 #pragma once
 
+#include "basics/Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,8 +29,10 @@ struct InfoRecord {
     std::vector<InfoText> texts;
 };
 
+// Problems when the parameter count lies outside 0 to 10: the cell then shows nothing at all.
+// Otherwise the image's record, when the file has one.
 struct InfoLookup {
-    bool abandon = false;  // the parameter count lies outside 0 to 10: draw nothing in the cell
+    Result result;
     std::optional<InfoRecord> record;
 };
 

@@ -20,6 +20,11 @@ std::string withoutCarriageReturns(std::string_view text) {
     return out;
 }
 
+Result tooLarge(const std::string& path) {
+    return {Outcome::Problems,
+            "\"" + path + "\" is larger than " + std::to_string(kMaxSideFileBytes >> 20) + " MB"};
+}
+
 }  // namespace
 
 std::string SideFileName(std::string_view dataFileName) {
@@ -44,10 +49,11 @@ std::vector<std::string> splitTextLines(std::string_view raw) {
     return lines;
 }
 
-TextRead ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
-    InputFile file = InputFile::open(path);
-    if (!file) return TextRead::NotRead;
-    if (file.size() > kMaxSideFileBytes) return TextRead::TooLarge;
+Result ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+    std::string reason;
+    InputFile file = InputFile::open(path, &reason);
+    if (!file) return unreadable(path, reason);
+    if (file.size() > kMaxSideFileBytes) return tooLarge(path);
     // One byte more than the limit tells a file that grew since its size was taken.
     std::string text(static_cast<std::size_t>(file.size()) + 1, '\0');
     std::size_t got =
@@ -57,10 +63,10 @@ TextRead ReadTextLines(const std::string& path, std::vector<std::string>& lines)
         got += file.read(
             std::span(reinterpret_cast<std::uint8_t*>(text.data()) + got, text.size() - got));
     }
-    if (got > kMaxSideFileBytes) return TextRead::TooLarge;
+    if (got > kMaxSideFileBytes) return tooLarge(path);
     text.resize(got);
     for (std::string& line : splitTextLines(text)) lines.push_back(std::move(line));
-    return TextRead::Read;
+    return {};
 }
 
 }  // namespace tesselo

@@ -1,6 +1,8 @@
 // The text file beside a data set, and reading it line by line.
 #pragma once
 
+#include "basics/Result.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,13 +23,9 @@ std::vector<std::string> splitTextLines(std::string_view text);
 // and no one has a use for so many records.
 inline constexpr std::uint64_t kMaxSideFileBytes = 256ull << 20;
 
-enum class TextRead {
-    Read,
-    NotRead,   // missing, unreadable, or not a regular file (a folder, pipe or device)
-    TooLarge,  // over kMaxSideFileBytes
-};
-
-// Appends the file's lines to `lines`; a file that is not read adds nothing.
-TextRead ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+// Appends the file's lines to `lines`; a file that is not read adds nothing. Unreadable when
+// the file is missing, unreadable or not a regular file (a folder, pipe or device); Problems
+// when it is larger than kMaxSideFileBytes, which refuses it for its size alone.
+Result ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 
 }  // namespace tesselo

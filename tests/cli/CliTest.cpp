@@ -182,7 +182,7 @@ TEST(Cli, FashionMnistDownloadsUnpackAndLabel) {
     ASSERT_EQ(labelled.exit, 0) << labelled.out;
 
     std::vector<std::string> lines;
-    ASSERT_EQ(ReadTextLines(SideFileName(images.string()), lines), TextRead::Read);
+    ASSERT_TRUE(ReadTextLines(SideFileName(images.string()), lines).ok());
     ASSERT_EQ(statisticValueLines(lines).size(), 0u);
     int counts[10] = {};
     for (std::uint32_t i = 0; i < 10000; ++i) {

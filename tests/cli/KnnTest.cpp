@@ -102,7 +102,7 @@ TEST(Knn, FindsPlantedNeighboursAndTheMislabelledCopyInEveryOutput) {
     const Ran labels = cli({"labels", test, testLabels, "--values", (dir / "v.csv").string()});
     ASSERT_EQ(labels.exit, 0) << labels.out;
     std::vector<std::string> lines;
-    ASSERT_EQ(ReadTextLines((dir / "test.txt").string(), lines), TextRead::Read);
+    ASSERT_TRUE(ReadTextLines((dir / "test.txt").string(), lines).ok());
     const auto record =
         ReadStatisticRecord(lines, static_cast<std::int32_t>(statisticValueLines(lines).size()), 2);
     ASSERT_TRUE(record.has_value());

@@ -85,7 +85,8 @@ TEST(ByteSource, DamagedAndCutStreamsAreRefused) {
         Bytes chunk(1000);
         while (readFully(*opened.source, chunk) > 0) {
         }
-        EXPECT_EQ(opened.source->error(), c.says);
+        EXPECT_EQ(opened.source->status().outcome, Outcome::Unreadable);
+        EXPECT_EQ(opened.source->status().message, c.says);
         EXPECT_EQ(opened.source->read(chunk), 0u);  // and stays failed
     }
 }
@@ -107,7 +108,7 @@ TEST(ByteSource, AnXzCheckThatCannotBeVerifiedIsReadWithAWarning) {
     ASSERT_TRUE(opened.source);
     Bytes all(data.size() + 1);
     EXPECT_EQ(readFully(*opened.source, all), data.size());
-    EXPECT_FALSE(opened.source->failed()) << opened.source->error();
+    EXPECT_TRUE(opened.source->status().ok()) << opened.source->status().message;
     EXPECT_NE(opened.source->warning().find("cannot verify"), std::string::npos);
     EXPECT_EQ(Bytes(all.begin(), all.end() - 1), data);
 }

@@ -21,7 +21,7 @@ TEST(IdxHeader, BothByteOrdersGiveTheSameHeader) {
     for (const bool big : {true, false}) {
         SCOPED_TRACE(big ? "big-endian" : "little-endian");
         const IdxHeader h = parse(idxBytes(0x803, {10000, 28, 28}, {}, big));
-        EXPECT_EQ(h.verdict, HeaderVerdict::Accepted);
+        EXPECT_TRUE(h.result.ok());
         EXPECT_EQ(h.SwapBytes, big);
         EXPECT_EQ(h.Signature, 0x803u);
         EXPECT_EQ(h.report, (std::vector<std::string>{"Signature: 2051", "Dimmensions: 3",
@@ -49,7 +49,7 @@ class SignatureTable : public ::testing::TestWithParam<SignatureCase> {};
 TEST_P(SignatureTable, GivesTheGeometryOfItsRow) {
     const SignatureCase& c = GetParam();
     const IdxHeader h = parse(idxBytes(c.signature, c.dims, {}));
-    ASSERT_EQ(h.verdict, HeaderVerdict::Accepted) << h.problem;
+    ASSERT_TRUE(h.result.ok()) << h.result.message;
     EXPECT_EQ(h.geometry.NumImages, c.images);
     EXPECT_EQ(h.geometry.Channels, c.channels);
     EXPECT_EQ(h.geometry.SizeY, c.sizeY);
@@ -72,21 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IdxHeader, LabelFileIsReportedThenRejectedAsUnknown) {
     const IdxHeader h = parse(idxBytes(0x801, {10000}, {1, 2, 3}));
-    EXPECT_EQ(h.verdict, HeaderVerdict::UnknownSignature);
+    EXPECT_EQ(h.result.outcome, Outcome::Unreadable);
     EXPECT_EQ(h.report,
               (std::vector<std::string>{"Signature: 2049", "Dimmensions: 1", "Dim 0: 10000"}));
-    EXPECT_EQ(h.problem, "This is an uncknown signature: 801 !");
+    EXPECT_EQ(h.result.message, "This is an uncknown signature: 801 !");
     EXPECT_TRUE(h.sizesRead());
 }
 
 TEST(IdxHeader, UnknownSignatureIsShownInUpperCaseHex) {
     const IdxHeader h = parse(idxBytes(0xABC03, {1, 2, 3}, {}));
-    EXPECT_EQ(h.problem, "This is an uncknown signature: ABC03 !");
+    EXPECT_EQ(h.result.message, "This is an uncknown signature: ABC03 !");
 }
 
 TEST(IdxHeader, SevenDimensionsStopBeforeAnySizeIsRead) {
     const IdxHeader h = parse(idxBytes(0x807, {1, 2, 3, 4, 5, 6, 7}, {}));
-    EXPECT_EQ(h.verdict, HeaderVerdict::TooManyDimensions);
+    EXPECT_EQ(h.result.outcome, Outcome::Unreadable);
+    EXPECT_TRUE(h.tooManyDimensions());
     EXPECT_EQ(h.report, (std::vector<std::string>{"Signature: 2055", "Dimmensions: 7",
                                                   "Too many (7) dimmensions!"}));
     EXPECT_FALSE(h.sizesRead());
@@ -102,9 +103,10 @@ TEST(IdxHeader, TruncatedHeadersAreRefusedWithAReason) {
     for (std::size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
         const IdxHeader h = parseIdxHeader(std::span(whole).first(length));
-        EXPECT_NE(h.verdict, HeaderVerdict::Accepted);
-        EXPECT_FALSE(h.problem.empty());
+        EXPECT_EQ(h.result.outcome, Outcome::Unreadable);
+        EXPECT_FALSE(h.result.message.empty());
         EXPECT_EQ(h.signatureRead(), length >= 4);
+        EXPECT_FALSE(h.sizesRead());
     }
 }
 
@@ -113,32 +115,36 @@ TEST(IdxHeader, ZeroAndOverflowingSizesAreRefused) {
         const char* name;
         std::uint32_t signature;
         std::vector<std::uint32_t> dims;
-        HeaderVerdict verdict;
+        bool zeroSize;  // else a count or an image size past its 32-bit member
     };
     const Case cases[] = {
-        {"x size 0", 0x803, {3, 4, 0}, HeaderVerdict::ZeroSize},
-        {"y size 0", 0x803, {3, 0, 4}, HeaderVerdict::ZeroSize},
-        {"no planes", 0x805, {1, 1, 0, 4, 4}, HeaderVerdict::ZeroSize},
-        {"image over 4 GiB", 0x803, {1, 0xFFFFFFFF, 0xFFFFFFFF}, HeaderVerdict::BadGeometry},
-        {"count over 32 bits", 0x805, {0x10000, 0x10000, 1, 1, 1}, HeaderVerdict::BadGeometry},
+        {"x size 0", 0x803, {3, 4, 0}, true},
+        {"y size 0", 0x803, {3, 0, 4}, true},
+        {"no planes", 0x805, {1, 1, 0, 4, 4}, true},
+        {"image over 4 GiB", 0x803, {1, 0xFFFFFFFF, 0xFFFFFFFF}, false},
+        {"count over 32 bits", 0x805, {0x10000, 0x10000, 1, 1, 1}, false},
         {"image size wrapping past 64 bits",
          0x805,
          {1, 1, 0x1F000000, 0x4F000000, 0xF7050000},
-         HeaderVerdict::BadGeometry},
-        {"0x804 count over 32 bits", 0x804, {0xFFFFFFFF, 2, 1, 1}, HeaderVerdict::BadGeometry},
+         false},
+        {"0x804 count over 32 bits", 0x804, {0xFFFFFFFF, 2, 1, 1}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const IdxHeader h = parse(idxBytes(c.signature, c.dims, {}));
-        EXPECT_EQ(h.verdict, c.verdict);
-        EXPECT_FALSE(h.problem.empty());
+        EXPECT_EQ(h.result.outcome, Outcome::Unreadable);
+        EXPECT_TRUE(h.sizesRead());
+        EXPECT_TRUE(hasImageLayout(h.Signature));
+        EXPECT_EQ(h.geometry.hasZeroSize(), c.zeroSize);
+        EXPECT_EQ(h.result.message.starts_with("The images of this file have a size of 0"),
+                  c.zeroSize);
     }
 }
 
 TEST(IdxHeader, ZeroImagesAndHugeTotalsAreAccepted) {
-    EXPECT_EQ(parse(idxBytes(0x803, {0, 28, 28}, {})).verdict, HeaderVerdict::Accepted);
+    EXPECT_TRUE(parse(idxBytes(0x803, {0, 28, 28}, {})).result.ok());
     const IdxHeader big = parse(idxBytes(0x803, {0xFFFFFFFF, 0x100, 0x100}, {}));
-    EXPECT_EQ(big.verdict, HeaderVerdict::Accepted);
+    EXPECT_TRUE(big.result.ok());
     EXPECT_EQ(big.geometry.totalBytes(), 0xFFFFFFFFull * 0x10000);
 }
 
@@ -160,7 +166,7 @@ TEST(IdxHeader, WhatIsEncodedDecodesTheSame) {
         for (const bool big : {true, false}) {
             const IdxHeader made = IdxHeader::forImages(7, c.shape, big);
             const IdxHeader read = parseIdxHeader(made.bytes());
-            EXPECT_EQ(read.verdict, HeaderVerdict::Accepted);
+            EXPECT_TRUE(read.result.ok());
             EXPECT_EQ(read.SwapBytes, big);
             EXPECT_EQ(read.headerLength(), made.bytes().size());
             EXPECT_EQ(std::vector(read.sizes().begin(), read.sizes().end()),
@@ -198,22 +204,24 @@ TEST(IdxHeader, ASubsetHeaderCountsItsImagesInTheSetsLayout) {
 }
 
 // Reading stops where the header ends, so what follows is the first image; a header of
-// too many dimensions stops after its magic word.
+// too many dimensions stops after its magic word. Each way of stopping has its message.
 TEST(IdxHeader, ReadingStopsAtTheHeadersEnd) {
     struct Case {
         const char* name;
         Bytes file;
         std::size_t consumed;
-        HeaderVerdict verdict;
+        bool sizesRead;
+        std::string message;  // empty for an accepted header
     };
     const Case cases[] = {
-        {"0x803 and its data", idxBytes(0x803, {1, 1, 2}, {7, 8}), 16, HeaderVerdict::Accepted},
-        {"0x805 and its data", idxBytes(0x805, {1, 1, 1, 1, 1}, {9}), 24, HeaderVerdict::Accepted},
-        {"seven dimensions", idxBytes(0x807, {1, 1, 1, 1, 1, 1, 1}, {}), 4,
-         HeaderVerdict::TooManyDimensions},
-        {"cut inside the sizes", Bytes{0, 0, 8, 3, 0, 0, 0, 1, 0, 0}, 10,
-         HeaderVerdict::IncompleteHeader},
-        {"shorter than its magic word", Bytes{0, 0}, 2, HeaderVerdict::NoSignature},
+        {"0x803 and its data", idxBytes(0x803, {1, 1, 2}, {7, 8}), 16, true, ""},
+        {"0x805 and its data", idxBytes(0x805, {1, 1, 1, 1, 1}, {9}), 24, true, ""},
+        {"seven dimensions", idxBytes(0x807, {1, 1, 1, 1, 1, 1, 1}, {}), 4, false,
+         "Too many (7) dimmensions!"},
+        {"cut inside the sizes", Bytes{0, 0, 8, 3, 0, 0, 0, 1, 0, 0}, 10, false,
+         "The file ends inside its header: it announces 3 dimensions but holds 1 sizes."},
+        {"shorter than its magic word", Bytes{0, 0}, 2, false,
+         "The file ends inside its header: it is too short to be an IDX file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,7 +233,9 @@ TEST(IdxHeader, ReadingStopsAtTheHeadersEnd) {
             return n;
         });
         EXPECT_EQ(at, c.consumed);
-        EXPECT_EQ(h.verdict, c.verdict);
+        EXPECT_EQ(h.result.ok(), c.message.empty());
+        EXPECT_EQ(h.result.message, c.message);
+        EXPECT_EQ(h.sizesRead(), c.sizesRead);
         EXPECT_EQ(h.bytesSeen, c.consumed);
     }
 }

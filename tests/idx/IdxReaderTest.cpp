@@ -71,7 +71,8 @@ TEST(IdxReader, TruncatedDataKeepsTheWholeImagesAndSaysSo) {
     EXPECT_EQ(held.ImageData->size(), 18u);
     EXPECT_EQ(held.header.report.back(),
               "The header announces 5 images; the file holds 3 whole images.");
-    EXPECT_EQ(held.dataProblem,
+    EXPECT_EQ(held.data.outcome, Outcome::Problems);
+    EXPECT_EQ(held.data.message,
               "This file ends before the images its header announces: it holds 3 whole images "
               "of 5. Only those are shown.");
 
@@ -83,10 +84,11 @@ TEST(IdxReader, TruncatedDataKeepsTheWholeImagesAndSaysSo) {
     EXPECT_EQ(streamed.header.geometry.NumImages, 100u);
     EXPECT_EQ(streamed.header.report.back(),
               "The header announces 200 images; the file holds 100 whole images.");
-    EXPECT_NE(streamed.dataProblem.find("holds 100 whole images of 200"), std::string::npos);
+    EXPECT_NE(streamed.data.message.find("holds 100 whole images of 200"), std::string::npos);
 
     IdxLoad whole = readIdxFile(writeFile(dir / "whole.idx", idxBytes(0x803, {5, 2, 3}, data)));
-    EXPECT_TRUE(whole.dataProblem.empty());
+    EXPECT_TRUE(whole.data.ok());
+    EXPECT_TRUE(whole.data.message.empty());
 }
 
 TEST(IdxReader, AFileThatDoesNotOpenSaysWhichAndWhy) {
@@ -94,9 +96,9 @@ TEST(IdxReader, AFileThatDoesNotOpenSaysWhichAndWhy) {
     for (const std::string& path : {(dir / "absent.idx").string(), dir.string()}) {
         SCOPED_TRACE(path);
         const IdxLoad load = readIdxFile(path);
-        EXPECT_FALSE(load.opened);
-        EXPECT_NE(load.openProblem.find(path), std::string::npos);
-        EXPECT_NE(load.openProblem.find(": "), std::string::npos);
+        EXPECT_EQ(load.opening.outcome, Outcome::Unreadable);
+        EXPECT_NE(load.opening.message.find(path), std::string::npos);
+        EXPECT_NE(load.opening.message.find(": "), std::string::npos);
     }
 }
 
@@ -104,7 +106,7 @@ TEST(IdxReader, RejectedHeadersReadNoData) {
     const auto dir = freshDir("reader_rejected");
     const IdxLoad load =
         readIdxFile(writeFile(dir / "labels.idx", idxBytes(0x801, {3}, {1, 2, 3})));
-    EXPECT_TRUE(load.opened);
+    EXPECT_TRUE(load.opening.ok());
     EXPECT_FALSE(load.accepted());
     EXPECT_FALSE(load.ImageData.has_value());
     EXPECT_FALSE(static_cast<bool>(load.StreamFile));

@@ -297,7 +297,7 @@ TEST(Duplicates, TheSideFileMarksEachImageWithItsClosestPartner) {
     const std::vector<std::string> expected{"=5", "~3", "", "~4", "~3", "=0"};
     for (std::uint32_t i = 0; i < expected.size(); ++i) {
         const InfoLookup info = ReadInfoRecord(lines, i);
-        ASSERT_FALSE(info.abandon);
+        ASSERT_TRUE(info.result.ok()) << info.result.message;
         ASSERT_TRUE(info.record) << i;
         if (expected[i].empty()) {
             EXPECT_TRUE(info.record->texts.empty()) << i;

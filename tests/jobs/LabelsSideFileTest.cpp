@@ -22,7 +22,7 @@ struct Viewer {
 // Reads a side file as the window does when "Try to load statistic" is checked.
 Viewer readAsTheViewerDoes(const std::string& sideFile) {
     Viewer v;
-    EXPECT_EQ(ReadTextLines(sideFile, v.lines), TextRead::Read);
+    EXPECT_TRUE(ReadTextLines(sideFile, v.lines).ok());
     v.statCount = static_cast<std::int32_t>(statisticValueLines(v.lines).size());
     return v;
 }

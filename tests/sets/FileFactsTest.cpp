@@ -112,7 +112,7 @@ TEST(FileFacts, TheSourceIsHandedOnAtTheFirstImage) {
         const auto f = inspectFile(writeFile(dir / name, bytes), error,
                                    {.measureCompressedData = false, .source = &source});
         ASSERT_TRUE(f) << error;
-        EXPECT_EQ(f->header.verdict, HeaderVerdict::Accepted);
+        EXPECT_TRUE(f->header.result.ok());
         EXPECT_EQ(f->header.geometry.NumImages, 2u);
         EXPECT_EQ(f->header.geometry.ImageSize, 12u);
         ASSERT_TRUE(source);

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<WrittenText> drawn(const Lines& lines, std::uint32_t image, int scale = 1) {
     const InfoLookup lookup = ReadInfoRecord(lines, image);
-    EXPECT_FALSE(lookup.abandon);
+    EXPECT_TRUE(lookup.result.ok());
     RecordingCanvas canvas;
     DrawInfoTexts(canvas, scale, lookup.record ? &*lookup.record : nullptr);
     return canvas.written;
@@ -24,13 +24,17 @@ std::vector<WrittenText> drawn(const Lines& lines, std::uint32_t image, int scal
 TEST(Info, ParameterCountOutsideZeroToTenAbandonsTheCell) {
     for (const char* count : {"Parameters=11", "Parameters=-1"}) {
         SCOPED_TRACE(count);
-        EXPECT_TRUE(ReadInfoRecord({count, "1,1", "x", "w"}, 0).abandon);
+        const InfoLookup lookup = ReadInfoRecord({count, "1,1", "x", "w"}, 0);
+        EXPECT_EQ(lookup.result.outcome, Outcome::Problems);
+        EXPECT_NE(lookup.result.message.find(count + 11), std::string::npos);  // the count
+        EXPECT_FALSE(lookup.record);
     }
     Lines ten{"Parameters=10"};
     for (int j = 0; j < 10; ++j) ten.push_back(std::to_string(j) + ",0");
     ten.push_back("unused");
     ten.push_back("a b c d e f g h i j k");
     const InfoLookup lookup = ReadInfoRecord(ten, 0);
+    EXPECT_TRUE(lookup.result.ok());
     ASSERT_TRUE(lookup.record);
     EXPECT_EQ(lookup.record->texts.size(), 10u);  // the eleventh word is ignored
     EXPECT_EQ(lookup.record->texts.back().word, "j");

@@ -47,9 +47,12 @@ TEST(SideFile, LinesEndAtALineFeedAndLongOnesComeInPieces) {
 TEST(SideFile, ReadTextLinesAppendsAndIgnoresMissingFiles) {
     const auto dir = fixtures::freshDir("sidefile_read");
     Lines lines{"kept"};
-    EXPECT_EQ(ReadTextLines((dir / "absent.txt").string(), lines), TextRead::NotRead);
+    const std::string absent = (dir / "absent.txt").string();
+    const Result missing = ReadTextLines(absent, lines);
+    EXPECT_EQ(missing.outcome, Outcome::Unreadable);
+    EXPECT_EQ(missing.message.rfind("cannot read \"" + absent + "\": ", 0), 0u) << missing.message;
     EXPECT_EQ(lines, Lines{"kept"});
-    EXPECT_EQ(ReadTextLines(fixtures::writeText(dir / "set.txt", "x\r\ny"), lines), TextRead::Read);
+    EXPECT_TRUE(ReadTextLines(fixtures::writeText(dir / "set.txt", "x\r\ny"), lines).ok());
     EXPECT_EQ(lines, (Lines{"kept", "x", "y"}));
 }
 
@@ -64,20 +67,22 @@ TEST(SideFile, OnlyRegularFilesUpToTheLimitAreRead) {
     std::filesystem::resize_file(dir / "limit.txt", kMaxSideFileBytes);
     struct Case {
         const char* name;
-        TextRead result;
+        Outcome outcome;  // Problems: refused for its size alone
     };
     const Case cases[] = {
-        {"pipe.txt", TextRead::NotRead},   {"zero.txt", TextRead::NotRead},
-        {"folder.txt", TextRead::NotRead}, {"absent.txt", TextRead::NotRead},
-        {"huge.txt", TextRead::TooLarge},
+        {"pipe.txt", Outcome::Unreadable},   {"zero.txt", Outcome::Unreadable},
+        {"folder.txt", Outcome::Unreadable}, {"absent.txt", Outcome::Unreadable},
+        {"huge.txt", Outcome::Problems},
     };
     for (const Case& c : cases) {
         Lines lines{"kept"};
-        EXPECT_EQ(ReadTextLines((dir / c.name).string(), lines), c.result) << c.name;
+        const Result read = ReadTextLines((dir / c.name).string(), lines);
+        EXPECT_EQ(read.outcome, c.outcome) << c.name;
+        EXPECT_NE(read.message.find((dir / c.name).string()), std::string::npos) << c.name;
         EXPECT_EQ(lines, Lines{"kept"}) << c.name;
     }
     Lines lines;
-    EXPECT_EQ(ReadTextLines((dir / "limit.txt").string(), lines), TextRead::Read);
+    EXPECT_TRUE(ReadTextLines((dir / "limit.txt").string(), lines).ok());
     EXPECT_EQ(lines.size(), (kMaxSideFileBytes + 997) / 998);  // NUL bytes in 998-byte pieces
 }
 

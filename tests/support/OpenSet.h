@@ -10,7 +10,7 @@ namespace tesselo::fixtures {
 inline ImageSet openSet(const std::string& path) {
     ImageSet set;
     IdxLoad load = readIdxFile(path);
-    EXPECT_TRUE(load.accepted()) << load.header.problem;
+    EXPECT_TRUE(load.accepted()) << load.opening.message << load.header.result.message;
     set.Signature = load.header.Signature;
     set.SwapBytes = load.header.SwapBytes;
     applyGeometry(set, load.header.geometry);
