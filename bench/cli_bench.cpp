@@ -55,8 +55,8 @@ void InfoProcess(benchmark::State& state) {
 
 void InspectInProcess(benchmark::State& state) {
     const std::string file = sparseSet();
-    std::string error;
-    for (auto _ : state) benchmark::DoNotOptimize(tesselo::inspectFile(file, error));
+    tesselo::FileFacts facts;
+    for (auto _ : state) benchmark::DoNotOptimize(tesselo::inspectFile(file, facts));
 }
 
 const std::string kTestImages = std::string(TESSELO_SAMPLES) + "/t10k-images.idx";

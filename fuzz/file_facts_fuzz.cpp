@@ -10,16 +10,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = fuzzFile(data, size);
-    std::string error;
     std::vector<std::uint8_t> labels;
     for (const bool measure : {true, false}) {
         std::unique_ptr<tesselo::ByteSource> source;
-        const auto facts = tesselo::inspectFile(
-            path, error, {.measureCompressedData = measure, .labels = &labels, .source = &source});
-        if (!facts) {
-            if (error.empty()) std::abort();
+        tesselo::FileFacts read;
+        const tesselo::Result result = tesselo::inspectFile(
+            path, read, {.measureCompressedData = measure, .labels = &labels, .source = &source});
+        if (!result.ok()) {
+            if (result.outcome != tesselo::Outcome::Unreadable || result.message.empty())
+                std::abort();
             continue;
         }
+        const tesselo::FileFacts* facts = &read;
         if (facts->wholeItems > facts->announcedItems) std::abort();
         if (labels.size() > facts->announcedItems) std::abort();
         if (facts->viewerStreams && facts->isLabels()) std::abort();

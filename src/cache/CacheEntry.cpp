@@ -89,19 +89,17 @@ void clearAside(const fs::path& folder) {
 
 }  // namespace
 
-std::optional<CacheSource> cacheSource(const std::string& images, std::string& error) {
+Result cacheSource(const std::string& images, CacheSource& source) {
     struct stat info {};
-    if (::stat(images.c_str(), &info) != 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
+    if (::stat(images.c_str(), &info) != 0) return unreadable(images, std::strerror(errno));
     char key[96];
     std::snprintf(
         key, sizeof key, "%llx-%llx-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
         static_cast<unsigned long long>(info.st_ino), static_cast<unsigned long long>(info.st_size),
         static_cast<unsigned long long>(info.st_mtim.tv_sec) * 1000000000ull +
             static_cast<unsigned long long>(info.st_mtim.tv_nsec));
-    return CacheSource{key, info.st_dev, info.st_ino};
+    source = CacheSource{key, info.st_dev, info.st_ino};
+    return {};
 }
 
 Result checkCacheRoot(const fs::path& root) {

@@ -22,8 +22,8 @@ struct CacheSource {
     ino_t inode = 0;
 };
 
-// The source's identity; nothing, with `error` set, when it cannot be looked at.
-std::optional<CacheSource> cacheSource(const std::string& images, std::string& error);
+// The source's identity into `source`; Unreadable when the file cannot be looked at.
+Result cacheSource(const std::string& images, CacheSource& source);
 
 // Unwritable, saying so, when the cache root is a link or not a folder; missing is fine.
 Result checkCacheRoot(const std::filesystem::path& root);

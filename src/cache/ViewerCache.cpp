@@ -104,11 +104,10 @@ std::string triedNames(const std::vector<std::string>& tried) {
 }
 
 Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
-    std::string error;
-    const auto origin = cacheSource(job.images, error);
-    if (!origin) return unreadable(job.images, error);
+    CacheSource origin;
+    if (Result r = cacheSource(job.images, origin); !r.ok()) return r;
     if (Result r = checkCacheRoot(job.cacheRoot); !r.ok()) return r;
-    const fs::path folder = fs::path(job.cacheRoot) / (origin->key + (job.transpose ? "-t" : ""));
+    const fs::path folder = fs::path(job.cacheRoot) / (origin.key + (job.transpose ? "-t" : ""));
     const fs::path cached = folder / cachedSetName(job.images);
     set.labels = job.noLabels ? std::nullopt : job.labels;
     if (!job.noLabels && !job.labels) {
@@ -116,10 +115,12 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
         set.labels = beside.found;
         set.labelsTried = std::move(beside.tried);
     }
-    set.reused = isCacheEntry(folder, *origin, cached.filename().string());
+    set.reused = isCacheEntry(folder, origin, cached.filename().string());
     if (!set.reused) {
-        const auto source = inspectFile(job.images, error, {.measureCompressedData = false});
-        if (!source) return unreadable(job.images, error);
+        FileFacts s;
+        if (Result r = inspectFile(job.images, s, {.measureCompressedData = false}); !r.ok())
+            return r;
+        const FileFacts* source = &s;
         if (Result r = openable(*source, job.images); !r.ok()) return r;
         if (source->nameProblem) set.problems.push_back(job.images + ": " + *source->nameProblem);
         // A plain set with its own side file, and no labels to show instead, opens as it is.
@@ -131,11 +132,12 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
             set.idx = job.images;
             return {};
         }
-        if (Result r = placeSet(job.images, *source, *origin, cached, job.transpose); !r.ok())
+        if (Result r = placeSet(job.images, *source, origin, cached, job.transpose); !r.ok())
             return r;
     }
-    const auto facts = inspectFile(cached.string(), error);
-    if (!facts) return unreadable(job.images, error);
+    FileFacts f;
+    if (Result r = inspectFile(cached.string(), f); !r.ok()) return r;
+    const FileFacts* facts = &f;
     if (Result r = openable(*facts, job.images); !r.ok()) return r;
     addProblems(*facts, job.images, set);
     set.idx = cached.string();

@@ -68,9 +68,11 @@ int report(const Result& result) {
 }
 
 Result inspect(const std::string& file, std::optional<FileFacts>& facts) {
-    std::string error;
-    facts = inspectFile(file, error);
-    if (!facts) return unreadable(file, error);
+    facts.emplace();
+    if (Result r = inspectFile(file, *facts); !r.ok()) {
+        facts.reset();
+        return r;
+    }
     if (!facts->warning.empty())
         printError("tesselo-cli: warning: " + file + ": " + facts->warning);
     return {};

@@ -213,14 +213,10 @@ std::vector<std::string> FileFacts::contentProblems() const {
     return out;
 }
 
-std::optional<FileFacts> inspectFile(const std::string& path, std::string& error,
-                                     const Inspection& how) {
+Result inspectFile(const std::string& path, FileFacts& f, const Inspection& how) {
     OpenedSource opened = openSource(path);
-    if (!opened.source) {
-        error = opened.error;
-        return std::nullopt;
-    }
-    FileFacts f;
+    if (!opened.source) return unreadable(path, opened.error);
+    f = FileFacts{};
     f.file = path;
     f.compression = opened.compression;
     judgeName(f);
@@ -236,13 +232,10 @@ std::optional<FileFacts> inspectFile(const std::string& path, std::string& error
             judgeData(f);
         }
     }
-    if (!source.status().ok()) {
-        error = source.status().message;
-        return std::nullopt;
-    }
+    if (!source.status().ok()) return unreadable(path, source.status().message);
     f.warning = source.warning();
     if (how.source && !dataRead) *how.source = std::move(opened.source);
-    return f;
+    return {};
 }
 
 }  // namespace tesselo

@@ -4,6 +4,7 @@
 // constant memory. A label file (0x801) also gets the count of each class.
 #pragma once
 
+#include "basics/Result.h"
 #include "compressed/ByteSource.h"
 #include "idx/IdxHeader.h"
 
@@ -68,9 +69,8 @@ struct Inspection {
     std::unique_ptr<ByteSource>* source = nullptr;
 };
 
-// A file that cannot be opened, or whose compressed data is damaged, gives nothing and
-// `error` says why.
-std::optional<FileFacts> inspectFile(const std::string& path, std::string& error,
-                                     const Inspection& how = {});
+// The facts of the file at `path` into `facts`; a file that cannot be opened, or whose
+// compressed data is damaged, is Unreadable, saying why.
+Result inspectFile(const std::string& path, FileFacts& facts, const Inspection& how = {});
 
 }  // namespace tesselo

@@ -11,13 +11,14 @@
 namespace tesselo {
 
 Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& stream) {
-    std::string error;
     // A compressed set is not read through first: it is read once, as it is copied. The
     // inspection's source stands right after the header, where the images start.
     std::unique_ptr<ByteSource> source;
-    const std::optional<FileFacts> facts =
-        inspectFile(path, error, {.measureCompressedData = false, .source = &source});
-    if (!facts) return {Outcome::Unreadable, "cannot read \"" + path + "\": " + error};
+    FileFacts f;
+    if (Result r = inspectFile(path, f, {.measureCompressedData = false, .source = &source});
+        !r.ok())
+        return r;
+    const FileFacts* facts = &f;
     if (const auto problems = facts->contentProblems(); !problems.empty())
         return {Outcome::Problems, "\"" + path + "\": " + problems.front() +
                                        " (tesselo-cli check lists every problem)"};

@@ -12,10 +12,9 @@ namespace {
 // the reason in `result`, for a file that is none or is damaged.
 std::optional<FileFacts> inspectLabels(const std::string& path, const Inspection& how,
                                        Result& result) {
-    std::string error;
-    auto facts = inspectFile(path, error, how);
-    if (!facts) {
-        result = unreadable(path, error);
+    std::optional<FileFacts> facts(std::in_place);
+    if (Result r = inspectFile(path, *facts, how); !r.ok()) {
+        result = r;
     } else if (!facts->isLabels()) {
         result = {Outcome::Problems,
                   "\"" + path + "\" is not a label file (0x801, or QMNIST's 0xC02)"};
@@ -48,9 +47,9 @@ Result readLabelFile(const std::string& path, LabelFile& file) {
 }
 
 Result checkLabelCount(const std::string& path, std::uint64_t images) {
-    std::string error;
-    const auto facts = inspectFile(path, error, {.headerOnly = true});
-    if (!facts) return unreadable(path, error);
+    FileFacts f;
+    if (Result r = inspectFile(path, f, {.headerOnly = true}); !r.ok()) return r;
+    const FileFacts* facts = &f;
     if (!facts->isLabels())
         return {Outcome::Problems,
                 "\"" + path + "\" is not a label file (0x801, or QMNIST's 0xC02)"};
@@ -98,10 +97,10 @@ std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels
 }
 
 Result countImages(const std::string& path, std::uint64_t& count) {
-    std::string error;
     {
-        const auto facts = inspectFile(path, error);
-        if (!facts) return unreadable(path, error);
+        FileFacts f;
+        if (Result r = inspectFile(path, f); !r.ok()) return r;
+        const FileFacts* facts = &f;
         if (!facts->viewerStreams) {
             const auto problems = facts->contentProblems();
             const std::string why = problems.empty() ? "" : ": " + problems.front();

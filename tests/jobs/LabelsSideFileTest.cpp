@@ -174,8 +174,9 @@ TEST(LabelsSideFile, QmnistsExtendedLabelsGiveClassAndValueLines) {
     EXPECT_EQ(record->values[0].integer, 5);    // the writer
     EXPECT_EQ(record->values[1].integer, 300);  // the second column
 
-    const auto facts = inspectFile(job.labels, sideFile);
-    ASSERT_TRUE(facts);
+    FileFacts labelFacts;
+    ASSERT_TRUE(inspectFile(job.labels, labelFacts).ok());
+    const FileFacts* facts = &labelFacts;
     EXPECT_TRUE(facts->isExtendedLabels());
     EXPECT_EQ(facts->wholeItems, 4u);
     EXPECT_EQ((*facts->classCounts)[255], 1u);

@@ -11,10 +11,9 @@ using namespace tesselo::fixtures;
 namespace {
 
 FileFacts inspect(const std::string& path) {
-    std::string error;
-    auto facts = inspectFile(path, error);
-    if (!facts) throw std::runtime_error(error);
-    return *facts;
+    FileFacts facts;
+    if (Result r = inspectFile(path, facts); !r.ok()) throw std::runtime_error(r.message);
+    return facts;
 }
 
 const Bytes kSet = idxBytes(0x803, {3, 2, 4}, patternData(3, 8));
@@ -108,10 +107,11 @@ TEST(FileFacts, TheSourceIsHandedOnAtTheFirstImage) {
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         std::unique_ptr<ByteSource> source;
-        std::string error;
-        const auto f = inspectFile(writeFile(dir / name, bytes), error,
-                                   {.measureCompressedData = false, .source = &source});
-        ASSERT_TRUE(f) << error;
+        FileFacts facts;
+        const Result r = inspectFile(writeFile(dir / name, bytes), facts,
+                                     {.measureCompressedData = false, .source = &source});
+        ASSERT_TRUE(r.ok()) << r.message;
+        const FileFacts* f = &facts;
         EXPECT_TRUE(f->header.result.ok());
         EXPECT_EQ(f->header.geometry.NumImages, 2u);
         EXPECT_EQ(f->header.geometry.ImageSize, 12u);
@@ -121,10 +121,10 @@ TEST(FileFacts, TheSourceIsHandedOnAtTheFirstImage) {
         EXPECT_EQ(images, patternData(2, 12));
     }
     std::unique_ptr<ByteSource> source;
-    std::string error;
-    const auto labels = inspectFile(writeFile(dir / "labels", idxBytes(0x801, {2}, {1, 2})), error,
-                                    {.measureCompressedData = false, .source = &source});
-    ASSERT_TRUE(labels) << error;
+    FileFacts labels;
+    const Result r = inspectFile(writeFile(dir / "labels", idxBytes(0x801, {2}, {1, 2})), labels,
+                                 {.measureCompressedData = false, .source = &source});
+    ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_FALSE(source);
 }
 
@@ -154,13 +154,18 @@ TEST(FileFacts, APlainSetIsMeasuredNotRead) {
     EXPECT_TRUE(f.problems.empty());
 }
 
-TEST(FileFacts, DamagedCompressedDataGivesNothingAndTheReason) {
+TEST(FileFacts, DamagedOrMissingFilesAreUnreadableWithTheReason) {
     const auto dir = freshDir("inspect_damaged");
     Bytes gz = gzipBytes(kSet);
     gz[gz.size() - 6] ^= 0xFF;
-    std::string error;
-    EXPECT_FALSE(inspectFile(writeFile(dir / "bad.gz", gz), error));
-    EXPECT_EQ(error, "the gzip stream is damaged (incorrect data check)");
-    EXPECT_FALSE(inspectFile((dir / "absent.idx").string(), error));
-    EXPECT_EQ(error, "No such file or directory");
+    FileFacts facts;
+    const std::string bad = writeFile(dir / "bad.gz", gz);
+    const Result damaged = inspectFile(bad, facts);
+    EXPECT_EQ(damaged.outcome, Outcome::Unreadable);
+    EXPECT_EQ(damaged.message,
+              "cannot read \"" + bad + "\": the gzip stream is damaged (incorrect data check)");
+    const std::string absent = (dir / "absent.idx").string();
+    const Result missing = inspectFile(absent, facts);
+    EXPECT_EQ(missing.outcome, Outcome::Unreadable);
+    EXPECT_EQ(missing.message, "cannot read \"" + absent + "\": No such file or directory");
 }
