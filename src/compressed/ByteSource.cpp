@@ -55,8 +55,8 @@ Compression detectCompression(std::span<const std::uint8_t> start) {
 
 OpenedSource openSource(const std::string& path) {
     OpenedSource opened;
-    InputFile file = InputFile::open(path, &opened.error);
-    if (!file) return opened;
+    InputFile file;
+    if (opened.status = InputFile::open(path, file); !opened.status.ok()) return opened;
     opened.fileSize = file.size();
     std::array<std::uint8_t, 6> start{};
     const std::size_t got = file.read(start);

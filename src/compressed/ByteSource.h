@@ -49,7 +49,7 @@ class ByteSource {
 struct OpenedSource {
     std::unique_ptr<ByteSource> source;  // null when the file cannot be opened
     Compression compression = Compression::None;
-    std::string error;  // why it cannot be opened
+    Result status;  // Unreadable, with the reason alone, when it cannot be opened
     std::uint64_t fileSize = 0;
 };
 

@@ -22,25 +22,21 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     return *this;
 }
 
-InputFile InputFile::open(const std::string& path, std::string* error) {
-    InputFile file;
+Result InputFile::open(const std::string& path, InputFile& file) {
+    file.close();
     // Without O_NONBLOCK, opening a named pipe waits for a writer, possibly for ever.
     file.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file.fd_ < 0) {
-        if (error) *error = std::strerror(errno);
-        return file;
-    }
+    if (file.fd_ < 0) return {Outcome::Unreadable, std::strerror(errno)};
     // Only a regular file has a size and an end: a folder, a pipe or a device (a link to
     // /dev/zero, say) is refused here rather than read without end.
     struct stat info {};
     if (::fstat(file.fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
         const bool folder = S_ISDIR(info.st_mode);
         file.close();
-        if (error) *error = folder ? std::strerror(EISDIR) : "it is not a regular file";
-        return file;
+        return {Outcome::Unreadable, folder ? std::strerror(EISDIR) : "it is not a regular file"};
     }
     ::fcntl(file.fd_, F_SETFL, ::fcntl(file.fd_, F_GETFL) & ~O_NONBLOCK);
-    return file;
+    return {};
 }
 
 void InputFile::close() {

@@ -2,6 +2,8 @@
 // It keeps its own read position, so a seek costs no system call.
 #pragma once
 
+#include "basics/Result.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,9 +19,10 @@ class InputFile {
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // Opens a regular file; on failure (also for a folder, a pipe or a device) the object is
-    // closed and `error` holds the reason. Never waits.
-    static InputFile open(const std::string& path, std::string* error = nullptr);
+    // Opens a regular file into `file`; on failure (also for a folder, a pipe or a device)
+    // `file` is closed and the result Unreadable, its message the reason alone, for the
+    // caller to name the file in its own words. Never waits.
+    static Result open(const std::string& path, InputFile& file);
 
     explicit operator bool() const { return fd_ >= 0; }
     void close();

@@ -8,9 +8,8 @@ namespace {
 
 template <typename Bytes>
 Result readWhole(const std::string& path, Bytes& bytes, std::uint64_t cap) {
-    std::string error;
-    InputFile file = InputFile::open(path, &error);
-    if (!file) return {Outcome::Unreadable, "cannot read \"" + path + "\": " + error};
+    InputFile file;
+    if (Result r = InputFile::open(path, file); !r.ok()) return unreadable(path, r.message);
     const std::uint64_t size = file.size();
     if (size > cap)
         return {Outcome::Unreadable, "\"" + path + "\" is " + std::to_string(size) +

@@ -47,10 +47,9 @@ void readStorage(IdxLoad& load, InputFile&& file) {
 
 IdxLoad readIdxFile(const std::string& path) {
     IdxLoad load;
-    std::string reason;
-    InputFile file = InputFile::open(path, &reason);
-    if (!file) {
-        load.opening = {Outcome::Unreadable, "Cannot open \"" + path + "\": " + reason + "."};
+    InputFile file;
+    if (Result r = InputFile::open(path, file); !r.ok()) {
+        load.opening = {Outcome::Unreadable, "Cannot open \"" + path + "\": " + r.message + "."};
         return load;
     }
     // Read exactly to the header's end, so the data follows.

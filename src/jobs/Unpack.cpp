@@ -60,7 +60,7 @@ Result unpack(const std::string& in, const std::string& out, bool force, bool tr
     if (Result r = plan.check(); !r.ok()) return r;
     if (transpose) return unpackTransposed(in, out, progress);
     OpenedSource opened = openSource(in);
-    if (!opened.source) return unreadable(in, opened.error);
+    if (!opened.source) return unreadable(in, opened.status.message);
     std::vector<std::uint8_t> chunk(std::size_t{1} << 18);
     std::size_t n = readFully(*opened.source, chunk);
     if (const Result& read = opened.source->status(); !read.ok())

@@ -215,7 +215,7 @@ std::vector<std::string> FileFacts::contentProblems() const {
 
 Result inspectFile(const std::string& path, FileFacts& f, const Inspection& how) {
     OpenedSource opened = openSource(path);
-    if (!opened.source) return unreadable(path, opened.error);
+    if (!opened.source) return unreadable(path, opened.status.message);
     f = FileFacts{};
     f.file = path;
     f.compression = opened.compression;

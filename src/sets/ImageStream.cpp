@@ -173,7 +173,7 @@ bool ImageStream::gather(const std::vector<std::uint32_t>& wanted,
 bool ImageStream::rewind() {
     OpenedSource opened = openSource(path_);
     if (!opened.source) {
-        reopenError_ = opened.error;
+        reopenError_ = opened.status.message;
         return false;
     }
     if (opened.source->skip(headerBytes_) < headerBytes_) {

@@ -50,9 +50,8 @@ std::vector<std::string> splitTextLines(std::string_view raw) {
 }
 
 Result ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
-    std::string reason;
-    InputFile file = InputFile::open(path, &reason);
-    if (!file) return unreadable(path, reason);
+    InputFile file;
+    if (Result r = InputFile::open(path, file); !r.ok()) return unreadable(path, r.message);
     if (file.size() > kMaxSideFileBytes) return tooLarge(path);
     // One byte more than the limit tells a file that grew since its size was taken.
     std::string text(static_cast<std::size_t>(file.size()) + 1, '\0');

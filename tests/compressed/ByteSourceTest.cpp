@@ -14,7 +14,7 @@ namespace {
 // The whole content, read in pieces of `piece` bytes.
 Bytes readAll(const std::string& path, std::size_t piece = 1000) {
     OpenedSource opened = openSource(path);
-    if (!opened.source) throw std::runtime_error(opened.error);
+    if (!opened.source) throw std::runtime_error(opened.status.message);
     Bytes all, chunk(piece);
     for (std::size_t n; (n = readFully(*opened.source, chunk)) > 0;)
         all.insert(all.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
@@ -116,5 +116,6 @@ TEST(ByteSource, AnXzCheckThatCannotBeVerifiedIsReadWithAWarning) {
 TEST(ByteSource, AMissingFileSaysWhy) {
     const OpenedSource opened = openSource(freshDir("source_missing") / "absent.gz");
     EXPECT_FALSE(opened.source);
-    EXPECT_EQ(opened.error, "No such file or directory");
+    EXPECT_EQ(opened.status.outcome, Outcome::Unreadable);
+    EXPECT_EQ(opened.status.message, "No such file or directory");
 }
