@@ -8,7 +8,7 @@ seconds=${1:-10}
 shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(idx_reader side_files str_to_int idx_writer paint_path compressed_source file_facts
-  values_csv csv_rows selection import_manifest export_manifest class_names)
+  values_csv csv_rows selection import_manifest export_manifest class_names command_line)
 
 cmake -S "$root/fuzz" -B "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build-fuzz" -j "$(nproc)" >/dev/null
