@@ -1,6 +1,7 @@
 // The command shape over CLI11: options bound at setup, numbers read exactly, parse problems
 // in the user's words, the help naming every option and argument.
 #include "options/CommandLine.h"
+#include "support/SampleCommand.h"
 
 #include <gtest/gtest.h>
 #include <CLI/CLI.hpp>
@@ -13,35 +14,6 @@
 using namespace tesselo::cli;
 
 namespace {
-
-struct SampleOptions {
-    std::string images;
-    std::optional<std::string> other;
-    std::optional<std::string> out;
-    std::optional<std::string> labels;
-    std::uint32_t k = 5;
-    std::uint32_t count = 50;
-    double near = 0;
-    bool force = false;
-};
-
-void setupSample(CLI::App& app, SampleOptions& o) {
-    addArgument(app, "IMAGES", o.images, "The set.");
-    addOptionalArgument(app, "OTHER", o.other, "A second set.");
-    addValue(app, "-o,--output", o.out, "OUT", "Where it goes.");
-    addLabels(app, o.labels);
-    addNumber(app, "-k", o.k, 1u, 100u, "K", "Neighbours.");
-    addNumber(app, "--count", o.count, 1u, UINT32_MAX, "N", "At most.");
-    addDecimal(app, "--near", o.near, 0.0, 255.0, "R", "How near.");
-    addForce(app, o.force, "OUT");
-}
-
-int runSample(SampleOptions&) {
-    return 0;
-}
-
-const Command kSample =
-    commandOf<SampleOptions>("sample", "a sample", "Does a sample.", setupSample, runSample);
 
 // The options the arguments give, or the parse problem in words.
 struct Parsed {
