@@ -67,6 +67,11 @@ int report(const Result& result) {
     return exitCode(result.outcome);
 }
 
+int reportRefusal(Result result) {
+    if (result.outcome == Outcome::Problems) result.outcome = Outcome::Unreadable;
+    return report(result);
+}
+
 Result inspect(const std::string& file, std::optional<FileFacts>& facts) {
     facts.emplace();
     if (Result r = inspectFile(file, *facts); !r.ok()) {

@@ -41,6 +41,9 @@ int usageError(const char* command, const std::string& what);
 
 // Prints a result's message (to standard error unless it is Done) and gives its exit code.
 int report(const Result& result);
+// The same for a finder (dups, knn), whose 1 says only that something was found: whatever
+// stops it from searching is a refusal, and a problem left in an input is one it cannot read.
+int reportRefusal(Result result);
 
 // The facts of a file into `facts`, its warning printed.
 Result inspect(const std::string& file, std::optional<FileFacts>& facts);

@@ -68,7 +68,7 @@ int runDups(DupsOptions& o) {
     DupsJob& job = o.job;
     if (job.otherLabels && !job.other) return usageError("dups", "--other-labels needs OTHER");
     if (job.namesFile && !job.labels) return usageError("dups", "--names needs --labels");
-    if (Result r = readNames(job.namesFile, o.names); !r.ok()) return report(r);
+    if (Result r = readNames(job.namesFile, o.names); !r.ok()) return reportRefusal(r);
     if (job.namesFile) job.names = &o.names;
     if (o.sidefile)
         if (Result r = sideFileOf(job.images, job.sideFile); !r.ok())
@@ -82,7 +82,7 @@ int runDups(DupsOptions& o) {
                   .blockBytes = *blockBytes};
     DupsFindings findings;
     if (Result r = findDups(job, bitmapCanvas, pngEncoder("the montage"), findings); !r.ok())
-        return report(r);
+        return reportRefusal(r);
     printOut(findings.summary);
     return findings.pairs == 0 ? kDone : kProblems;
 }

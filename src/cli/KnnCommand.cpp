@@ -76,7 +76,7 @@ int runKnn(KnnOptions& o) {
                     .threads = std::max(1u, std::thread::hardware_concurrency()),
                     .blockBytes = *blockBytes};
     if (o.job.namesFile) {
-        if (Result r = readClassNames(*o.job.namesFile, o.names); !r.ok()) return report(r);
+        if (Result r = readClassNames(*o.job.namesFile, o.names); !r.ok()) return reportRefusal(r);
         o.job.names = &o.names;
     }
     ProgressLine line("knn", "images", o.quiet);
@@ -85,7 +85,7 @@ int runKnn(KnnOptions& o) {
     const Result result = tesselo::runKnn(
         o.job, bitmapCanvas, pngEncoder("\"" + o.job.montage.value_or("") + "\""), findings);
     line.finish();
-    if (!result.ok()) return report(result);
+    if (!result.ok()) return reportRefusal(result);
     printOut(knnSummary(o.job, findings));
     return findings.suspects > 0 ? kProblems : kDone;
 }

@@ -63,7 +63,7 @@ Result exportNpy(const ExportJob& job) {
     if (g.Channels != 1) shape.push_back(g.Channels);
     shape.push_back(g.SizeY);
     shape.push_back(g.SizeX);
-    OutputFile file(job.out);
+    OutputFile file(job.out, job.force);
     file.write(npyHeader(shape));
     std::uint64_t bytesWritten = 0;
     const auto write = transposing(job.transpose, stored, [&](std::span<const std::uint8_t> bytes) {
@@ -75,7 +75,7 @@ Result exportNpy(const ExportJob& job) {
     // The chosen images' labels beside them, a 1-D array of unsigned bytes in step.
     std::optional<OutputFile> labels;
     if (job.labels) {
-        labels.emplace(npyLabelsName(job.out));
+        labels.emplace(npyLabelsName(job.out), job.force);
         labels->write(npyHeader({set.chosen.size()}));
         std::string kept;
         set.chosen.forEach([&](std::uint32_t i) {
@@ -84,9 +84,9 @@ Result exportNpy(const ExportJob& job) {
         });
         labels->write(kept);
     }
-    if (Result r = file.commit(); !r.ok()) return r;
-    if (labels)
-        if (Result r = labels->commit(); !r.ok()) return r;
+    std::vector<OutputFile*> outputs{&file};
+    if (labels) outputs.push_back(&*labels);
+    if (Result r = commitOutputs(outputs); !r.ok()) return r;
     std::string said = counted(set.chosen.size(), "image", "images") + " written to " + job.out;
     if (labels) said += ", their labels to " + npyLabelsName(job.out);
     return {Outcome::Done, said};

@@ -114,7 +114,7 @@ Result exportNpz(const ExportJob& job) {
     if (job.names) entries.emplace_back("names.npy", &namesArray);
     std::string archive;
     if (Result r = archiveOf(entries, archive); !r.ok()) return r;
-    OutputFile file(job.out);
+    OutputFile file(job.out, job.force);
     file.write(archive);
     if (Result r = file.commit(); !r.ok()) return r;
     return {Outcome::Done, counted(set.chosen.size(), "image", "images") +

@@ -79,12 +79,17 @@ Result AtomicFile::write(std::string_view text) {
     return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-Result AtomicFile::commit() {
-    if (!status_.ok()) return status_;
+Result AtomicFile::seal() {
+    if (!status_.ok() || fd_ < 0) return status_;
     if (::fsync(fd_) != 0) return fail(std::strerror(errno));
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return fail(std::strerror(errno));
+    return {};
+}
+
+Result AtomicFile::commit() {
+    if (Result r = seal(); !r.ok()) return r;
     if (replace_) {
         if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(std::strerror(errno));
     } else {

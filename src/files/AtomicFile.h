@@ -31,8 +31,13 @@ class AtomicFile {
 
     Result write(std::span<const std::uint8_t> bytes);
     Result write(std::string_view text);
+    // Syncs and closes the temporary file, ready to be moved; commit() does it first.
+    Result seal();
     // Syncs, closes and renames into place.
     Result commit();
+    // The temporary was moved away or removed by the caller: it is no longer this file's
+    // to remove.
+    void release() { committed_ = true; }
 
   private:
     const Result& fail(const std::string& reason);

@@ -4,7 +4,6 @@
 
 #include "files/ExportFolder.h"
 #include "files/Paths.h"
-#include "files/Temporaries.h"
 
 #include <sys/stat.h>
 #include <algorithm>
@@ -49,7 +48,13 @@ Result folderFor(const std::string& path, const std::string& target) {
 Result checkOutput(const std::string& path, OutputKind kind, bool force) {
     const std::string target = linkTarget(path);
     struct stat info {};
-    if (::lstat(target.c_str(), &info) != 0) return folderFor(path, target);
+    if (::lstat(target.c_str(), &info) != 0) {
+        // A link to nothing is a name in the way like any other.
+        if (!force && target != path && ::lstat(path.c_str(), &info) == 0)
+            return {Outcome::Unwritable,
+                    named(path) + " exists (a link to a missing file); --force replaces it"};
+        return folderFor(path, target);
+    }
     const bool folder = S_ISDIR(info.st_mode);
     if (kind == OutputKind::File && !S_ISREG(info.st_mode))
         return {Outcome::Unwritable, named(path) + (folder ? " is a folder" : " is not a file") +
@@ -63,6 +68,17 @@ Result checkOutput(const std::string& path, OutputKind kind, bool force) {
                                    " (--force replaces only an earlier export)"};
     return {};
 }
+
+// A name that can only fail at the end, after all the work: caught before anything is read.
+Result wellFormed(const std::string& path, OutputKind kind) {
+    if (path.empty()) return {Outcome::Usage, "an output's name is empty; name a file to write"};
+    if (kind == OutputKind::File && path.back() == '/')
+        return {Outcome::Usage, named(path) +
+                                    " ends in /, as a folder's name does; name a file "
+                                    "to write"};
+    return {};
+}
+
 }  // namespace
 
 void OutputPlan::addInput(const std::string& path) {
@@ -74,6 +90,8 @@ void OutputPlan::addOutput(const std::string& path, OutputKind kind) {
 }
 
 Result OutputPlan::check() const {
+    for (const Output& out : outputs_)
+        if (Result r = wellFormed(out.path, out.kind); !r.ok()) return r;
     for (std::size_t k = 0; k < outputs_.size(); ++k) {
         const Output& out = outputs_[k];
         const auto id = identity(out.path);
@@ -92,10 +110,8 @@ Result OutputPlan::check() const {
                                             " is named as two outputs; give each "
                                             "its own name"};
     }
-    for (const Output& out : outputs_) {
+    for (const Output& out : outputs_)
         if (Result r = checkOutput(out.path, out.kind, force_); !r.ok()) return r;
-        temporaries::removeStale(landing(out.path).string());
-    }
     return {};
 }
 

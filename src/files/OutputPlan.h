@@ -22,7 +22,6 @@ class OutputPlan {
     void addInput(const std::string& path);
     void addOutput(const std::string& path, OutputKind kind = OutputKind::File);
     // Usage for an output that is an input or named twice; Unwritable for one in the way.
-    // Also removes the temporaries that stopped runs left beside each output.
     Result check() const;
 
   private:

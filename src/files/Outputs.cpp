@@ -17,7 +17,10 @@ namespace tesselo {
 
 namespace fs = std::filesystem;
 
-OutputFile::OutputFile(const std::string& target) : target_(target) {
+OutputFile::OutputFile(const std::string& target, bool replace)
+    : target_(target), replace_(replace) {
+    // Only now, with the inputs read, is what stopped runs left here ours to clear.
+    temporaries::removeStale(linkTarget(target));
     const temporaries::SignalsHeld held;
     file_ =
         std::make_unique<AtomicFile>(target, true, temporaries::templateFor(linkTarget(target)));
@@ -26,6 +29,86 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
 
 OutputFile::~OutputFile() {
     if (!file_->tempPath().empty()) temporaries::remove(file_->tempPath());
+}
+
+Result OutputFile::commit() {
+    OutputFile* const self[] = {this};
+    return commitOutputs(self);
+}
+
+// A file there is swapped out under the temporary's name when replacing is allowed, so that
+// it can come back; otherwise the name must still be free.
+Result OutputFile::place() {
+    const char* temp = file_->tempPath().c_str();
+    const char* target = file_->target().c_str();
+    struct stat info {};
+    if (replace_ && ::lstat(target, &info) == 0) {
+        if (!S_ISREG(info.st_mode))
+            return {Outcome::Unwritable,
+                    named(target_) + " is no longer a file; nothing was replaced"};
+        if (::renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_EXCHANGE) == 0) {
+            placed_ = Placed::Swapped;
+            return {};
+        }
+        if (errno != EINVAL && errno != ENOSYS) return unwritable(target_, std::strerror(errno));
+        // A file system that cannot swap two names: replaced in one rename, for good.
+        if (::rename(temp, target) != 0) return unwritable(target_, std::strerror(errno));
+        placed_ = Placed::ReplacedForGood;
+        return {};
+    }
+    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_NOREPLACE) == 0) {
+        placed_ = Placed::Renamed;
+        return {};
+    }
+    if (errno == EINVAL || errno == ENOSYS) {
+        // link() refuses an existing name as RENAME_NOREPLACE does.
+        if (::link(temp, target) == 0) {
+            placed_ = Placed::Linked;
+            return {};
+        }
+    }
+    if (errno == EEXIST)
+        return {Outcome::Unwritable,
+                named(target_) + " appeared while the command ran and was " +
+                    (replace_ ? "not replaced" : "not replaced (--force replaces it)")};
+    return unwritable(target_, std::strerror(errno));
+}
+
+void OutputFile::undo() {
+    const char* temp = file_->tempPath().c_str();
+    const char* target = file_->target().c_str();
+    if (placed_ == Placed::Swapped)
+        ::renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_EXCHANGE);
+    else if (placed_ == Placed::Renamed)
+        ::renameat2(AT_FDCWD, target, AT_FDCWD, temp, RENAME_NOREPLACE);
+    else if (placed_ == Placed::Linked)
+        ::unlink(target);
+    placed_ = Placed::No;  // the temporary holds the new file again, removed with it
+}
+
+// Every output is in place: what the temporary's name still holds (the file replaced, or a
+// second name of the new one) goes.
+void OutputFile::settle() {
+    if (placed_ == Placed::Swapped || placed_ == Placed::Linked)
+        ::unlink(file_->tempPath().c_str());
+    temporaries::remove(file_->tempPath());
+    file_->release();
+}
+
+Result commitOutputs(std::span<OutputFile* const> outputs) {
+    for (OutputFile* out : outputs)
+        if (Result r = out->aboutTarget(out->file_->seal()); !r.ok()) return r;
+    // A signal waits until the outputs are all in place or all back.
+    const temporaries::SignalsHeld held;
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        if (Result r = outputs[k]->place(); !r.ok()) {
+            for (std::size_t j = k; j-- > 0;) outputs[j]->undo();
+            if (k > 0) r.message += "; every output is as it was";
+            return r;
+        }
+    }
+    for (OutputFile* out : outputs) out->settle();
+    return {};
 }
 
 OutputFolder::OutputFolder(const std::string& target) : target_(landing(target)) {}
@@ -38,11 +121,13 @@ OutputFolder::~OutputFolder() {
 }
 
 Result OutputFolder::open() {
+    temporaries::removeStale(target_.string());
     const temporaries::SignalsHeld held;
     std::string name = temporaries::templateFor(target_.string());
     if (!::mkdtemp(name.data())) return unwritable(target_.string(), std::strerror(errno));
     temp_ = name;
     temporaries::add(name);
+    if (Result r = put(temporaries::kFolderMark, {}, O_EXCL); !r.ok()) return r;
     // mkdtemp makes 0700; the finished folder gets what the user's umask gives any folder.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -84,6 +169,8 @@ Result OutputFolder::put(const std::string& relative, std::span<const std::uint8
 }
 
 Result OutputFolder::commit() {
+    if (::unlink((temp_ / temporaries::kFolderMark).c_str()) != 0)
+        return unwritable(target_.string(), std::strerror(errno));
     const int fd = ::open(temp_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::syncfs(fd) == 0;
     const int why = errno;

@@ -16,10 +16,13 @@
 
 namespace tesselo {
 
-// A file output: written to a temporary beside the target, moved into place by commit().
+// A file output: written to a temporary beside the target, moved into place by commit(),
+// alone, or with the command's other outputs by commitOutputs().
 class OutputFile {
   public:
-    explicit OutputFile(const std::string& target);
+    // With `replace` (the command's --force), a file at the target is replaced; without it,
+    // the move never replaces anything, not even a name that appeared while the command ran.
+    OutputFile(const std::string& target, bool replace);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -28,16 +31,31 @@ class OutputFile {
     Result status() const { return aboutTarget(file_->status()); }
     Result write(std::span<const std::uint8_t> bytes) { return aboutTarget(file_->write(bytes)); }
     Result write(std::string_view text) { return aboutTarget(file_->write(text)); }
-    Result commit() { return aboutTarget(file_->commit()); }
+    // This output alone into place.
+    Result commit();
 
   private:
+    friend Result commitOutputs(std::span<OutputFile* const> outputs);
+    enum class Placed { No, Renamed, Swapped, Linked, ReplacedForGood };
+
     Result aboutTarget(const Result& step) const {
         return step.ok() ? step : unwritable(target_, step.message);
     }
+    Result place();
+    void undo();
+    void settle();
 
     std::string target_;
+    bool replace_;
     std::unique_ptr<AtomicFile> file_;
+    Placed placed_ = Placed::No;
 };
+
+// Moves every output into place, all or none: a file that was there is swapped out and
+// removed only once every output has landed, and on a failure each one already moved goes
+// back, so the earlier files stay as they were. Unwritable, naming the output, when one
+// cannot be moved.
+Result commitOutputs(std::span<OutputFile* const> outputs);
 
 // A folder output: a temporary folder beside the target that files are written into
 // plainly, synced once and moved into place by commit(); an earlier export there is then

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 namespace tesselo::temporaries {
 namespace {
@@ -159,6 +161,32 @@ void remove(const std::string& path) {
         if (slot.used.load() == 1 && path == slot.path) slot.used.store(0);
 }
 
+namespace {
+
+// Exactly what templateFor() and mkstemp make: the process number, a dash, then six letters
+// or digits.
+bool madeByUs(std::string_view rest, long& pid) {
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 10 || rest.size() != dash + 7)
+        return false;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isLetterOrDigit = [&](char c) {
+        return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    if (!std::all_of(rest.begin(), rest.begin() + static_cast<long>(dash), isDigit) ||
+        !std::all_of(rest.begin() + static_cast<long>(dash) + 1, rest.end(), isLetterOrDigit))
+        return false;
+    pid = std::stol(std::string(rest.substr(0, dash)));
+    return pid > 0;
+}
+
+bool markedAsOurs(const std::filesystem::path& folder) {
+    struct stat info {};
+    return ::lstat((folder / kFolderMark).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
 int removeStale(const std::string& target) {
     namespace fs = std::filesystem;
     const fs::path p(target);
@@ -168,10 +196,17 @@ int removeStale(const std::string& target) {
     std::error_code error;
     for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix)) continue;
-        char* rest = nullptr;
-        const long pid = std::strtol(name.c_str() + prefix.size(), &rest, 10);
-        if (pid <= 0 || *rest != '-' || !makerHasEnded(pid, it->path())) continue;
+        long pid = 0;
+        if (!name.starts_with(prefix) ||
+            !madeByUs(std::string_view(name).substr(prefix.size()), pid))
+            continue;
+        // Only a plain file of this user's, or a folder that carries our mark: a link, another
+        // user's file or a folder of someone else's is not ours to remove, whatever its name.
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || info.st_uid != ::geteuid()) continue;
+        const bool file = S_ISREG(info.st_mode);
+        if (!file && !(S_ISDIR(info.st_mode) && markedAsOurs(it->path()))) continue;
+        if (!makerHasEnded(pid, it->path())) continue;
         removePath(it->path().c_str());
         ++removed;
     }

@@ -33,8 +33,13 @@ class SignalsHeld {
 void add(const std::string& path);
 void remove(const std::string& path);
 
-// Removes the temporaries beside `target` left by processes that have ended; returns how
-// many were removed.
+// The file a temporary folder holds while it is written, so that a later run can tell it as
+// ours; removed before the folder is moved into place.
+inline constexpr const char* kFolderMark = ".tesselo-unfinished";
+
+// Removes the temporaries beside `target` left by processes that have ended: plain files of
+// this user's, and folders of this user's that hold kFolderMark, named exactly as
+// templateFor() names them; nothing else. Returns how many were removed.
 int removeStale(const std::string& target);
 
 }  // namespace tesselo::temporaries

@@ -254,7 +254,7 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     if (Result r = survey(codec, pictures, size, colour, transparent, job.progress); !r.ok())
         return r;
 
-    OutputFile images(job.out);
+    OutputFile images(job.out, job.force);
     images.write(header(pictures.size(), size, colour, job.swapBytes));
     std::vector<std::uint8_t> labels;
     std::uint64_t written = 0;
@@ -268,18 +268,17 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     }
     std::optional<OutputFile> labelFile, namesFile;
     if (job.labelsOut && !unlabelled) {
-        labelFile.emplace(*job.labelsOut);
+        labelFile.emplace(*job.labelsOut, job.force);
         labelFile->write(labelFileBytes(labels, job.swapBytes));
     }
     if (job.namesOut) {
-        namesFile.emplace(*job.namesOut);
+        namesFile.emplace(*job.namesOut, job.force);
         for (const std::string& name : classNames) namesFile->write(name + "\n");
     }
-    if (Result r = images.commit(); !r.ok()) return r;
-    if (labelFile)
-        if (Result r = labelFile->commit(); !r.ok()) return r;
-    if (namesFile)
-        if (Result r = namesFile->commit(); !r.ok()) return r;
+    std::vector<OutputFile*> outputs{&images};
+    if (labelFile) outputs.push_back(&*labelFile);
+    if (namesFile) outputs.push_back(&*namesFile);
+    if (Result r = commitOutputs(outputs); !r.ok()) return r;
     std::string said = counted(pictures.size(), "picture", "pictures") + " written to " + job.out;
     if (labelFile) said += ", their labels to " + *job.labelsOut;
     if (namesFile) said += ", the class names to " + *job.namesOut;

@@ -87,13 +87,22 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
     if (!job.valuesCsv)
         for (const ExtendedLabelRow& row : rows)
             values.rows.emplace_back(row.begin() + 1, row.end());
-    OutputFile file(sideFile);
+    OutputFile file(sideFile, job.force);
     const std::string title = "labels from " + baseName(job.labels);
+    std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < labels.size() && file.status().ok(); ++i) {
         const std::vector<double> none;
         const auto& row = i < values.rows.size() ? values.rows[i] : none;
-        file.write(statisticRecord(static_cast<std::uint32_t>(i), labels[i], row, title,
-                                   names.of(labels[i]).value_or("")));
+        const std::string record = statisticRecord(static_cast<std::uint32_t>(i), labels[i], row,
+                                                   title, names.of(labels[i]).value_or(""));
+        // A side file the viewer would not read is no use to anyone.
+        if ((bytes += record.size()) > kMaxSideFileBytes)
+            return {Outcome::Usage, "\"" + sideFile + "\" would be larger than " +
+                                        std::to_string(kMaxSideFileBytes >> 20) +
+                                        " MB, more than the viewer reads; nothing was written "
+                                        "(shorter class names or fewer --values columns make it "
+                                        "smaller)"};
+        file.write(record);
     }
     return file.commit();
 }

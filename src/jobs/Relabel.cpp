@@ -116,7 +116,7 @@ Result relabel(const RelabelJob& job, Relabelled& done) {
         ++done.changed;
         ++done.moves[before[i]][file.labels[i]];
     }
-    OutputFile out(job.out);
+    OutputFile out(job.out, job.force);
     out.write(labelFileBytes(file));
     return out.commit();
 }

@@ -5,6 +5,8 @@
 #include "sidefiles/ScanPattern.h"
 #include "sidefiles/SideFile.h"
 
+#include <sys/stat.h>
+#include <cerrno>
 #include <vector>
 
 namespace tesselo {
@@ -23,12 +25,15 @@ Result refuseCompressedSet(const std::string& images, const std::string& sideFil
                                 images + "\" gives a plain set to write beside"};
 }
 
-bool sideFileHoldsLabels(const std::string& sideFile) {
+Result sideFileFreeOfLabels(const std::string& sideFile) {
+    struct stat info {};
+    if (::lstat(sideFile.c_str(), &info) != 0 && errno == ENOENT) return {};
     std::vector<std::string> lines;
-    if (!ReadTextLines(sideFile, lines).ok()) return false;
+    if (Result r = ReadTextLines(sideFile, lines); !r.ok()) return {Outcome::Unreadable, r.message};
     for (const std::string& line : lines)
-        if (scanPattern(line, "index=%*d\tlabel=%d").count == 1) return true;
-    return false;
+        if (scanPattern(line, "index=%*d\tlabel=%d").count == 1)
+            return {Outcome::Problems, "\"" + sideFile + "\" holds labels"};
+    return {};
 }
 
 }  // namespace tesselo

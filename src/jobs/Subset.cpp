@@ -37,7 +37,7 @@ Result writeSubset(const SubsetJob& job) {
         !r.ok())
         return r;
 
-    OutputFile images(job.out);
+    OutputFile images(job.out, job.force);
     images.write(set.stream->header()
                      .withCount(static_cast<std::uint32_t>(set.chosen.size()), job.transpose)
                      .bytes());
@@ -56,20 +56,17 @@ Result writeSubset(const SubsetJob& job) {
             kept.push_back(set.labels[i]);
             return true;
         });
-        labelFile.emplace(*job.labelsOut);
+        labelFile.emplace(*job.labelsOut, job.force);
         labelFile->write(labelFileBytes(kept, set.labelsSwapBytes));
     }
-    if (job.indicesOut) writeNumbers(set.chosen, numbers.emplace(*job.indicesOut));
-    if (Result r = images.commit(); !r.ok()) return r;
+    if (job.indicesOut) writeNumbers(set.chosen, numbers.emplace(*job.indicesOut, job.force));
+    std::vector<OutputFile*> outputs{&images};
+    if (labelFile) outputs.push_back(&*labelFile);
+    if (numbers) outputs.push_back(&*numbers);
+    if (Result r = commitOutputs(outputs); !r.ok()) return r;
     std::string said = counted(set.chosen.size(), "image", "images") + " written to " + job.out;
-    if (labelFile) {
-        if (Result r = labelFile->commit(); !r.ok()) return r;
-        said += ", their labels to " + *job.labelsOut;
-    }
-    if (numbers) {
-        if (Result r = numbers->commit(); !r.ok()) return r;
-        said += ", their numbers in \"" + job.images + "\" to " + *job.indicesOut;
-    }
+    if (labelFile) said += ", their labels to " + *job.labelsOut;
+    if (numbers) said += ", their numbers in \"" + job.images + "\" to " + *job.indicesOut;
     return {Outcome::Done, said};
 }
 

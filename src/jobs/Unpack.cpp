@@ -35,10 +35,11 @@ std::string unpackedName(const std::string& in) {
 namespace {
 
 // The set image by image, each transposed, under a header whose rows and columns swap.
-Result unpackTransposed(const std::string& in, const std::string& out, const Progress& progress) {
+Result unpackTransposed(const std::string& in, const std::string& out, bool force,
+                        const Progress& progress) {
     std::unique_ptr<ImageStream> stream;
     if (Result r = ImageStream::open(in, stream); !r.ok()) return r;
-    OutputFile file(out);
+    OutputFile file(out, force);
     file.write(stream->header().withCount(stream->count(), true).bytes());
     std::vector<std::uint8_t> image(stream->imageBytes()), turned;
     for (std::uint32_t i = 0; i < stream->count() && file.status().ok(); ++i) {
@@ -47,6 +48,7 @@ Result unpackTransposed(const std::string& in, const std::string& out, const Pro
         file.write(turned);
         tell(progress, std::uint64_t{i + 1} * image.size(), 0);
     }
+    if (Result r = stream->finish(in); !r.ok()) return r;
     return file.commit();
 }
 
@@ -58,7 +60,7 @@ Result unpack(const std::string& in, const std::string& out, bool force, bool tr
     plan.addInput(in);
     plan.addOutput(out);
     if (Result r = plan.check(); !r.ok()) return r;
-    if (transpose) return unpackTransposed(in, out, progress);
+    if (transpose) return unpackTransposed(in, out, force, progress);
     OpenedSource opened = openSource(in);
     if (!opened.source) return unreadable(in, opened.status.message);
     std::vector<std::uint8_t> chunk(std::size_t{1} << 18);
@@ -69,7 +71,7 @@ Result unpack(const std::string& in, const std::string& out, bool force, bool tr
         return {Outcome::Problems, "\"" + in +
                                        "\" is not an IDX file: its content does not start with "
                                        "an IDX magic word; nothing was written"};
-    OutputFile file(out);
+    OutputFile file(out, force);
     std::uint64_t written = 0;
     for (; file.status().ok() && n > 0; n = readFully(*opened.source, chunk)) {
         file.write(std::span(chunk).first(n));

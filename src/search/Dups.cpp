@@ -19,14 +19,20 @@
 namespace tesselo {
 namespace {
 
-// Labels are refused even with --force: they are not dups' to replace.
+// Labels are refused even with --force: they are not dups' to replace. Nor is a side file
+// that cannot be read, since it cannot be told free of them.
 Result refuseLabelsSideFile(const DupsJob& job) {
-    if (!job.sideFile || !sideFileHoldsLabels(*job.sideFile)) return {};
+    if (!job.sideFile) return {};
+    const Result free = sideFileFreeOfLabels(*job.sideFile);
+    if (free.ok()) return {};
+    const std::string why =
+        free.outcome == Outcome::Problems
+            ? free.message + "; --sidefile never replaces them"
+            : free.message + "; --sidefile replaces only a side file it can read free of labels";
     return {Outcome::Unwritable,
-            "\"" + *job.sideFile +
-                "\" holds labels; --sidefile never replaces them, --force or not. "
-                "dups --values-out FILE.csv writes each image's closest partner "
-                "and RMS, and labels IMAGES LABELS --values FILE.csv writes them "
+            why +
+                ", --force or not. dups --values-out FILE.csv writes each image's closest "
+                "partner and RMS, and labels IMAGES LABELS --values FILE.csv writes them "
                 "beside the labels"};
 }
 
@@ -58,9 +64,9 @@ struct Sets {
 // search.
 Result openSets(const DupsJob& job, Sets& sets) {
     std::unique_ptr<ImageStream> imagesStream;
-    if (Result r = ImageStream::open(job.images, imagesStream); !r.ok()) return r;
+    if (Result r = openSearched(job.images, imagesStream); !r.ok()) return r;
     if (job.other) {
-        if (Result r = ImageStream::open(*job.other, sets.other); !r.ok()) return r;
+        if (Result r = openSearched(*job.other, sets.other); !r.ok()) return r;
         if (Result r =
                 sameImageSize(imagesStream->header(), job.images, sets.other->header(), *job.other);
             !r.ok())
@@ -77,20 +83,8 @@ Result openSets(const DupsJob& job, Sets& sets) {
     return {};
 }
 
-Result write(const std::string& path, std::string_view text) {
-    OutputFile file(path);
-    file.write(text);
-    return file.commit();
-}
-
-Result writeDropList(DropList& drop, const std::string& path) {
-    OutputFile file(path);
-    drop.write([&file](const std::string& piece) { file.write(piece); });
-    return file.commit();
-}
-
 Result writePairSheet(const DupsJob& job, const Sets& sets, const ClosestPairs& closest,
-                      const CanvasFor& canvasFor, const PngEncoder& encode) {
+                      const CanvasFor& canvasFor, const PngEncoder& encode, OutputFile& file) {
     PairSheetJob sheetJob{.images = &sets.images,
                           .labels = sets.labelsGiven(),
                           .otherLabels = sets.otherLabelsGiven(),
@@ -101,7 +95,7 @@ Result writePairSheet(const DupsJob& job, const Sets& sets, const ClosestPairs& 
     sheetJob.partners = &partners;
     PairSheet sheet;
     if (Result r = drawPairSheet(sheetJob, canvasFor, sheet); !r.ok()) return r;
-    return writeSheet(sheet.sheet, encode, *job.montage);
+    return writeSheet(sheet.sheet, encode, file);
 }
 
 // The reports asked for, fed by the search as it goes.
@@ -120,7 +114,7 @@ struct Reports {
                            pairRowsThatFit(sets.images.shape, job.options, job.names != nullptr))),
           partners(sets.images.count, !job.other) {
         if (job.csv) {
-            csvFile.emplace(*job.csv);
+            csvFile.emplace(*job.csv, job.force);
             rows.emplace(*csvFile, *job.csv, sets.images.imageBytes, sets.labelsGiven(),
                          sets.otherLabelsGiven(), job.names);
             sinks.push_back(&*rows);
@@ -131,35 +125,45 @@ struct Reports {
     }
 };
 
-// Writes each report asked for, in the order the summary names them.
+// Writes each report asked for, in the order the summary names them, and moves them into
+// place together.
 Result writeReports(const DupsJob& job, const Sets& sets, Reports& reports,
                     const CanvasFor& canvasFor, const PngEncoder& encode, std::string& said) {
+    std::vector<std::unique_ptr<OutputFile>> files;
+    std::vector<OutputFile*> outputs;
+    const auto output = [&](const std::string& path) -> OutputFile& {
+        outputs.push_back(files.emplace_back(std::make_unique<OutputFile>(path, job.force)).get());
+        return *outputs.back();
+    };
     if (reports.rows) {
         if (Result r = reports.rows->finish(); !r.ok()) return r;
-        if (Result r = reports.csvFile->commit(); !r.ok()) return r;
+        outputs.push_back(&*reports.csvFile);
         said += "\npairs written to " + *job.csv;
     }
     if (job.sideFile) {
-        if (Result r = write(*job.sideFile, reports.partners.infoFile()); !r.ok()) return r;
+        output(*job.sideFile).write(reports.partners.infoFile());
         said += "\ninfo side file written to " + *job.sideFile;
     }
     if (job.valuesOut) {
-        if (Result r = write(*job.valuesOut, reports.partners.valuesCsv(sets.images.imageBytes));
-            !r.ok())
-            return r;
+        output(*job.valuesOut).write(reports.partners.valuesCsv(sets.images.imageBytes));
         said += "\nclosest partners written to " + *job.valuesOut;
     }
     if (job.montage) {
-        if (Result r = writePairSheet(job, sets, reports.closest, canvasFor, encode); !r.ok())
+        if (Result r =
+                writePairSheet(job, sets, reports.closest, canvasFor, encode, output(*job.montage));
+            !r.ok())
             return r;
         said += "\nmontage written to " + *job.montage;
     }
     if (reports.drop) {
-        if (Result r = writeDropList(*reports.drop, *job.dropList); !r.ok()) return r;
+        OutputFile& file = output(*job.dropList);
+        reports.drop->write([&file](const std::string& piece) { file.write(piece); });
         said += "\n" + counted(reports.drop->size(), "image", "images") + " to drop (of " +
                 (job.other ? *job.other : job.images) + ") written to " + *job.dropList;
     }
-    return {};
+    for (OutputFile* file : outputs)
+        if (Result r = file->status(); !r.ok()) return r;
+    return commitOutputs(outputs);
 }
 
 }  // namespace

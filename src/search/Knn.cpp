@@ -31,7 +31,7 @@ Result planOutputs(const KnnJob& job) {
 Result enoughNeighbours(const KnnJob& job, std::uint32_t candidates) {
     if (candidates >= job.search.k) return {};
     const std::string& set = job.against ? *job.against : job.images;
-    return {Outcome::Problems,
+    return {Outcome::Usage,
             "\"" + set + "\" holds " + std::to_string(job.against ? candidates : candidates + 1) +
                 " images: -k " + std::to_string(job.search.k) + " needs " +
                 std::to_string(job.against ? job.search.k : job.search.k + 1) + " at least" +
@@ -156,19 +156,16 @@ Result drawSheet(const KnnJob& job, const HeldImages& held, const NeighbourTable
     return {};
 }
 
-// Moves every output into place, noting each one moved; stops at the first that fails,
-// saying which were moved before it.
+// Moves every output into place together, noting each one.
 Result commitAll(std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>>& outputs,
                  std::vector<std::string>& written) {
-    for (auto& [path, file] : outputs)
-        if (Result r = file->status(); !r.ok()) return r;  // moves nothing into place
+    std::vector<OutputFile*> files;
     for (auto& [path, file] : outputs) {
-        if (Result r = file->commit(); !r.ok()) {
-            for (const std::string& done : written) r.message += "; wrote \"" + done + "\"";
-            return r;
-        }
-        written.push_back(path);
+        if (Result r = file->status(); !r.ok()) return r;  // moves nothing into place
+        files.push_back(file.get());
     }
+    if (Result r = commitOutputs(files); !r.ok()) return r;
+    for (auto& [path, file] : outputs) written.push_back(path);
     return {};
 }
 
@@ -176,9 +173,9 @@ Result commitAll(std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>
 // any image is read.
 Result openInputs(const KnnJob& job, std::unique_ptr<ImageStream>& images,
                   std::unique_ptr<ImageStream>& other, Voted& voted) {
-    if (Result r = ImageStream::open(job.images, images); !r.ok()) return r;
+    if (Result r = openSearched(job.images, images); !r.ok()) return r;
     if (job.against) {
-        if (Result r = ImageStream::open(*job.against, other); !r.ok()) return r;
+        if (Result r = openSearched(*job.against, other); !r.ok()) return r;
         if (Result r = sameImageSize(images->header(), job.images, other->header(), *job.against);
             !r.ok())
             return r;
@@ -224,7 +221,7 @@ Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& e
     // so that a failure leaves none of them half done.
     std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>> outputs;
     const auto output = [&](const std::string& path) -> OutputFile& {
-        return *outputs.emplace_back(path, std::make_unique<OutputFile>(path)).second;
+        return *outputs.emplace_back(path, std::make_unique<OutputFile>(path, job.force)).second;
     };
     if (job.neighbours) writeNeighbours(output(*job.neighbours), table, held.imageBytes);
     if (job.labels) {

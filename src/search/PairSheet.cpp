@@ -49,7 +49,7 @@ Result drawPairSheet(const PairSheetJob& job, const CanvasFor& canvasFor, PairSh
     const bool named = job.names && (job.labels || job.otherLabels);
     const int rowHeight = rowHeightOf(cell, named);
     if (cell.width < 1 || 2 * cell.width + 2 + kTextWidth > kMaxSheetSide)
-        return {Outcome::Problems, "the images are too wide to draw side by side"};
+        return {Outcome::Usage, "the images are too wide to draw side by side"};
     const auto rows = static_cast<std::uint32_t>(
         std::min<std::size_t>(job.pairs.size(), pairRowsThatFit(first.shape, job.options, named)));
     out.drawn = rows;

@@ -52,6 +52,17 @@ bool ImageStream::endsHere() {
     return !goesOn_ && source_->status().ok();
 }
 
+bool ImageStream::toTheEnd() {
+    const std::uint64_t rest = std::uint64_t{count() - position_} * imageBytes();
+    if (source_->skip(rest) < rest) return false;
+    position_ = count();
+    return endsHere();
+}
+
+Result ImageStream::finish(const std::string& path) {
+    return toTheEnd() ? Result{} : readFailure(path);
+}
+
 bool ImageStream::next(std::span<std::uint8_t> image) {
     if (position_ >= count() || image.size() > imageBytes()) return false;
     if (readFully(*source_, image) < image.size()) return false;
@@ -97,8 +108,9 @@ void ImageStream::skipImages(std::uint64_t images) {
 
 bool ImageStream::copyImages(const Choice& chosen, const BlockSink& sink,
                              std::uint64_t reorderBytes) {
-    return chosen.ascending() ? copyAscending(chosen, sink)
-                              : copyInListOrder(chosen, sink, reorderBytes);
+    const bool copied = chosen.ascending() ? copyAscending(chosen, sink)
+                                           : copyInListOrder(chosen, sink, reorderBytes);
+    return copied && toTheEnd();
 }
 
 bool ImageStream::copyAscending(const Choice& chosen, const BlockSink& sink) {

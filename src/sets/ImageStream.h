@@ -47,13 +47,18 @@ class ImageStream {
     std::uint32_t position() const { return position_; }
     // Why a read gave less than asked: damaged compressed data, or a file that changed.
     Result readFailure(const std::string& path) const;
+    // Passes over the images not read yet and checks that the content ends soundly after the
+    // last: a compressed stream's checksum verified, nothing following. A command calls it
+    // before it keeps anything it wrote from the images (copyImages() does it itself).
+    Result finish(const std::string& path);
 
     // Hands the bytes of the chosen images to `sink` in the choice's order, with the number
     // of the block's first image. In ascending order, in blocks of about a megabyte: runs of
     // neighbouring images are read together. In any other order, one image a block: the
     // images are gathered in passes over the file of at most `reorderBytes` each (the
-    // stream starts again from the file's beginning when a pass needs it). False when the
-    // set ends early, its file cannot be read again, or `sink` says stop.
+    // stream starts again from the file's beginning when a pass needs it). Then the content
+    // is read to its end, as finish() does. False when the set ends early or is damaged, its
+    // file cannot be read again, or `sink` says stop.
     using BlockSink = std::function<bool(std::uint32_t first, std::span<const std::uint8_t>)>;
     bool copyImages(const Choice& chosen, const BlockSink& sink,
                     std::uint64_t reorderBytes = kReorderBytes);
@@ -63,6 +68,8 @@ class ImageStream {
   private:
     // After the last image: true when the content ends there, soundly.
     bool endsHere();
+    // Passes over the rest of the images; true when the content ends soundly after them.
+    bool toTheEnd();
     bool copyAscending(const Choice& chosen, const BlockSink& sink);
     bool copyInListOrder(const Choice& chosen, const BlockSink& sink, std::uint64_t passBytes);
     // Reads `wanted` (ascending, each once) into `images`, from the start when need be.

@@ -62,14 +62,17 @@ Result checkLabelCount(const std::string& path, std::uint64_t images) {
 
 Result readLabelsOf(const std::string& path, std::uint32_t images,
                     std::vector<std::uint8_t>& labels) {
-    Result r = checkLabelCount(path, images);
-    if (r.ok()) r = readLabels(path, labels);
-    if (r.ok() && labels.size() != images)
-        r = {Outcome::Problems, "the label file holds " + std::to_string(labels.size()) +
-                                    " labels, the image file " + std::to_string(images) +
-                                    " images"};
-    if (r.outcome == Outcome::Problems && !r.message.starts_with("\""))
-        r.message = "\"" + path + "\": " + r.message;
+    const auto mismatch = [&](std::uint64_t held) {
+        return Result{Outcome::Usage, "\"" + path + "\": the label file holds " +
+                                          std::to_string(held) + " labels, the image file " +
+                                          std::to_string(images) + " images"};
+    };
+    FileFacts facts;
+    if (Result r = inspectFile(path, facts, {.headerOnly = true}); !r.ok()) return r;
+    if (facts.isLabels() && facts.announcedItems != images) return mismatch(facts.announcedItems);
+    Result r = readLabels(path, labels);
+    if (r.outcome == Outcome::Problems) r.outcome = Outcome::Unreadable;
+    if (r.ok() && labels.size() != images) return mismatch(labels.size());
     return r;
 }
 

@@ -22,8 +22,9 @@ Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels,
 // than `images`, or is no label file's: a huge label file beside a small set is never read.
 Result checkLabelCount(const std::string& path, std::uint64_t images);
 
-// The labels of a set of `images` images: the count checked from the header first, then
-// read; Problems naming the file when it is not one label an image.
+// The labels of a set of `images` images, for the searches: the count checked from the
+// header first, then read. Usage naming the file when it is not one label an image (labels
+// of another set); Unreadable when it is no label file or its labels cannot be trusted.
 Result readLabelsOf(const std::string& path, std::uint32_t images,
                     std::vector<std::uint8_t>& labels);
 

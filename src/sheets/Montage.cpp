@@ -138,6 +138,7 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
         if (bitmap) montage.sheet.draw(*bitmap, box.x, box.y, box.width, box.height);
         tell(job.progress, i + 1, n);
     }
+    if (Result r = stream->finish(job.images); !r.ok()) return r;
     if (2 * montage.namesCut > montage.named)
         montage.namesFitFrom = scaleThatFits(shapeOnly, options, widest);
     if (job.caption) addCaption(montage.sheet, *job.caption, canvasFor);

@@ -16,7 +16,9 @@ Result writeMontage(const MontageFileJob& job, const CanvasFor& canvasFor, const
     plan.addOutput(job.out);
     if (Result r = plan.check(); !r.ok()) return r;
     if (Result r = composeMontage(job.sheet, canvasFor, montage); !r.ok()) return r;
-    return writeSheet(montage.sheet, encode, job.out);
+    OutputFile file(job.out, job.force);
+    if (Result r = writeSheet(montage.sheet, encode, file); !r.ok()) return r;
+    return file.commit();
 }
 
 std::string montageSummary(const MontageFileJob& job, const Montage& montage) {

@@ -4,6 +4,7 @@
 
 #include "basics/Bitmap.h"
 #include "basics/Result.h"
+#include "files/Outputs.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,8 +16,7 @@ namespace tesselo {
 // A sheet as a PNG file's bytes.
 using PngEncoder = std::function<Result(const Bitmap&, std::vector<std::uint8_t>&)>;
 
-// Encodes `sheet` and moves it into place at `path`; nothing is written when it cannot be
-// encoded.
-Result writeSheet(const Bitmap& sheet, const PngEncoder& encode, const std::string& path);
+// Encodes `sheet` into `file`, which the caller moves into place with its other outputs.
+Result writeSheet(const Bitmap& sheet, const PngEncoder& encode, OutputFile& file);
 
 }  // namespace tesselo

@@ -110,6 +110,12 @@ TEST(Dups, EachOutcomeEndsInItsExitCode) {
     cut.resize(cut.size() / 2);
     const std::string cutWide = writeFile(dir / "cut-wide.idx.gz", cut);
     const std::string huge = sparseSet(dir / "huge.idx", 0x803, {300000000, 2, 4}, 2400000000);
+    Bytes cutShort = idxBytes(0x803, {3, 2, 4}, patternData(3, 8));
+    cutShort.resize(cutShort.size() - 8);
+    const std::string shortSet = writeFile(dir / "short.idx", cutShort);
+    const std::string two = writeFile(dir / "two.idx", idxBytes(0x801, {2}, {0, 1}));
+    const std::string class300 =
+        writeFile(dir / "qmnist.idx", extendedLabelBytes({{0}, {300}, {1}}, true));
     struct Case {
         std::vector<std::string> args;
         int exit;
@@ -117,10 +123,14 @@ TEST(Dups, EachOutcomeEndsInItsExitCode) {
     };
     const Case cases[] = {
         {{"dups", images}, 0, "0 pairs found"},
-        {{"dups", images, wide}, 1, "hold images of different sizes"},
-        {{"dups", images, hugeWide}, 1, "hold images of different sizes"},
-        {{"dups", images, cutWide}, 1, "hold images of different sizes"},
-        {{"dups", huge, images}, 1, "sets over 2 GB are not searched yet"},
+        // 1 says only that pairs were found: a refusal is 2 or 3.
+        {{"dups", images, wide}, 2, "hold images of different sizes"},
+        {{"dups", images, hugeWide}, 2, "hold images of different sizes"},
+        {{"dups", images, cutWide}, 2, "hold images of different sizes"},
+        {{"dups", huge, images}, 3, "sets over 2 GB are not searched yet"},
+        {{"dups", images, shortSet}, 3, "the data is shorter than announced"},
+        {{"dups", images, "--labels", two}, 2, "holds 2 labels, the image file 3 images"},
+        {{"dups", images, "--labels", class300}, 3, "class 300"},
         {{"dups", images, "--count", "0"}, 2, "--count takes a whole number from 1"},
         {{"dups", images, "--near", "-1"}, 2, "--near takes 0 to 255"},
         {{"dups", images, "--other-labels", images}, 2, "--other-labels needs OTHER"},

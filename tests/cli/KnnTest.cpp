@@ -163,6 +163,14 @@ TEST(Knn, EachOutcomeEndsInItsExitCode) {
     const std::string longer = writeFile(dir / "longer.idx.gz", gzipBytes(more));
     const std::string tall =
         writeFile(dir / "tall.idx", idxBytes(0x803, {4, 1, 700}, patternData(4, 700)));
+    Bytes cutShort = idxBytes(0x803, {4, 2, 3}, patternData(4, 6));
+    cutShort.resize(cutShort.size() - 6);
+    const std::string shortSet = writeFile(dir / "short.idx", cutShort);
+    const std::string class300 =
+        writeFile(dir / "qmnist.idx", extendedLabelBytes({{0}, {1}, {300}, {1}}, true));
+    std::string lines;
+    for (int k = 0; k < 300; ++k) lines += "class " + std::to_string(k) + "\n";
+    const std::string oversized = writeText(dir / "names.txt", lines);
     const std::string missing = (dir / "none" / "n.csv").string();
     const std::string linked = writeText(dir / "hx.csv", "mine\n");
     fs::create_hard_link(linked, dir / "hy.csv");
@@ -174,10 +182,16 @@ TEST(Knn, EachOutcomeEndsInItsExitCode) {
     };
     const Case cases[] = {
         {{"knn", set, "-k", "3"}, 0, "4 images, each with its 3 nearest"},
-        {{"knn", set, "-k", "4"}, 1, "-k 4 needs 5 at least"},
-        {{"knn", set, "--against", set, "-k", "5"}, 1, "-k 5 needs 5 at least"},
-        {{"knn", set, "--against", wide}, 1, "hold images of different sizes"},
-        {{"knn", set, "-k", "1", "--labels", three}, 1, "holds 3 labels, the image file 4 images"},
+        // 1 says only that a label disagrees with the vote: a refusal is 2 or 3.
+        {{"knn", set, "-k", "4"}, 2, "-k 4 needs 5 at least"},
+        {{"knn", set, "--against", set, "-k", "5"}, 2, "-k 5 needs 5 at least"},
+        {{"knn", set, "--against", wide}, 2, "hold images of different sizes"},
+        {{"knn", set, "-k", "1", "--labels", three}, 2, "holds 3 labels, the image file 4 images"},
+        {{"knn", shortSet, "-k", "1"}, 3, "the data is shorter than announced"},
+        {{"knn", set, "-k", "1", "--labels", class300}, 3, "class 300"},
+        {{"knn", set, "-k", "1", "--labels", labels, "--names", oversized},
+         3,
+         "more than 256 lines"},
         {{"knn", set, "-k", "0"}, 2, "-k takes 1 to 100"},
         {{"knn", set, "-k", "101"}, 2, "-k takes 1 to 100"},
         {{"knn", set, "-k", "2x"}, 2, "-k takes 1 to 100"},
@@ -192,7 +206,7 @@ TEST(Knn, EachOutcomeEndsInItsExitCode) {
         // A damaged or longer compressed set is found at its end, before any output.
         {{"knn", unchecked, "-k", "1", "--neighbours", n2}, 3, "cannot read"},
         {{"knn", set, "--against", unchecked, "-k", "1", "--neighbours", n2}, 3, "cannot read"},
-        {{"knn", set, "--against", longer, "-k", "1", "--neighbours", n2}, 1, "goes on past"},
+        {{"knn", set, "--against", longer, "-k", "1", "--neighbours", n2}, 3, "goes on past"},
         // Found before the search: nothing is written.
         {{"knn", tall, "-k", "3", "--labels", labels, "--montage", (dir / "w.png").string(),
           "--scale", "6", "--neighbours", n2},

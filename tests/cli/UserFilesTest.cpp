@@ -342,18 +342,20 @@ TEST(UserFiles, AHugeLabelFileBesideASmallSetIsRefusedUnread) {
     // 600 MB of address space: its count is checked before a label is read.
     const std::string set = writeFile(dir / "three.idx", kSet);
     const std::string labels = sparseSet(dir / "labels.idx", 0x801, {4000000000}, 4e9);
-    const std::vector<std::vector<std::string>> commands = {
-        {"labels", set, labels},
-        {"subset", set, "-o", (dir / "part.idx").string(), "--labels", labels},
-        {"knn", set, "-k", "1", "--labels", labels},
-        {"dups", set, "--labels", labels},
+    // Inputs that do not match: 1 for the commands that copy, a refusal (2) for the finders,
+    // whose 1 says only that they found something.
+    const std::vector<std::pair<std::vector<std::string>, int>> commands = {
+        {{"labels", set, labels}, 1},
+        {{"subset", set, "-o", (dir / "part.idx").string(), "--labels", labels}, 1},
+        {{"knn", set, "-k", "1", "--labels", labels}, 2},
+        {{"dups", set, "--labels", labels}, 2},
     };
-    for (const auto& command : commands) {
+    for (const auto& [command, exit] : commands) {
         SCOPED_TRACE(command[0]);
         std::string line = "ulimit -v 600000 && " + quoted(TESSELO_CLI);
         for (const std::string& a : command) line += " " + quoted(a);
         const Ran run = runShell(line);
-        EXPECT_EQ(run.exit, 1) << run.out;
+        EXPECT_EQ(run.exit, exit) << run.out;
         EXPECT_NE(run.out.find("holds 4000000000 labels, the image file 3 images"),
                   std::string::npos)
             << run.out;
@@ -383,8 +385,134 @@ TEST(UserFiles, AKilledExportsFolderIsRemovedByTheNextExport) {
     const fs::path stale = dir / (".pictures.tesselo-" + std::to_string(ended) + "-abcdef");
     fs::create_directories(stale / "4");
     writeText(stale / "4" / "0.png", "half a picture");
+    writeText(stale / ".tesselo-unfinished", "");  // what every folder of ours holds unfinished
     const Ran run = cli({"export", set, "--png-dir", (dir / "pictures").string() + "/"});
     EXPECT_EQ(run.exit, 0) << run.out;
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(dir / "pictures" / "manifest.csv"));
+}
+
+// Every name is checked before anything is written, and the outputs land together: a
+// failure leaves the earlier pair as it was.
+TEST(UserFiles, AnOutputThatCannotBeWrittenLeavesTheEarlierOutputsAsTheyWere) {
+    const auto dir = freshDir("user_files_all_or_none");
+    const Bytes fifty = idxBytes(0x803, {50, 2, 4}, patternData(50, 8));
+    const std::string set = writeFile(dir / "set.idx", fifty);
+    const std::string labels = writeFile(dir / "labels.idx", idxBytes(0x801, {50}, Bytes(50, 3)));
+    const std::string out = (dir / "o.idx").string(), labelsOut = (dir / "ol.idx").string();
+    ASSERT_EQ(cli({"subset", set, "-o", out, "--labels", labels, "--labels-out", labelsOut}).exit,
+              0);
+    const auto before = contents(dir);
+    const std::vector<std::pair<std::string, const char*>> names = {
+        {labelsOut + "/", "ends in /"},
+        {"", "an output's name is empty"},
+    };
+    for (const auto& [name, says] : names) {
+        const Ran run = cli({"subset", set, "-o", out, "--labels", labels, "--labels-out", name,
+                             "--range", "0:5", "--force"});
+        EXPECT_EQ(run.exit, 2) << run.out;
+        EXPECT_NE(run.out.find(says), std::string::npos) << run.out;
+        EXPECT_EQ(contents(dir), before);
+    }
+    // Under a file-size limit (1 KB) the montage cannot be written, the CSV and the drop list
+    // could: none of the three replaces the earlier one.
+    // Four 28 x 28 images of noise, two of one and two of another, in the order given.
+    const auto noisyPairs = [&](const std::string& name, std::uint32_t seed,
+                                std::vector<int> order) {
+        Bytes noise(2 * 784);
+        for (std::uint8_t& b : noise)
+            b = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+        Bytes data;
+        for (const int k : order)
+            data.insert(data.end(), noise.begin() + k * 784, noise.begin() + (k + 1) * 784);
+        return writeFile(dir / name, idxBytes(0x803, {4, 28, 28}, data));
+    };
+    const std::string first = noisyPairs("first.idx", 1, {0, 0, 1, 1});
+    const std::string pairs = noisyPairs("pairs.idx", 2, {0, 1, 0, 1});
+    const auto dups = [&](const std::string& images) {
+        return quoted(TESSELO_CLI) + " dups " + quoted(images) + " --csv " +
+               quoted((dir / "p.csv").string()) + " --drop-list " +
+               quoted((dir / "drop.txt").string()) + " --montage " +
+               quoted((dir / "sheet.png").string()) + " --force";
+    };
+    ASSERT_EQ(runShell(dups(first)).exit, 1);
+    const auto earlier = contents(dir);
+    const Ran limited = runShell("ulimit -f 1 && " + dups(pairs));
+    EXPECT_EQ(limited.exit, 4) << limited.out;
+    EXPECT_NE(limited.out.find("File too large"), std::string::npos) << limited.out;
+    EXPECT_EQ(contents(dir), earlier);
+    EXPECT_EQ(temporariesIn(dir), std::vector<std::string>{});
+}
+
+// A link to nothing is a name in the way like any other: written through only with --force.
+TEST(UserFiles, ALinkToNothingIsReplacedOnlyWithForce) {
+    const auto dir = freshDir("user_files_dangling");
+    const std::string set = writeFile(dir / "set.idx", kSet);
+    fs::create_symlink("elsewhere.idx", dir / "out.idx");
+    const std::string out = (dir / "out.idx").string();
+    const Ran refused = cli({"subset", set, "-o", out});
+    EXPECT_EQ(refused.exit, 4) << refused.out;
+    EXPECT_NE(refused.out.find("(a link to a missing file); --force replaces it"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_FALSE(fs::exists(dir / "elsewhere.idx"));
+    EXPECT_EQ(cli({"subset", set, "-o", out, "--force"}).exit, 0);
+    EXPECT_TRUE(fs::is_symlink(out));
+    EXPECT_EQ(readFile(dir / "elsewhere.idx"), kSet);
+}
+
+// The clean-up of what stopped runs left runs only once the inputs are read, and spares
+// whatever is not exactly a temporary file of ours.
+TEST(UserFiles, TheCleanUpSparesWhatIsNotOurs) {
+    const auto dir = freshDir("user_files_clean_up");
+    const std::string set = writeFile(dir / "set.idx", kSet);
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string pid = std::to_string(ended);
+    const fs::path folder = dir / (".p.csv.tesselo-" + pid + "-E");
+    fs::create_directories(folder / "sub");
+    const fs::path stale = dir / (".p.csv.tesselo-" + pid + "-aB3xY9");
+    writeText(stale, "half a CSV");
+    const std::string csv = (dir / "p.csv").string();
+    EXPECT_EQ(cli({"dups", (dir / "missing.idx").string(), "--csv", csv}).exit, 3);
+    EXPECT_TRUE(fs::exists(folder / "sub"));
+    EXPECT_TRUE(fs::exists(stale));  // the inputs failed: nothing was written, nothing cleared
+    EXPECT_EQ(cli({"dups", set, "--csv", csv}).exit, 0);
+    EXPECT_TRUE(fs::exists(folder / "sub"));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(readText(csv), "a,b,rms\n");
+}
+
+// A side file is never replaced unless it can be read free of labels, and none is written
+// that the viewer would not read (over 256 MB).
+TEST(UserFiles, SideFilesTheViewerCannotReadAreNeitherReplacedNorWritten) {
+    const auto dir = freshDir("user_files_large_side_file");
+    const std::string set = writeFile(dir / "set.idx", kSet);
+    const fs::path side = dir / "set.txt";
+    writeText(side, "index=0\tlabel=4\n");
+    fs::resize_file(side, (std::uintmax_t{256} << 20) + 1);
+    const Ran dups = cli({"dups", set, "--sidefile", "--force"});
+    EXPECT_EQ(dups.exit, 4) << dups.out;
+    EXPECT_NE(dups.out.find("larger than 256 MB; --sidefile replaces only a side file it can "
+                            "read free of labels, --force or not"),
+              std::string::npos)
+        << dups.out;
+    EXPECT_EQ(fs::file_size(side), (std::uintmax_t{256} << 20) + 1);
+    EXPECT_EQ(readText(side).substr(0, 16), "index=0\tlabel=4\n");
+
+    // 300,000 images with a name of 970 bytes: every record near 1 KB, 297 MB in all.
+    const std::uint32_t count = 300000;
+    const std::string many =
+        writeFile(dir / "many.idx", idxBytes(0x803, {count, 1, 1}, Bytes(count, 7)));
+    const std::string labels =
+        writeFile(dir / "many-labels.idx", idxBytes(0x801, {count}, Bytes(count, 0)));
+    const std::string names = writeText(dir / "names.txt", std::string(970, 'n') + "\n");
+    const Ran written = cli({"labels", many, labels, "--names", names});
+    EXPECT_EQ(written.exit, 2) << written.out;
+    EXPECT_NE(written.out.find("would be larger than 256 MB, more than the viewer reads"),
+              std::string::npos)
+        << written.out;
+    EXPECT_FALSE(fs::exists(dir / "many.txt"));
+    EXPECT_EQ(temporariesIn(dir), std::vector<std::string>{});
 }

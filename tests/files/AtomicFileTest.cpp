@@ -49,7 +49,7 @@ TEST(AtomicFile, AFailedStepIsWhatEveryLaterStepReports) {
         EXPECT_EQ(step.message, expected.message);
     }
 
-    OutputFile output(target);
+    OutputFile output(target, false);
     const std::string named = "cannot write \"" + target + "\": " + reason;
     for (const Result& step : {output.status(), output.write("x"), output.commit()}) {
         EXPECT_EQ(step.outcome, Outcome::Unwritable);

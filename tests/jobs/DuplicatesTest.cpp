@@ -184,7 +184,7 @@ TEST(Duplicates, TheCsvKeepsItsOrderAcrossBlocks) {
         }
         for (const std::uint64_t blockBytes : {kSearchBlockBytes, std::uint64_t{300}}) {
             const std::string target = (dir / "pairs.csv").string();
-            OutputFile out(target);
+            OutputFile out(target, true);
             PairCsv csv(out, target, 16, &labels, other ? &otherLabels : &labels);
             const PairSearch search{.radius = 1.0, .threads = 2, .blockBytes = blockBytes};
             if (other)

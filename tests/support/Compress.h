@@ -10,9 +10,10 @@
 
 namespace tesselo::fixtures {
 
-inline Bytes gzipBytes(const Bytes& data) {
+// At `level` 0 the data is stored as it is, so that a test can change one byte of it.
+inline Bytes gzipAtLevel(const Bytes& data, int level) {
     z_stream z{};
-    if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflateInit2");
     Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 32);
     z.next_in = const_cast<Bytef*>(data.data());
@@ -23,6 +24,10 @@ inline Bytes gzipBytes(const Bytes& data) {
     out.resize(z.total_out);
     deflateEnd(&z);
     return out;
+}
+
+inline Bytes gzipBytes(const Bytes& data) {
+    return gzipAtLevel(data, 6);
 }
 
 inline Bytes xzBytes(const Bytes& data) {

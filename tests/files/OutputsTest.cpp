@@ -1,0 +1,148 @@
+// A command's outputs land all or none, never over a name that appeared while it ran unless
+// it may replace it, and a later run removes only the temporaries that are exactly ours.
+#include "files/Outputs.h"
+#include "files/Temporaries.h"
+
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <functional>
+#include <set>
+
+using namespace tesselo;
+using namespace tesselo::fixtures;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> entries(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+}
+
+// The number of a process that has ended.
+pid_t endedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+}  // namespace
+
+// Two outputs over two earlier files; something happens to the second target between the
+// writing and the commit. Whatever fails, the first target keeps its earlier bytes.
+TEST(Outputs, OutputsLandAllOrNone) {
+    struct Case {
+        const char* name;
+        bool replace;
+        bool earlier;                                 // both targets hold earlier files
+        std::function<void(const fs::path&)> meddle;  // with the second target
+        bool lands;
+        const char* said;  // in the failure's message
+    };
+    const std::vector<Case> cases = {
+        {"replaced together", true, true, [](const fs::path&) {}, true, ""},
+        {"made together", false, false, [](const fs::path&) {}, true, ""},
+        {"the second became a folder", true, true,
+         [](const fs::path& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+         },
+         false, "is no longer a file; nothing was replaced; every output is as it was"},
+        {"the second appeared meanwhile", false, false,
+         [](const fs::path& p) { writeText(p, "theirs"); }, false,
+         "appeared while the command ran and was not replaced (--force replaces it); every "
+         "output is as it was"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = freshDir("outputs_all_or_none");
+        const fs::path first = dir / "images.idx", second = dir / "labels.idx";
+        if (c.earlier) {
+            writeText(first, "old images");
+            writeText(second, "old labels");
+        }
+        Result r;
+        {
+            OutputFile a(first.string(), c.replace), b(second.string(), c.replace);
+            ASSERT_TRUE(a.write(std::string_view("new images")).ok());
+            ASSERT_TRUE(b.write(std::string_view("new labels")).ok());
+            c.meddle(second);
+            OutputFile* const both[] = {&a, &b};
+            r = commitOutputs(both);
+        }
+        // Every temporary is gone with the outputs, landed or not.
+        const std::set<std::string> left = c.lands || c.earlier
+                                               ? std::set<std::string>{"images.idx", "labels.idx"}
+                                               : std::set<std::string>{"labels.idx"};
+        EXPECT_EQ(entries(dir), left);
+        if (c.lands) {
+            EXPECT_TRUE(r.ok()) << r.message;
+            EXPECT_EQ(readText(first), "new images");
+            EXPECT_EQ(readText(second), "new labels");
+            continue;
+        }
+        EXPECT_EQ(r.outcome, Outcome::Unwritable);
+        EXPECT_NE(r.message.find(c.said), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find(second.string()), std::string::npos) << r.message;
+        if (c.earlier) {
+            EXPECT_EQ(readText(first), "old images");
+        }
+        if (fs::is_regular_file(second)) {
+            EXPECT_EQ(readText(second), "theirs");
+        }
+    }
+}
+
+// What stopped runs leave beside an output is cleared by the next run that writes it, and
+// nothing else is, whatever its name.
+TEST(Temporaries, OnlyOurOwnStaleTemporariesAreRemoved) {
+    const auto dir = freshDir("temporaries_ours");
+    const std::string ended = std::to_string(endedProcess());
+    const std::string live = std::to_string(::getpid());
+    const auto name = [](const std::string& pid, const std::string& rest) {
+        return ".p.csv.tesselo-" + pid + "-" + rest;
+    };
+    writeText(dir / name(ended, "aB3xY9"), "a stopped run's half a file");
+    fs::create_directories(dir / name(ended, "Qw12er"));
+    writeText(dir / name(ended, "Qw12er") / temporaries::kFolderMark, "");
+    writeText(dir / name(ended, "Qw12er") / "0.png", "half a picture");
+    const std::set<std::string> kept = {
+        name(ended, "E"),                       // not the pattern: a folder of the user's
+        name(ended, "abcdefg"),                 // seven letters
+        name(ended, "abc-ef"),                  // not letters and digits
+        name(ended, "Zz99zz"),                  // a folder without our mark
+        name(ended, "linked"),                  // a link, whatever it leads to
+        name(live, "aaaaaa"),                   // its maker still runs
+        ".q.csv.tesselo-" + ended + "-aaaaaa",  // beside another output
+        "mine.txt",
+    };
+    fs::create_directories(dir / name(ended, "E") / "sub");
+    writeText(dir / name(ended, "abcdefg"), "x");
+    writeText(dir / name(ended, "abc-ef"), "x");
+    fs::create_directories(dir / name(ended, "Zz99zz"));
+    writeText(dir / "mine.txt", "the user's");
+    fs::create_symlink("mine.txt", dir / name(ended, "linked"));
+    writeText(dir / name(live, "aaaaaa"), "x");
+    writeText(dir / (".q.csv.tesselo-" + ended + "-aaaaaa"), "x");
+    if (::geteuid() == 0) {
+        // Another user's file is not ours, even named so.
+        const std::string theirs = name(ended, "nobody");
+        writeText(dir / theirs, "x");
+        ASSERT_EQ(::chown((dir / theirs).c_str(), 65534, 65534), 0);
+        EXPECT_EQ(temporaries::removeStale((dir / "p.csv").string()), 2);
+        EXPECT_TRUE(fs::exists(dir / theirs));
+        fs::remove(dir / theirs);
+    } else {
+        EXPECT_EQ(temporaries::removeStale((dir / "p.csv").string()), 2);
+    }
+    EXPECT_EQ(entries(dir), kept);
+    EXPECT_EQ(readText(dir / "mine.txt"), "the user's");
+    EXPECT_TRUE(fs::exists(dir / name(ended, "E") / "sub"));
+}
