@@ -31,8 +31,10 @@ int exitCode(Outcome outcome) {
 std::string exitCodeHelp() {
     return "Exit codes:\n"
            "  0  done, or the input is sound\n"
-           "  1  problems found (check), inputs that do not match, or no image chosen\n"
-           "  2  usage error, or an output that is an input or named twice\n"
+           "  1  problems found (check), inputs that do not match, or no image chosen;\n"
+           "     for the finders (dups, knn) only that something was found\n"
+           "  2  usage error, an output that is an input or named twice, or what cannot be\n"
+           "     done as asked (a finder's -k past the set, images of different sizes)\n"
            "  3  an input cannot be read (missing, unreadable, corrupt compressed stream)\n"
            "  4  the output cannot be written (an existing file is never left half-written)";
 }
