@@ -1,6 +1,7 @@
-// Any text as a class names file: at most 256 classes, names of single lines, and the same
-// names when parsed twice.
+// Any text as a class names file: at most 256 classes, names without a control byte (no line
+// end, tab or NUL to break a CSV or side file), and the same names when parsed twice.
 #include "sets/ClassNames.h"
+#include "sets/CsvFields.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (names.names.size() > 256) std::abort();
     for (const std::string& name : names.names)
-        if (name.find('\n') != std::string::npos) std::abort();
+        if (tesselo::controlByte(name)) std::abort();
     tesselo::ClassNames again;
     if (!tesselo::parseClassNames(text, again).ok() || again.names != names.names) std::abort();
     return 0;

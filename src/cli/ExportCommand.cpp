@@ -25,7 +25,8 @@ struct ExportOptions {
 void setupExport(CLI::App& app, ExportOptions& o) {
     addArgument(app, "IMAGES", o.images, "The image set, plain, .gz or .xz.");
     addNames(app, o.names,
-             "--png-dir names the class folders by them and the manifest gains a name column; "
+             "--png-dir names the class folders by them and the manifest gains a name column, "
+             "each name as given; "
              "--class takes them. Names whose folders would be one (\"a/b\" and \"a_b\"), or "
              "\"manifest.csv\", are refused. --npz stores them as names.npy.");
     addTranspose(app, o.transpose);
@@ -38,7 +39,8 @@ void setupExport(CLI::App& app, ExportOptions& o) {
              "the labels too, as FILE with -labels before .npy.");
     addValue(app, "--npz", o.npz, "FILE",
              "One NumPy .npz holding images.npy, with --labels labels.npy, and with --names "
-             "names.npy (a string a label); made in memory (at most 2 GB of images).");
+             "names.npy (a string a label up to the largest, an unnamed class's number as its "
+             "name); made in memory (at most 2 GB of images).");
     addLabels(app, o.labels);
     addForce(app, o.force,
              "earlier output of export: a .npy or .npz file, or a folder that holds exactly an "

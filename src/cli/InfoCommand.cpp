@@ -9,18 +9,20 @@
 namespace tesselo::cli {
 namespace {
 
+// A JSON string is UTF-8: a byte of a file or class name that starts no whole character (a
+// name in Latin-1, say) is written as U+FFFD, as decodeUtf8 reads it.
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
-    for (const unsigned char c : text) {
+    for (const char32_t c : decodeUtf8(text)) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c < 0x20) {
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
             out += escaped;
         } else {
-            out += static_cast<char>(c);
+            appendUtf8(out, c);
         }
     }
     return out + "\"";
@@ -127,7 +129,9 @@ struct InfoOptions {
 
 void setupInfo(CLI::App& app, InfoOptions& o) {
     addArguments(app, "FILE", o.files, "IDX files, plain, .gz or .xz.");
-    addFlag(app, "--json", o.json, "One JSON object per file, one a line.");
+    addFlag(app, "--json", o.json,
+            "One JSON object per file, one a line; a byte of a name that is no UTF-8 is "
+            "written as U+FFFD.");
     addNames(app, o.names,
              "The counts of a label file name their classes; with --json, a label file's object "
              "gains \"classNames\", the named classes by label.");

@@ -32,7 +32,7 @@ void setupKnn(CLI::App& app, KnnOptions& o) {
               "Neighbours an image, 1 to 100 (default 5).");
     addLabels(app, job.labels);
     addValue(app, "--other-labels", job.otherLabels, "OTHER_LABELS", "The labels of OTHER.");
-    addNames(app, job.namesFile, "The summary and the montage name the classes.");
+    addNames(app, job.namesFile, "Needs --labels: the summary and the montage name the classes.");
     addValue(app, "--neighbours", job.neighbours, "FILE.csv",
              "One row an image: index, its K neighbours, then their RMS distances.");
     addValue(app, "--suspects", job.suspects, "FILE.csv",
@@ -63,6 +63,7 @@ std::optional<std::string> missingPartner(const KnnJob& job) {
     if (job.valuesOut) return "--values-out needs --labels";
     if (job.montage) return "--montage needs --labels";
     if (job.unanimous) return "--unanimous needs --labels";
+    if (job.namesFile) return "--names needs --labels";
     return std::nullopt;
 }
 

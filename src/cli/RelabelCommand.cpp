@@ -26,8 +26,8 @@ void setupRelabel(CLI::App& app, RelabelOptions& o) {
              "The CSV's column of the new labels (default: label; \"predicted\" for the rows of "
              "knn --suspects).");
     addNames(app, o.job.namesFile,
-             "Labels may be given by name (in any case, or in its folder form) and the summary "
-             "names them.");
+             "Labels may be given by name (in any case, or in its folder form), read as --class "
+             "reads them (a number is a label number), and the summary names them.");
     addForce(app, o.job.force, "OUT");
 }
 

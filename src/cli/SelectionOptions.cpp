@@ -5,25 +5,7 @@
 #include "cli/Cli.h"
 #include "options/OptionText.h"
 
-#include "basics/Text.h"
-
 namespace tesselo::cli {
-namespace {
-
-// Why `refused`, an item of --class, is no class, with what would be one.
-std::string classProblem(const std::string& refused, const ClassNames* names) {
-    if (wholeNumber<std::uint64_t>(refused))
-        return std::string("classes are numbers 0 to 255") + (names ? " or class names" : "");
-    if (!names)
-        return "\"" + refused +
-               "\" is no class number (0 to 255); to give classes by name, add --names";
-    return "\"" + refused +
-           "\" is no class number (0 to 255) and no class's name; the named "
-           "classes are " +
-           names->listed();
-}
-
-}  // namespace
 
 void SelectionOptions::setup(CLI::App& app) {
     addValue(app, "--range", range, "A:B",
@@ -31,7 +13,7 @@ void SelectionOptions::setup(CLI::App& app) {
     addValue(app, "--class", classes, "K,...",
              "Only images of these labels (needs --labels); with --names, class names too, "
              "matched ignoring case and in their folder form (T-shirt_top), a comma in a name "
-             "written \\, and a backslash \\\\.");
+             "written \\, and a backslash \\\\; a number is a label number.");
     addValue(app, "--indices", indices, "FILE",
              "Only the images FILE lists, in its order (each once): a plain list, one number a "
              "line, or a CSV, whose first line is a header when it does not start with a "
@@ -49,9 +31,9 @@ Result SelectionOptions::read(Selection& s, const ClassNames* names) const {
     if (range && !(s.range = parseRange(*range)))
         return {Outcome::Usage, "--range " + *range + ": expected A:B, image numbers"};
     if (classes) {
-        std::string refused;
-        if (!(s.classes = parseClasses(*classes, names, &refused)))
-            return {Outcome::Usage, "--class " + *classes + ": " + classProblem(refused, names)};
+        std::string why;
+        if (!(s.classes = parseClasses(*classes, names, &why)))
+            return {Outcome::Usage, "--class " + *classes + ": " + why};
     }
     s.indicesFile = indices;
     s.dropFile = drop;

@@ -8,6 +8,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tesselo {
@@ -71,6 +72,18 @@ Result archiveOf(const std::vector<std::pair<const char*, const std::string*>>& 
     return {};
 }
 
+// One name a label, from 0 to the largest label of the set or the last named class, so that
+// names[labels] names every image; an unnamed class is its number, as its export folder is.
+std::vector<std::string> namesByLabel(const ClassNames& names,
+                                      const std::vector<std::uint8_t>& labels) {
+    std::size_t count = names.names.size();
+    for (const std::uint8_t label : labels) count = std::max<std::size_t>(count, label + 1u);
+    std::vector<std::string> byLabel;
+    for (std::uint32_t label = 0; label < count; ++label)
+        byLabel.push_back(names.of(label).value_or(std::to_string(label)));
+    return byLabel;
+}
+
 }  // namespace
 
 Result exportNpz(const ExportJob& job) {
@@ -110,7 +123,8 @@ Result exportNpz(const ExportJob& job) {
         });
         entries.emplace_back("labels.npy", &labels);
     }
-    const std::string namesArray = job.names ? npyStrings(names.names) : std::string();
+    const std::string namesArray =
+        job.names ? npyStrings(namesByLabel(names, set.labels)) : std::string();
     if (job.names) entries.emplace_back("names.npy", &namesArray);
     std::string archive;
     if (Result r = archiveOf(entries, archive); !r.ok()) return r;

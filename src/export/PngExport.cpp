@@ -6,6 +6,7 @@
 #include "files/Outputs.h"
 #include "jobs/ExportSteps.h"
 #include "jobs/Transpose.h"
+#include "sets/CsvFields.h"
 
 #include <filesystem>
 
@@ -63,8 +64,10 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
             }
             if (failed = folder.write(file, png); !failed.ok()) return false;
             tell(job.progress, ++written, set.chosen.size());
-            manifest += std::to_string(i) + "," + label + "," +
-                        (job.names ? asCsvCell(name.value_or("")) + "," : "") + file + "\n";
+            if (job.names)
+                appendCsvRow(manifest, {std::to_string(i), label, name.value_or(""), file});
+            else
+                appendCsvRow(manifest, {std::to_string(i), label, file});
             if (manifest.size() >= (std::size_t{1} << 20) && !(failed = flushManifest()).ok())
                 return false;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,10 +13,11 @@ namespace tesselo {
 inline constexpr std::string_view kManifestHeader = "index,label,file";
 inline constexpr std::string_view kNamedManifestHeader = "index,label,name,file";
 
-// A row's `columns` cells. The file is the last cell and may hold commas (a class folder
-// named by an EMNIST mapping's code 44 is ","), so only the first columns - 1 commas end
-// cells. Nothing when the row has fewer.
-std::optional<std::vector<std::string_view>> manifestCells(std::string_view row,
-                                                           std::size_t columns);
+// A row's `columns` cells. A cell in double quotes holds commas and quotes (doubled), as
+// export writes a name or a folder with one; a comma or the row's end follows its closing
+// quote. A bare last cell is the rest of the row, commas and all, as an earlier export wrote
+// a class folder named "," (an EMNIST mapping's code 44). Nothing when the row has fewer
+// cells, or a quote is left open or followed by text.
+std::optional<std::vector<std::string>> manifestCells(std::string_view row, std::size_t columns);
 
 }  // namespace tesselo

@@ -31,26 +31,24 @@ Result columnsOf(const CsvRows& rows, const RelabelJob& job, std::size_t& index,
         for (const std::string& name : rows.header()) named += (named.empty() ? "" : ", ") + name;
         return problem("\"" + job.changes + "\" needs " + needed + "; its columns: " + named);
     }
+    for (const std::string& name : {std::string("index"), job.column})
+        if (const auto twice = rows.repeated(name))
+            return problem("\"" + job.changes + "\" " + *twice);
     index = *i;
     label = *l;
     return {};
 }
 
-// A label cell: a class's name when names are given (as a user types it: in any case, or in
-// its folder form), else (or when no class has it) a number from 0 to 255. The problem's
-// words when it is neither.
+// A label cell, read as --class reads a class (classOfWord): a number from 0 to 255, or with
+// names a class's name. The problem's words when it is neither.
 std::string labelOf(const std::string& cell, const ClassNames* names, std::uint8_t& label) {
-    if (names)
-        if (const auto named = names->labelOfWord(cell); named && *named <= 255) {
-            label = static_cast<std::uint8_t>(*named);
-            return {};
-        }
-    const auto number = wholeNumber<std::uint64_t>(cell);
-    if (number && *number <= 255) {
-        label = static_cast<std::uint8_t>(*number);
+    const ClassWord word = classOfWord(cell, names);
+    if (!word.why.empty()) return word.why;
+    if (word.reading == WordReading::Label && word.label <= 255) {
+        label = static_cast<std::uint8_t>(word.label);
         return {};
     }
-    if (number || digitsOnly(cell))
+    if (word.reading == WordReading::Label)
         return "label " + cell + " is past 255, the largest a label file holds";
     return "\"" + cell + "\" is not a label (a number from 0 to 255" +
            (names ? ", or a class name)" : "; class names need --names)");

@@ -18,20 +18,35 @@ std::optional<ImageRange> parseRange(std::string_view text) {
     return range;
 }
 
+namespace {
+
+// Why `refused`, an item that is no class, is none, with what would be one.
+std::string classProblem(const std::string& refused, const ClassNames* names) {
+    if (wholeNumber<std::uint64_t>(refused))
+        return std::string("classes are numbers 0 to 255") + (names ? " or class names" : "");
+    if (!names)
+        return "\"" + refused +
+               "\" is no class number (0 to 255); to give classes by name, add --names";
+    return "\"" + refused +
+           "\" is no class number (0 to 255) and no class's name; the named "
+           "classes are " +
+           names->listed();
+}
+
+}  // namespace
+
 std::optional<std::bitset<256>> parseClasses(std::string_view text, const ClassNames* names,
-                                             std::string* refused) {
+                                             std::string* problem) {
     std::bitset<256> classes;
     std::string item;
     bool escaped = false;  // the item has a backslash escape: a name, never a number
     const auto take = [&]() -> bool {
-        auto k = escaped ? std::nullopt : wholeNumber<std::uint64_t>(item);
-        if (!k && names)
-            if (const auto label = names->labelOfWord(item)) k = *label;
-        if (!k || *k > 255) {
-            if (refused) *refused = item;
+        const ClassWord word = classOfWord(item, names, escaped);
+        if (word.reading != WordReading::Label || word.label > 255) {
+            if (problem) *problem = word.why.empty() ? classProblem(item, names) : word.why;
             return false;
         }
-        classes.set(static_cast<std::size_t>(*k));
+        classes.set(static_cast<std::size_t>(word.label));
         item.clear();
         escaped = false;
         return true;

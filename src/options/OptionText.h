@@ -13,11 +13,11 @@ namespace tesselo::cli {
 
 // "A:B" with whole numbers, either side may be left out.
 std::optional<ImageRange> parseRange(std::string_view text);
-// "K,..." of numbers 0 to 255, or of class names when `names` are given (as
-// ClassNames::labelOfWord matches them); in a name, "\," stands for a comma and "\\" for a
-// backslash. When the text is malformed, `refused` gets the item that is no class.
+// "K,..." of numbers 0 to 255, or of class names when `names` are given, each read as
+// classOfWord reads it; in a name, "\," stands for a comma and "\\" for a backslash. When
+// an item is no class, `problem` gets why, in words.
 std::optional<std::bitset<256>> parseClasses(std::string_view text,
                                              const ClassNames* names = nullptr,
-                                             std::string* refused = nullptr);
+                                             std::string* problem = nullptr);
 
 }  // namespace tesselo::cli

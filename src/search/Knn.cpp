@@ -7,6 +7,7 @@
 #include "files/Outputs.h"
 #include "search/Neighbours.h"
 #include "search/VoteSheet.h"
+#include "sets/CsvFields.h"
 #include "sets/LabelsFile.h"
 
 #include <algorithm>
@@ -60,11 +61,12 @@ void writeNeighbours(OutputFile& file, const NeighbourTable& table, std::uint32_
     std::string header = "index";
     for (std::uint32_t n = 1; n <= table.k(); ++n) header += ",neighbour_" + std::to_string(n);
     for (std::uint32_t n = 1; n <= table.k(); ++n) header += ",rms_" + std::to_string(n);
+    std::vector<std::string> fields;
     writeLines(file, header + "\n", table.count(), [&](std::uint32_t i, std::string& text) {
-        text += std::to_string(i);
-        for (const Neighbour& n : table.of(i)) text += "," + std::to_string(n.index);
-        for (const Neighbour& n : table.of(i)) text += "," + rms(n.squares, imageBytes);
-        text += '\n';
+        fields.assign(1, std::to_string(i));
+        for (const Neighbour& n : table.of(i)) fields.push_back(std::to_string(n.index));
+        for (const Neighbour& n : table.of(i)) fields.push_back(rms(n.squares, imageBytes));
+        appendCsvRow(text, fields);
     });
 }
 
@@ -74,18 +76,18 @@ void writeSuspects(OutputFile& file, const std::vector<Suspect>& suspects,
         file, "index,label,predicted,agree,nearest,rms\n",
         static_cast<std::uint32_t>(suspects.size()), [&](std::uint32_t r, std::string& text) {
             const Suspect& s = suspects[r];
-            text += std::to_string(s.index) + "," + std::to_string(s.label) + "," +
-                    std::to_string(s.prediction.predicted) + "," +
-                    std::to_string(s.prediction.agree) + "," + std::to_string(s.nearest.index) +
-                    "," + rms(s.nearest.squares, imageBytes) + "\n";
+            appendCsvRow(
+                text, {std::to_string(s.index), std::to_string(s.label),
+                       std::to_string(s.prediction.predicted), std::to_string(s.prediction.agree),
+                       std::to_string(s.nearest.index), rms(s.nearest.squares, imageBytes)});
         });
 }
 
 void writeValues(OutputFile& file, const std::vector<Prediction>& predictions) {
     writeLines(file, "predicted,agree\n", static_cast<std::uint32_t>(predictions.size()),
                [&](std::uint32_t i, std::string& text) {
-                   text += std::to_string(predictions[i].predicted) + "," +
-                           std::to_string(predictions[i].agree) + "\n";
+                   appendCsvRow(text, {std::to_string(predictions[i].predicted),
+                                       std::to_string(predictions[i].agree)});
                });
 }
 

@@ -8,6 +8,8 @@
 // the order of b.
 #include "search/PairCsv.h"
 
+#include "sets/CsvFields.h"
+
 #include <cstdio>
 
 namespace tesselo {
@@ -62,9 +64,9 @@ void PairCsv::write(std::span<const ImagePair> pairs) {
         }
         if (names_) {
             text_ += ',';
-            text_ += asCsvCell(names_->of((*labels_)[p.a]).value_or(""));
+            text_ += csvField(names_->of((*labels_)[p.a]).value_or(""));
             text_ += ',';
-            if (otherLabels_) text_ += asCsvCell(names_->of((*otherLabels_)[p.b]).value_or(""));
+            if (otherLabels_) text_ += csvField(names_->of((*otherLabels_)[p.b]).value_or(""));
         }
         text_ += '\n';
     }

@@ -2,6 +2,8 @@
 // and giving the same answer: ties are broken by the numbers, not by the order of arrival.
 #include "search/PairReports.h"
 
+#include "sets/CsvFields.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -136,7 +138,7 @@ std::string ClosestPartners::valuesCsv(std::uint32_t imageBytes) const {
         }
         char rms[32];
         std::snprintf(rms, sizeof rms, "%.3f", ImagePair{.squares = c.squares}.rms(imageBytes));
-        text += std::to_string(c.partner) + "," + rms + "\n";
+        appendCsvRow(text, {std::to_string(c.partner), rms});
     }
     return text;
 }

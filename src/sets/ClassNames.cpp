@@ -4,7 +4,10 @@
 #include "basics/Text.h"
 #include "basics/TextLines.h"
 #include "files/WholeFile.h"
+#include "sets/CsvFields.h"
+#include "sets/CsvRows.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -30,16 +33,35 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// "<label> <code>", spaces or tabs between and around: the label and the character code, or
-// nothing.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> mappingLine(std::string_view line) {
+// "<label> <code>", spaces or tabs between and around, each digits only: the two numbers as
+// written, or nothing when the line is not so. Their range is the caller's to say, so that a
+// mapping with a label past 255 is refused rather than taken for names.
+std::optional<std::pair<std::string_view, std::string_view>> mappingLine(std::string_view line) {
     line = trimmed(line);
     const std::size_t space = line.find_first_of(" \t");
     if (space == std::string_view::npos) return std::nullopt;
-    const auto label = wholeNumber<std::uint32_t>(line.substr(0, space));
-    const auto code = wholeNumber<std::uint32_t>(trimmed(line.substr(space)));
-    if (!label || !code || *label > 255 || *code > 0x10FFFF) return std::nullopt;
-    return std::pair{*label, *code};
+    const std::string_view label = line.substr(0, space);
+    const std::string_view code = trimmed(line.substr(space));
+    if (!digitsOnly(label) || !digitsOnly(code)) return std::nullopt;
+    return std::pair{label, code};
+}
+
+// The name a mapping's line gives its label into `names`; the problem's words when the label
+// is past 255 or the code is no character of a name.
+std::string mappedName(std::string_view labelText, std::string_view codeText,
+                       std::vector<std::string>& names) {
+    const auto label = wholeNumber<std::uint32_t>(labelText);
+    if (!label || *label > 255)
+        return "label " + std::string(labelText) + " is past 255, the largest a label file holds";
+    const auto code = wholeNumber<std::uint32_t>(codeText);
+    // A line end or another control character would break the files names go into.
+    if (!code || *code > 0x10FFFF || *code < 0x20 || *code == 0x7F ||
+        (*code >= 0xD800 && *code <= 0xDFFF))
+        return "the code " + std::string(codeText) + " is no character of a name";
+    if (names.size() <= *label) names.resize(*label + 1);
+    names[*label].clear();
+    appendUtf8(names[*label], *code);
+    return {};
 }
 
 std::string lowered(std::string_view text) {
@@ -64,16 +86,13 @@ std::optional<std::uint32_t> ClassNames::labelOf(std::string_view name) const {
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> ClassNames::labelOfWord(std::string_view word) const {
-    if (const auto label = labelOf(word)) return label;
+std::vector<std::uint32_t> ClassNames::classesOfWord(std::string_view word) const {
     const std::string wanted = lowered(word);
-    std::optional<std::uint32_t> found;
-    for (std::uint32_t k = 0; k < names.size(); ++k) {
-        if (names[k].empty()) continue;
-        if (lowered(names[k]) != wanted && lowered(asFolderName(names[k])) != wanted) continue;
-        if (found) return std::nullopt;  // two classes: the word names neither
-        found = k;
-    }
+    std::vector<std::uint32_t> found;
+    for (std::uint32_t k = 0; k < names.size(); ++k)
+        if (!names[k].empty() &&
+            (lowered(names[k]) == wanted || lowered(asFolderName(names[k])) == wanted))
+            found.push_back(k);
     return found;
 }
 
@@ -125,15 +144,46 @@ std::string asFolderName(std::string_view name) {
     return out;
 }
 
-std::string asCsvCell(std::string_view name) {
-    std::string cell(name);
-    for (char& c : cell)
-        if (c == ',' || c == '\n' || c == '\r') c = '_';
-    return cell;
+namespace {
+
+// "classes 0 (a/b) and 1 (a_b)".
+std::string classesSaid(const ClassNames& names, const std::vector<std::uint32_t>& labels) {
+    std::string said = "classes ";
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        said += std::string(k == 0                   ? ""
+                            : k + 1 == labels.size() ? " and "
+                                                     : ", ") +
+                std::to_string(labels[k]) + " (" + names.names[labels[k]] + ")";
+    return said;
+}
+
+}  // namespace
+
+ClassWord classOfWord(std::string_view word, const ClassNames* names, bool asName) {
+    const std::vector<std::uint32_t> matched =
+        names ? names->classesOfWord(word) : std::vector<std::uint32_t>{};
+    const std::string quoted = "\"" + std::string(word) + "\"";
+    if (!asName && digitsOnly(word)) {
+        const std::uint64_t number = wholeNumber<std::uint64_t>(word).value_or(UINT64_MAX);
+        for (const std::uint32_t label : matched)
+            if (label != number)
+                return {WordReading::TwoReadings, number,
+                        quoted + " reads two ways: as label " + std::string(word) +
+                            " and as the name of class " + std::to_string(label) +
+                            "; without --names every number is a label number"};
+        return {WordReading::Label, number, {}};
+    }
+    if (matched.size() > 1)
+        return {WordReading::Ambiguous, 0,
+                quoted + " matches the names of " + classesSaid(*names, matched) +
+                    ", so it names neither; give the class by its number"};
+    if (matched.empty()) return {};
+    return {WordReading::Label, matched.front(), {}};
 }
 
 Result parseClassNames(std::string_view text, ClassNames& out) {
     out.names.clear();
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
     // Labels are bytes: a line past the 256th can name no class.
     const std::vector<std::string_view> lines = linesOf(text, 256);
     if (lines.size() > 256)
@@ -141,18 +191,20 @@ Result parseClassNames(std::string_view text, ClassNames& out) {
     bool mapping = !lines.empty();
     for (const std::string_view line : lines) mapping = mapping && mappingLine(line).has_value();
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (!mapping) {
-            out.names.emplace_back(lines[k]);
+        const std::string where = "line " + std::to_string(k + 1) + ": ";
+        if (mapping) {
+            const auto [label, code] = *mappingLine(lines[k]);
+            if (std::string why = mappedName(label, code, out.names); !why.empty())
+                return {Outcome::Problems, where + why};
             continue;
         }
-        const auto [label, code] = *mappingLine(lines[k]);
-        // A line end or another control character would break the files names go into.
-        if (code < 0x20 || code == 0x7F || (code >= 0xD800 && code <= 0xDFFF))
-            return {Outcome::Problems, "line " + std::to_string(k + 1) + ": the code " +
-                                           std::to_string(code) + " is no character of a name"};
-        if (out.names.size() <= label) out.names.resize(label + 1);
-        out.names[label].clear();
-        appendUtf8(out.names[label], code);
+        if (const auto control = controlByte(lines[k])) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", *control);
+            return {Outcome::Problems, where + "the name holds the control byte " + byte +
+                                           "; a name is text, without tabs or line ends"};
+        }
+        out.names.emplace_back(lines[k]);
     }
     return {};
 }

@@ -22,10 +22,10 @@ struct ClassNames {
     std::optional<std::string> of(std::uint32_t label) const;
     // The label of a name, or nothing when no class has it.
     std::optional<std::uint32_t> labelOf(std::string_view name) const;
-    // The label of a name as a user types it: a class's name itself, else the one class whose
-    // name, or whose folder name ("T-shirt_top"), matches ignoring the case of the letters A
-    // to Z; nothing when none, or more than one, matches so.
-    std::optional<std::uint32_t> labelOfWord(std::string_view word) const;
+    // The classes a word a user types matches: those whose name, or whose folder name
+    // ("T-shirt_top"), is the word ignoring the case of the letters A to Z. A word that two
+    // match names neither, even when it is one of them exactly.
+    std::vector<std::uint32_t> classesOfWord(std::string_view word) const;
     // The named classes, to be listed: "0 T-shirt/top, 1 Trouser, ...".
     std::string listed() const;
     // The label of a folder: named by a class's name, or by that name as a folder name.
@@ -43,9 +43,23 @@ std::optional<std::string> folderClash(const ClassNames& names);
 // ("T-shirt/top" gives "T-shirt_top"); empty for a name that cannot be one ("..").
 std::string asFolderName(std::string_view name);
 
-// A class name as a cell of the CSVs this tool writes, which are read back split at every
-// comma: commas and line ends become "_".
-std::string asCsvCell(std::string_view name);
+// How a word a user gives for a class reads (an item of --class, a label cell of relabel's
+// CSV), one rule for every command: a whole number is that label number; with names, any
+// other word is the one class it matches (classesOfWord).
+enum class WordReading {
+    Label,        // `label` is the number or the class; a number may be past 255
+    NoClass,      // neither a whole number nor (with names) a word a class matches
+    TwoReadings,  // a number that is also another class's name: `why` names both readings
+    Ambiguous,    // a word that several classes match: `why` names them
+};
+struct ClassWord {
+    WordReading reading = WordReading::NoClass;
+    std::uint64_t label = 0;
+    std::string why;
+};
+// `asName`: the word is a name even when it is digits (written with an escape). Digits past
+// every integer type are a number too large, not a name.
+ClassWord classOfWord(std::string_view word, const ClassNames* names, bool asName = false);
 
 // A names file is small: 256 classes of short names.
 inline constexpr std::uint64_t kMaxClassNamesFile = std::uint64_t{1} << 20;
@@ -63,9 +77,11 @@ std::optional<std::string> shadowedFile(const std::string& source);
 // name that is neither says which built-in lists there are.
 Result readClassNames(const std::string& source, ClassNames& names);
 
-// The names of a text, as a file holds them: at most 256 lines after the trailing blank ones.
-// A text whose every line is two whole numbers (spaces or tabs between and around) is a
-// mapping.
+// The names of a text, as a file holds them: at most 256 lines after the trailing blank ones,
+// a byte-order mark at the start skipped. A text whose every line is two whole numbers
+// (spaces or tabs between and around) is a mapping, whose labels must be 0 to 255 and codes
+// characters. A name holds no control byte (a tab, a NUL, a carriage return), which would
+// break the CSVs and side files names go into: such a line is refused, as is a mapping's.
 Result parseClassNames(std::string_view text, ClassNames& names);
 
 }  // namespace tesselo

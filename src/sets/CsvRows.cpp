@@ -105,6 +105,17 @@ std::optional<std::size_t> CsvRows::column(std::string_view name) const {
     return static_cast<std::size_t>(found - header_.begin());
 }
 
+std::optional<std::string> CsvRows::repeated(std::string_view name) const {
+    std::vector<std::string> at;
+    for (std::size_t k = 0; k < header_.size(); ++k)
+        if (header_[k] == name) at.push_back(std::to_string(k + 1));
+    if (at.size() < 2) return std::nullopt;
+    std::string said = "names the column \"" + std::string(name) + "\" more than once: columns ";
+    for (std::size_t k = 0; k < at.size(); ++k)
+        said += (k == 0 ? "" : k + 1 == at.size() ? " and " : ", ") + at[k];
+    return said;
+}
+
 bool CsvRows::readLine(CsvRow& row) {
     for (std::string_view line; problem_.empty() && lines_.next(line);) {
         if (trim(line).empty()) continue;

@@ -32,6 +32,10 @@ class CsvRows {
     const std::vector<std::string>& header() const { return header_; }
     // The column the header names so (exactly); nothing without a header or such a column.
     std::optional<std::size_t> column(std::string_view name) const;
+    // When the header names that column more than once, which one is meant cannot be told:
+    // the words saying so ("names the column \"label\" more than once: columns 2 and 3"),
+    // else nothing.
+    std::optional<std::string> repeated(std::string_view name) const;
     // The next row of data into `row`; false at the end or at a line that cannot be read,
     // which problem() then names ("line N: ..."); a first line that cannot be read is named
     // from the start, before any column is looked for.

@@ -26,6 +26,7 @@ Result columnOf(const CsvRows& rows, const std::string& path,
         for (const std::string& name : rows.header()) named += (named.empty() ? "" : ", ") + name;
         return problem("\"" + path + "\" has no column \"" + *column + "\"; its columns: " + named);
     }
+    if (const auto twice = rows.repeated(*column)) return problem("\"" + path + "\" " + *twice);
     at = *found;
     return {};
 }

@@ -165,9 +165,9 @@ TEST(Dups, NamesGoIntoTheSummaryTheCsvAndTheMontage) {
          "2,3,0.000,6,0,Shirt,T-shirt/top\n",
          "they disagree as label of a / label of b: 0 (T-shirt/top) / 6 (Shirt) 1, "
          "6 (Shirt) / 0 (T-shirt/top) 1\n"},
-        {names,  // a comma in a name would split its cell
-         "a,b,rms,label_a,label_b,name_a,name_b\n0,1,0.000,0,6,top_ short,shirt\n"
-         "2,3,0.000,6,0,shirt,top_ short\n",
+        {names,  // a name with a comma is quoted, as given
+         "a,b,rms,label_a,label_b,name_a,name_b\n0,1,0.000,0,6,\"top, short\",shirt\n"
+         "2,3,0.000,6,0,shirt,\"top, short\"\n",
          "0 (top, short) / 6 (shirt) 1"},
     };
     for (const Case& c : cases) {

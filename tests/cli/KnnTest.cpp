@@ -199,6 +199,7 @@ TEST(Knn, EachOutcomeEndsInItsExitCode) {
         {{"knn", set, "--other-labels", labels}, 2, "--other-labels needs --against"},
         {{"knn", set, "--against", set, "--labels", labels}, 2, "needs --other-labels"},
         {{"knn", set, "--suspects", (dir / "s.csv").string()}, 2, "--suspects needs --labels"},
+        {{"knn", set, "--names", "digits"}, 2, "--names needs --labels"},
         {{"knn", set, "-k", "1", "--neighbours", set}, 2, "is the input itself"},
         {{"knn", (dir / "absent.idx").string()}, 3, "No such file"},
         {{"knn", set, "--against", damaged, "-k", "1"}, 3, "cannot read"},

@@ -25,6 +25,12 @@ TEST(Manifest, BothReadersTakeTheFileWithItsCommas) {
          std::nullopt},
         {"a name column and a folder with commas", "index,label,name,file\n0,0,a_b,a,b/0.png\n",
          "a,b/0.png", 0, "a_b"},
+        {"a name and a folder with commas, quoted",
+         "index,label,name,file\n0,0,\"x,y\",\"x,y/0.png\"\n", "x,y/0.png", 0, "x,y"},
+        {"a name with quotes and an empty one",
+         "index,label,name,file\n0,2,\"\"\"q\"\"\",_q_/0.png\n", "_q_/0.png", 2, "\"q\""},
+        {"a quoted folder after an empty name", "index,label,name,file\n4,1,,\" b/4.png\"\n",
+         " b/4.png", 1, ""},
     };
     const fs::path dir = "/tmp/tesselo-manifest-folder";
     for (const Case& c : cases) {
@@ -42,11 +48,15 @@ TEST(Manifest, BothReadersTakeTheFileWithItsCommas) {
     }
 }
 
-TEST(Manifest, ARowShortOfTheColumnsIsRefusedByBoth) {
-    const std::string text = "index,label,name,file\n0,0,0.png\n";
-    EXPECT_FALSE(exportedFiles(text));
-    std::vector<ManifestEntry> entries;
-    const Result read = parseManifest(text, "/tmp/tesselo-manifest-folder", entries);
-    EXPECT_EQ(read.outcome, Outcome::Problems);
-    EXPECT_EQ(read.message, "manifest line 2: expected index,label,file");
+TEST(Manifest, ARowThatIsNotCellsOfTheColumnsIsRefusedByBoth) {
+    for (const char* row : {"0,0,0.png", "0,0,\"x,y,x/0.png", "0,0,\"x\"y,x/0.png",
+                            "0,0,x,\"x/0.png\",", "0,0,x,\"x/0.png"}) {
+        SCOPED_TRACE(row);
+        const std::string text = "index,label,name,file\n" + std::string(row) + "\n";
+        EXPECT_FALSE(exportedFiles(text));
+        std::vector<ManifestEntry> entries;
+        const Result read = parseManifest(text, "/tmp/tesselo-manifest-folder", entries);
+        EXPECT_EQ(read.outcome, Outcome::Problems);
+        EXPECT_EQ(read.message, "manifest line 2: expected index,label,file");
+    }
 }

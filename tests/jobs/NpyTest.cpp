@@ -88,9 +88,47 @@ TEST(Npz, AnArchiveOfImagesLabelsAndNamesThatReadsBack) {
     }
     EXPECT_EQ(entry("images.npy"), images);
     EXPECT_EQ(entry("labels.npy"), labels);
-    EXPECT_EQ(entry("names.npy"), npyStrings({"cat", "", "gnu"}));
+    // An unnamed class is its number, as its folder is.
+    EXPECT_EQ(entry("names.npy"), npyStrings({"cat", "1", "gnu"}));
     EXPECT_EQ(zip_get_num_entries(archive, 0), 3);
     zip_close(archive);
+}
+
+// names[labels] must name every image of the archive: one entry a label however few lines the
+// names file has.
+TEST(Npz, NamesHoldAnEntryForEveryLabel) {
+    TenImages set("npz_names");  // labels 0 to 2
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"fewer lines than labels", "cat\n", {"cat", "1", "2"}},
+        {"the named class last", "\n\ngnu\n", {"0", "1", "gnu"}},
+        {"more lines than labels", "a\nb\nc\nd\n", {"a", "b", "c", "d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportJob job{.images = set.images,
+                      .out = (set.dir / "set.npz").string(),
+                      .labels = set.labels,
+                      .force = true};
+        job.names = writeText(set.dir / "names.txt", c.text);
+        const Result r = exportNpz(job);
+        ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+        int error = 0;
+        zip_t* archive = zip_open(job.out.c_str(), ZIP_RDONLY, &error);
+        ASSERT_NE(archive, nullptr) << error;
+        zip_stat_t stat;
+        ASSERT_EQ(zip_stat(archive, "names.npy", 0, &stat), 0);
+        zip_file_t* file = zip_fopen(archive, "names.npy", 0);
+        std::string bytes(static_cast<std::size_t>(stat.size), '\0');
+        zip_fread(file, bytes.data(), stat.size);
+        zip_fclose(file);
+        zip_close(archive);
+        EXPECT_EQ(bytes, npyStrings(c.names));
+    }
 }
 
 TEST(Npy, NamesAreStringsOfFixedLengthInUtf32) {

@@ -105,6 +105,10 @@ TEST(Relabel, RowsThatCannotBeAppliedAreRefusedByTheirLine) {
         {"1,2\n", "has no header line; relabel needs the columns \"index\" and \"label\""},
         {"image,label\n1,2\n",
          "needs the columns \"index\" and \"label\"; its columns: image, label"},
+        {"index,label,label\n1,2,3\n",
+         "changes.csv\" names the column \"label\" more than once: columns 2 and 3"},
+        {"index,label,index\n1,2,3\n",
+         "names the column \"index\" more than once: columns 1 and 3"},
     };
     for (const Case& c : cases) {
         const RelabelJob job = jobFor(dir, c.text);

@@ -17,6 +17,11 @@ TEST(ClassNames, NamesComeFromALineEachAMappingOrABuiltInList) {
     const Case cases[] = {
         {"a line a class, a blank one unnamed", "cat\n\ndog\r\n\n\n", {"cat", "", "dog"}},
         {"UTF-8 kept", "Ä\nß\n", {"Ä", "ß"}},
+        {"a byte-order mark skipped", "\xEF\xBB\xBFzero\none\n", {"zero", "one"}},
+        {"a byte-order mark before a mapping",
+         "\xEF\xBB\xBF"
+         "0 48\n",
+         {"0"}},
         {"an EMNIST mapping",
          "0 48\n1 49\n10 65\n11 97",
          {"0", "1", "", "", "", "", "", "", "", "", "A", "a"}},
@@ -69,6 +74,83 @@ TEST(ClassNames, NamesComeFromALineEachAMappingOrABuiltInList) {
     EXPECT_EQ(readClassNames(large, mine).outcome, Outcome::Unreadable);
 }
 
+// A line that would break the CSVs or side files names go into, or a mapping line past the
+// labels, is refused by its line rather than read as something else.
+TEST(ClassNames, ANamesTextThatCannotBeNamesIsRefusedByItsLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a tab", "cat\nsea\tlion\n", "line 2: the name holds the control byte 0x09"},
+        {"a NUL", std::string("cat\0dog\n", 8), "line 1: the name holds the control byte 0x00"},
+        {"a carriage return inside", "a\rb\n", "line 1: the name holds the control byte 0x0D"},
+        {"a mapping's label past 255", "0 48\n300 49\n",
+         "line 2: label 300 is past 255, the largest a label file holds"},
+        {"a mapping's label past every integer", "0 48\n99999999999 49\n",
+         "line 2: label 99999999999 is past 255"},
+        {"a mapping's code past Unicode", "0 48\n1 1114112\n",
+         "line 2: the code 1114112 is no character of a name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassNames names;
+        const Result r = parseClassNames(c.text, names);
+        EXPECT_EQ(r.outcome, Outcome::Problems);
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+    }
+}
+
+// One reading of a class given as a word, for --class and relabel alike: a number is a label
+// number, and a number that another class is named by reads two ways.
+TEST(ClassNames, AWordReadsOneWayOrIsRefusedNamingTheReadings) {
+    ClassNames counted, digits, slashed;
+    ASSERT_TRUE(parseClassNames("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", counted).ok());
+    ASSERT_TRUE(readClassNames("digits", digits).ok());
+    ASSERT_TRUE(parseClassNames("a/b\na_b\nc\n", slashed).ok());
+    struct Case {
+        const char* name;
+        const ClassNames* names;
+        std::string word;
+        bool asName;
+        WordReading reading;
+        std::uint64_t label;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a number without names", nullptr, "3", false, WordReading::Label, 3, ""},
+        {"a number no class is named by", &counted, "0", false, WordReading::Label, 0, ""},
+        {"a number that is its own class's name", &digits, "3", false, WordReading::Label, 3, ""},
+        {"a number another class is named by", &counted, "3", false, WordReading::TwoReadings, 3,
+         "\"3\" reads two ways: as label 3 and as the name of class 2; without --names every "
+         "number is a label number"},
+        {"a number past 255 another class is named by", &counted, "10", false,
+         WordReading::TwoReadings, 10, "as the name of class 9"},
+        {"digits past every integer", nullptr, "99999999999999999999", false, WordReading::Label,
+         UINT64_MAX, ""},
+        {"digits given as a name", &counted, "3", true, WordReading::Label, 2, ""},
+        {"a name", &slashed, "C", false, WordReading::Label, 2, ""},
+        {"one class's exact name that another's folder form matches", &slashed, "a_b", false,
+         WordReading::Ambiguous, 0,
+         "\"a_b\" matches the names of classes 0 (a/b) and 1 (a_b), so it names neither"},
+        {"the same in another case", &slashed, "A_B", false, WordReading::Ambiguous, 0,
+         "classes 0 (a/b) and 1 (a_b)"},
+        {"no class's name", &slashed, "d", false, WordReading::NoClass, 0, ""},
+        {"a word without names", nullptr, "c", false, WordReading::NoClass, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClassWord word = classOfWord(c.word, c.names, c.asName);
+        EXPECT_EQ(word.reading, c.reading);
+        if (c.reading != WordReading::Ambiguous && c.reading != WordReading::NoClass) {
+            EXPECT_EQ(word.label, c.label);
+        }
+        EXPECT_NE(word.why.find(c.says), std::string::npos) << word.why;
+        EXPECT_EQ(word.why.empty(), std::string(c.says).empty()) << word.why;
+    }
+}
+
 TEST(ClassNames, ABareBuiltInNameIsTheListWhateverTheWorkingFolderHolds) {
     const auto dir = freshDir("class_names_shadowed");
     const auto previous = std::filesystem::current_path();
@@ -96,30 +178,25 @@ TEST(ClassNames, AWordNamesAClassIgnoringCaseAndInItsFolderForm) {
     ClassNames names;
     ASSERT_TRUE(
         parseClassNames("T-shirt/top\nCoat\ncoat\nAnkle boot\na:b\nA_B\nÄrmel\n", names).ok());
+    using Labels = std::vector<std::uint32_t>;
     struct Case {
         const char* word;
-        std::optional<std::uint32_t> label;
+        Labels labels;
     };
     const Case cases[] = {
-        {"T-shirt/top", 0},
-        {"t-shirt/TOP", 0},
-        {"T-shirt_top", 0},
-        {"t-shirt_top", 0},
-        {"Coat", 1},
-        {"coat", 2},
-        {"COAT", std::nullopt},  // two classes: neither
-        {"ankle BOOT", 3},
-        {"Ankle_boot", std::nullopt},  // a space is kept in a folder
-        {"a_b", std::nullopt},         // "a:b" and "A_B" both have the folder "a_b" ignoring case
-        {"A_B", 5},
-        {"ärmel", std::nullopt},  // only A to Z ignore their case
-        {"Ärmel", 6},
-        {"", std::nullopt},
-        {"Coat ", std::nullopt},
+        {"T-shirt/top", {0}}, {"t-shirt/TOP", {0}},
+        {"T-shirt_top", {0}}, {"t-shirt_top", {0}},
+        {"Coat", {1, 2}},  // two classes, even the one it names exactly
+        {"coat", {1, 2}},     {"COAT", {1, 2}},
+        {"ankle BOOT", {3}},  {"Ankle_boot", {}},  // a space is kept in a folder
+        {"a_b", {4, 5}},  // "a:b" and "A_B" both have the folder "a_b" ignoring case
+        {"A_B", {4, 5}},      {"ärmel", {}},  // only A to Z ignore their case
+        {"Ärmel", {6}},       {"", {}},
+        {"Coat ", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        EXPECT_EQ(names.labelOfWord(c.word), c.label);
+        EXPECT_EQ(names.classesOfWord(c.word), c.labels);
     }
     EXPECT_EQ(names.listed(), "0 T-shirt/top, 1 Coat, 2 coat, 3 Ankle boot, 4 a:b, 5 A_B, 6 Ärmel");
     EXPECT_EQ(ClassNames{}.listed(), "none is named");

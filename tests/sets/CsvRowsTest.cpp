@@ -1,5 +1,6 @@
 // The rows of lists and CSVs as the fixing commands read them: the header told from data,
 // quoted cells, and the lines a problem names; and the image numbers of a list's column.
+#include "sets/CsvFields.h"
 #include "sets/CsvRows.h"
 #include "sets/ImageList.h"
 
@@ -98,6 +99,39 @@ TEST(CsvRows, ALineHoldsAtMost4096Cells) {
     EXPECT_EQ(over.problem, "line 2: more than 4096 cells; a list or CSV read here has fewer");
 }
 
+// Every field the tool writes reads back as it was given, through the readers of --drop,
+// --indices and --set; quotes only where a reader would otherwise split or trim.
+TEST(CsvFields, EveryFieldReadsBackAsWritten) {
+    struct Case {
+        const char* name;
+        std::string field;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"a number", "12", "12"},
+        {"a plain name", "T-shirt/top", "T-shirt/top"},
+        {"a comma", "x,y", "\"x,y\""},
+        {"a quote first", "\"quoted", "\"\"\"quoted\""},
+        {"a quote inside", "5\" disk", "\"5\"\" disk\""},
+        {"a space first", " lead", "\" lead\""},
+        {"a tab last", "trail\t", "\"trail\t\""},
+        {"bytes that are not UTF-8", "caf\xe9", "caf\xe9"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(csvField(c.field), c.written);
+        std::string text = "index,name,label\n";
+        appendCsvRow(text, {"7", c.field, "3"});
+        const Read read = readAll(text);
+        EXPECT_EQ(read.problem, "");
+        EXPECT_EQ(read.rows, (Rows{{2, {"7", c.field, "3"}}}));
+    }
+    EXPECT_EQ(controlByte("plain, \"quoted\""), std::nullopt);
+    EXPECT_EQ(controlByte(std::string("a\0b", 3)), 0u);
+    EXPECT_EQ(controlByte("a\x7f"), 0x7Fu);
+}
+
 TEST(ImageList, NumbersOfAListOrAColumnInTheFilesOrder) {
     const auto dir = freshDir("image_list");
     const std::string dups = writeText(dir / "dups.csv", "a,b,rms\n0,7,0.000\n2,3,1.5\n0,3,2\n");
@@ -133,6 +167,7 @@ TEST(ImageList, ProblemsNameTheFileAndTheLine) {
         {"1\n-2\n", {}, "list\", line 2: \"-2\" is not an image number"},
         {"a,b\n1,2\n3\n", "b", "list\", line 3: it has no column 2"},
         {"a,b\n1,2\n", "c", "has no column \"c\"; its columns: a, b"},
+        {"a,b,b\n1,2,3\n", "b", "list\" names the column \"b\" more than once: columns 2 and 3"},
         {"1\n2\n", "b", "has no header line, so no column is named \"b\""},
         {"a\n\"1\n", {}, "list\", line 2: a quote is not closed"},
         {"4\n5\n", {}, "list\", line 2: five is refused"},
