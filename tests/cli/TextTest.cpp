@@ -106,7 +106,7 @@ TEST(Text, ANameThatWouldBreakACsvIsRefusedBeforeAnythingIsWritten) {
             {"dups",
              {"dups", set, "--labels", labels, "--names", names, "--csv",
               (dir / "pairs.csv").string()},
-             1,
+             3,  // a finder's 1 says only that it found something
              "line 2: the name holds the control byte"},
         };
         expectSteps(steps);
