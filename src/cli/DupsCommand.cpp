@@ -7,6 +7,7 @@
 #include "cli/Cli.h"
 #include "jobs/LabelsSideFile.h"
 #include "jobs/SideFileRules.h"
+#include "options/ProgressLine.h"
 #include "search/Dups.h"
 
 #include <limits>
@@ -21,6 +22,7 @@ struct DupsOptions {
     int scale = 2;
     bool sidefile = false;
     ClassNames names{};
+    bool quiet = false;
 };
 
 void setupDups(CLI::App& app, DupsOptions& o) {
@@ -53,6 +55,7 @@ void setupDups(CLI::App& app, DupsOptions& o) {
              "Needs --labels: the summary names the classes pairs disagree on, the CSV gains "
              "name_a,name_b at the end of each row, the montage a line of names.");
     addForce(app, job.force, "FILE, OUT.png, LIST, FILE.csv and side file");
+    addQuiet(app, o.quiet);
 }
 
 // The side file beside IMAGES, where the viewer reads it; a usage error's text otherwise.
@@ -80,9 +83,12 @@ int runDups(DupsOptions& o) {
     job.search = {.radius = o.radius,
                   .threads = std::max(1u, std::thread::hardware_concurrency()),
                   .blockBytes = *blockBytes};
+    ProgressLine line("dups", "images", o.quiet);
+    job.search.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     DupsFindings findings;
-    if (Result r = findDups(job, bitmapCanvas, pngEncoder("the montage"), findings); !r.ok())
-        return reportRefusal(r);
+    const Result result = findDups(job, bitmapCanvas, pngEncoder("the montage"), findings);
+    line.finish();
+    if (!result.ok()) return reportRefusal(result);
     printOut(findings.summary);
     return findings.pairs == 0 ? kDone : kProblems;
 }

@@ -124,8 +124,9 @@ void identicalInBlock(const ImagesView& images, const PairBlock& block, bool one
                 out.push_back({a, block.first + j, 0});
         }
     };
-    searchInOrder(searchedImages(images.count, block, oneSet), threads, search,
-                  [&](std::span<const ImagePair> pairs) { sink.take(pairs); });
+    searchInOrder(
+        searchedImages(images.count, block, oneSet), threads, search,
+        [&](std::span<const ImagePair> pairs) { sink.take(pairs); }, block.searched);
 }
 
 void nearInBlock(const ImagesView& images, const Signatures& sa, const BlockMap& map,
@@ -165,8 +166,9 @@ void nearInBlock(const ImagesView& images, const Signatures& sa, const BlockMap&
         std::sort(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
                   [](const ImagePair& x, const ImagePair& y) { return x.b < y.b; });
     };
-    searchInOrder(searchedImages(images.count, block, oneSet), threads, search,
-                  [&](std::span<const ImagePair> pairs) { sink.take(pairs); });
+    searchInOrder(
+        searchedImages(images.count, block, oneSet), threads, search,
+        [&](std::span<const ImagePair> pairs) { sink.take(pairs); }, block.searched);
 }
 
 bool search(const HeldImages& held, const BlocksOf& second, std::uint32_t count, bool oneSet,
@@ -181,17 +183,22 @@ bool search(const HeldImages& held, const BlocksOf& second, std::uint32_t count,
     const std::uint32_t blocks = count == 0 ? 0 : (count - 1) / perBlock + 1;
     const Signatures sa = limit == 0 ? Signatures{} : signaturesOf(images, map);
     return second(perBlock, [&](std::uint32_t first, std::span<const std::uint8_t> bytes) {
+        // Each block searches the first set once: done counts its images over the blocks.
+        const std::uint64_t before = std::uint64_t{first / perBlock} * images.count;
+        const std::uint64_t total = std::uint64_t{blocks} * images.count;
         const PairBlock block{
             .images = {bytes, static_cast<std::uint32_t>(bytes.size() / images.imageBytes),
                        images.imageBytes, images.shape},
             .first = first,
-            .blocks = blocks};
+            .blocks = blocks,
+            .searched = [&](std::uint32_t done) { tell(job.progress, before + done, total); }};
         sink.blockBegins(block);
         if (limit == 0)
             identicalInBlock(images, block, oneSet, job.threads, sink);
         else
             nearInBlock(images, sa, map, block, oneSet, limit, job.threads, sink);
         sink.blockEnds();
+        tell(job.progress, before + images.count, total);
     });
 }
 

@@ -7,6 +7,7 @@
 // held.
 #pragma once
 
+#include "files/Progress.h"
 #include "sets/HeldImages.h"
 
 #include <cmath>
@@ -47,6 +48,8 @@ struct PairBlock {
     ImagesView images;
     std::uint32_t first = 0;
     std::uint32_t blocks = 1;  // how many blocks the second set comes in
+    // Hears how many images of the first set have been searched against the block so far.
+    std::function<void(std::uint32_t done)> searched{};
 };
 
 // Takes the pairs as the search finds them, on the thread that called the search: block by
@@ -71,6 +74,8 @@ struct PairSearch {
     unsigned threads = 2;
     // What a block of the second set may take: its images and their signatures.
     std::uint64_t blockBytes = kSearchBlockBytes;
+    // Images of the first set searched, counted once for each block of the second.
+    Progress progress{};
 };
 
 // Every pair within the radius: within `images` (a < b), or between `images` and the

@@ -131,7 +131,8 @@ Piece nextPiece(Workers& pool, unsigned w) {
 }  // namespace
 
 void searchInOrder(std::uint32_t count, unsigned threads, const SearchOne& search,
-                   const std::function<void(std::span<const ImagePair>)>& take) {
+                   const std::function<void(std::span<const ImagePair>)>& take,
+                   const std::function<void(std::uint32_t done)>& done) {
     if (count == 0) return;
     const std::uint32_t batches = (count - 1) / kBatch + 1;
     const unsigned workers = std::clamp<unsigned>(threads, 1, batches);
@@ -143,11 +144,12 @@ void searchInOrder(std::uint32_t count, unsigned threads, const SearchOne& searc
         const unsigned w = batch % workers;
         const std::uint64_t end =
             std::min<std::uint64_t>(count, (std::uint64_t{batch} + 1) * kBatch);
-        for (std::uint64_t done = std::uint64_t{batch} * kBatch; done < end;) {
+        for (std::uint64_t at = std::uint64_t{batch} * kBatch; at < end;) {
             const Piece piece = nextPiece(pool, w);
             handOn(piece.pairs, take);
-            done = piece.end;
+            at = piece.end;
         }
+        if (done) done(static_cast<std::uint32_t>(end));
     }
     for (std::future<void>& f : pool.running) f.get();
 }

@@ -48,3 +48,31 @@ TEST(ProgressLine, DrawnInPlaceOnATerminalAndClearedAtTheEnd) {
     EXPECT_EQ(quiet.exit, 0) << quiet.out;
     EXPECT_EQ(quiet.out.find("export: "), std::string::npos) << quiet.out;
 }
+
+// The searches draw theirs too: images of the first set searched, against every block of
+// the second.
+TEST(ProgressLine, TheSearchesDrawTheirLineOnATerminal) {
+    if (runShell("command -v script").exit != 0) GTEST_SKIP() << "no script(1) to make a terminal";
+    const auto dir = freshDir("progress_searches");
+    Bytes distinct(2000 * 4, 0);
+    for (std::size_t i = 0; i < 2000; ++i) {
+        distinct[i * 4] = static_cast<std::uint8_t>(i);
+        distinct[i * 4 + 1] = static_cast<std::uint8_t>(i >> 8);
+    }
+    const std::string set = writeFile(dir / "set.idx", idxBytes(0x803, {2000, 1, 4}, distinct));
+    const std::vector<std::pair<std::string, std::string>> searches = {
+        {"dups", ""},
+        {"knn", " -k 1"},
+    };
+    for (const auto& [name, options] : searches) {
+        SCOPED_TRACE(name);
+        const std::string command = "TESSELO_PROGRESS_DELAY_MS=0 " + quoted(TESSELO_CLI) + " " +
+                                    name + " " + quoted(set) + options;
+        const Ran run = runShell("script -qec " + quoted(command) + " /dev/null");
+        EXPECT_EQ(run.exit, 0) << run.out;
+        EXPECT_NE(run.out.find("\r\033[K" + name + ": "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("/2000 images"), std::string::npos) << run.out;
+        const Ran quiet = runShell("script -qec " + quoted(command + " --quiet") + " /dev/null");
+        EXPECT_EQ(quiet.out.find(name + ": "), std::string::npos) << quiet.out;
+    }
+}
