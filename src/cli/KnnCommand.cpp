@@ -16,7 +16,7 @@ namespace {
 
 struct KnnOptions {
     KnnJob job{};
-    std::uint32_t k = 5;
+    std::uint32_t k = 0;  // not given: 5, or what --from-neighbours holds
     int scale = 2;
     ClassNames names{};
     bool quiet = false;
@@ -29,7 +29,8 @@ void setupKnn(CLI::App& app, KnnOptions& o) {
              "The set the neighbours come from (test against train); without it, the other "
              "images of IMAGES, whose --labels are then the neighbours' labels too.");
     addNumber(app, "-k", o.k, 1u, kMaxNeighbours, "K",
-              "Neighbours an image, 1 to 100 (default 5).");
+              "Neighbours an image, 1 to 100 (default 5; with --from-neighbours, all that "
+              "its rows hold).");
     addLabels(app, job.labels);
     addValue(app, "--other-labels", job.otherLabels, "OTHER_LABELS", "The labels of OTHER.");
     addNames(app, job.namesFile, "Needs --labels: the summary and the montage name the classes.");
@@ -44,6 +45,14 @@ void setupKnn(CLI::App& app, KnnOptions& o) {
              "One row an image: predicted,agree, for labels --values.");
     addValue(app, "--montage", job.montage, "OUT.png",
              "The suspects, most certain first, each beside its neighbours.");
+    addValue(app, "--from-neighbours", job.fromNeighbours, "FILE.csv",
+             "Votes again on the neighbours an earlier --neighbours run of the same sets wrote "
+             "(as many as -k asks, the first of each row), with the labels given now, without a "
+             "search: the distances are the file's, to 3 decimals.");
+    addValue(app, "--other-indices", job.otherIndices, "LIST",
+             "Needs --against: OTHER's images by their numbers in the file they came from, one "
+             "a line (subset --indices-out): every output and the montage name OTHER's images "
+             "so, and --from-neighbours reads them so.");
     addNumber(app, "--count", job.count, 1u, std::numeric_limits<std::uint32_t>::max(), "N",
               "Suspects in the montage at most (default 50).");
     addNumber(app, "--scale", o.scale, 1, 6, "S", "The montage's scale, 1 to 6 (default 2).");
@@ -54,6 +63,10 @@ void setupKnn(CLI::App& app, KnnOptions& o) {
 // Option pairs that make no sense alone: a usage error's text, or nothing.
 std::optional<std::string> missingPartner(const KnnJob& job) {
     if (job.otherLabels && !job.against) return "--other-labels needs --against";
+    if (job.otherIndices && !job.against) return "--other-indices needs --against";
+    if (job.fromNeighbours && job.neighbours)
+        return "--from-neighbours reads the neighbours; --neighbours would write them again";
+    if (job.fromNeighbours && !job.labels) return "--from-neighbours needs --labels, for the vote";
     if (job.otherLabels && !job.labels)
         return "--other-labels needs --labels, the labels the vote is about";
     if (job.labels && job.against && !job.otherLabels)
@@ -73,7 +86,7 @@ int runKnn(KnnOptions& o) {
         return usageError("knn", "TESSELO_SEARCH_BLOCK_BYTES takes a whole number from 1");
     if (const auto problem = missingPartner(o.job)) return usageError("knn", *problem);
     o.job.options = {.scale = o.scale};
-    o.job.search = {.k = o.k,
+    o.job.search = {.k = o.k != 0 || o.job.fromNeighbours ? o.k : 5,
                     .threads = std::max(1u, std::thread::hardware_concurrency()),
                     .blockBytes = *blockBytes};
     if (o.job.namesFile) {

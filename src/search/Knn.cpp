@@ -5,15 +5,18 @@
 
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
+#include "search/NeighbourRows.h"
 #include "search/Neighbours.h"
 #include "search/VoteSheet.h"
 #include "sets/CsvFields.h"
+#include "sets/ImageList.h"
 #include "sets/LabelsFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 
 namespace tesselo {
@@ -21,8 +24,8 @@ namespace {
 
 Result planOutputs(const KnnJob& job) {
     OutputPlan plan(job.force);
-    for (const auto& input :
-         {std::optional(job.images), job.against, job.labels, job.otherLabels, job.namesFile})
+    for (const auto& input : {std::optional(job.images), job.against, job.labels, job.otherLabels,
+                              job.namesFile, job.fromNeighbours, job.otherIndices})
         if (input) plan.addInput(*input);
     for (const auto& output : {job.neighbours, job.suspects, job.valuesOut, job.montage})
         if (output) plan.addOutput(*output);
@@ -57,30 +60,35 @@ void writeLines(OutputFile& file, const std::string& header, std::uint32_t rows,
     file.write(text);
 }
 
-void writeNeighbours(OutputFile& file, const NeighbourTable& table, std::uint32_t imageBytes) {
+// How an image of the neighbours' set is named in the outputs.
+using NumberOf = std::function<std::uint32_t(std::uint32_t)>;
+
+void writeNeighbours(OutputFile& file, const NeighbourTable& table, std::uint32_t imageBytes,
+                     const NumberOf& number) {
     std::string header = "index";
     for (std::uint32_t n = 1; n <= table.k(); ++n) header += ",neighbour_" + std::to_string(n);
     for (std::uint32_t n = 1; n <= table.k(); ++n) header += ",rms_" + std::to_string(n);
     std::vector<std::string> fields;
     writeLines(file, header + "\n", table.count(), [&](std::uint32_t i, std::string& text) {
         fields.assign(1, std::to_string(i));
-        for (const Neighbour& n : table.of(i)) fields.push_back(std::to_string(n.index));
+        for (const Neighbour& n : table.of(i)) fields.push_back(std::to_string(number(n.index)));
         for (const Neighbour& n : table.of(i)) fields.push_back(rms(n.squares, imageBytes));
         appendCsvRow(text, fields);
     });
 }
 
-void writeSuspects(OutputFile& file, const std::vector<Suspect>& suspects,
-                   std::uint32_t imageBytes) {
-    writeLines(
-        file, "index,label,predicted,agree,nearest,rms\n",
-        static_cast<std::uint32_t>(suspects.size()), [&](std::uint32_t r, std::string& text) {
-            const Suspect& s = suspects[r];
-            appendCsvRow(
-                text, {std::to_string(s.index), std::to_string(s.label),
-                       std::to_string(s.prediction.predicted), std::to_string(s.prediction.agree),
-                       std::to_string(s.nearest.index), rms(s.nearest.squares, imageBytes)});
-        });
+void writeSuspects(OutputFile& file, const std::vector<Suspect>& suspects, std::uint32_t imageBytes,
+                   const NumberOf& number) {
+    writeLines(file, "index,label,predicted,agree,nearest,rms\n",
+               static_cast<std::uint32_t>(suspects.size()),
+               [&](std::uint32_t r, std::string& text) {
+                   const Suspect& s = suspects[r];
+                   appendCsvRow(text, {std::to_string(s.index), std::to_string(s.label),
+                                       std::to_string(s.prediction.predicted),
+                                       std::to_string(s.prediction.agree),
+                                       std::to_string(number(s.nearest.index)),
+                                       rms(s.nearest.squares, imageBytes)});
+               });
 }
 
 void writeValues(OutputFile& file, const std::vector<Prediction>& predictions) {
@@ -116,6 +124,11 @@ struct Voted {
     std::vector<std::uint8_t> labels, otherLabels;
     std::vector<Prediction> predictions;
     std::vector<Suspect> listed;
+    std::vector<std::uint32_t> otherNumbers;  // empty: OTHER's own numbers
+
+    std::uint32_t numberOf(std::uint32_t j) const {
+        return otherNumbers.empty() ? j : otherNumbers[j];
+    }
 };
 
 Result drawSheet(const KnnJob& job, const HeldImages& held, const NeighbourTable& table,
@@ -141,15 +154,17 @@ Result drawSheet(const KnnJob& job, const HeldImages& held, const NeighbourTable
                                           held.imageBytes);
     };
     SuspectSheet sheet;
-    const SuspectSheetJob sheetJob{.images = &held,
-                                   .neighbourImage = neighbourImage,
-                                   .table = &table,
-                                   .suspects = shown,
-                                   .labels = voted.labels,
-                                   .otherLabels = voted.otherLabels,
-                                   .names = job.names,
-                                   .options = options,
-                                   .largestNumber = largestNumber};
+    const SuspectSheetJob sheetJob{
+        .images = &held,
+        .neighbourImage = neighbourImage,
+        .table = &table,
+        .suspects = shown,
+        .labels = voted.labels,
+        .otherLabels = voted.otherLabels,
+        .names = job.names,
+        .options = options,
+        .largestNumber = largestNumber,
+        .neighbourNumber = [&voted](std::uint32_t j) { return voted.numberOf(j); }};
     if (Result r = drawSuspectSheet(sheetJob, canvasFor, sheet); !r.ok()) return r;
     drawn = sheet.drawn;
     std::vector<std::uint8_t> png;
@@ -171,6 +186,47 @@ Result commitAll(std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>
     return {};
 }
 
+// What an earlier run's neighbours must match: a row an image of IMAGES, each naming an
+// image of the neighbours' set.
+NeighbourRows rowsOf(const KnnJob& job, const ImageStream& images, const ImageStream* other,
+                     const Voted& voted) {
+    return {.images = images.count(),
+            .candidates = other ? other->count() : images.count(),
+            .withinOneSet = other == nullptr,
+            .k = job.search.k,
+            .imageBytes = images.imageBytes(),
+            .numbers = voted.otherNumbers.empty() ? nullptr : &voted.otherNumbers};
+}
+
+// The largest number written under a cell, to make room for it.
+std::uint32_t largestNumber(const ImageStream& images, const ImageStream* other,
+                            const Voted& voted) {
+    std::uint32_t largest = std::max(images.count(), other ? other->count() : 0);
+    largest = largest > 0 ? largest - 1 : 0;
+    for (const std::uint32_t n : voted.otherNumbers) largest = std::max(largest, n);
+    return largest;
+}
+
+// OTHER's images by their numbers in the file they came from: one a line, each once.
+Result readOtherNumbers(const std::string& path, std::uint32_t count,
+                        std::vector<std::uint32_t>& numbers) {
+    std::unordered_set<std::uint32_t> seen;
+    if (Result r = readImageList(path, std::nullopt, UINT32_MAX,
+                                 [&](std::uint32_t n) {
+                                     numbers.push_back(n);
+                                     return seen.insert(n).second
+                                                ? std::string()
+                                                : "image " + std::to_string(n) + " is listed twice";
+                                 });
+        !r.ok())
+        return {r.outcome == Outcome::Problems ? Outcome::Unreadable : r.outcome, r.message};
+    if (numbers.size() != count)
+        return {Outcome::Usage, "\"" + path + "\" lists " + std::to_string(numbers.size()) +
+                                    " image numbers, OTHER holds " + std::to_string(count) +
+                                    " images"};
+    return {};
+}
+
 // Opens both sets and reads the labels, checking every count against the headers before
 // any image is read.
 Result openInputs(const KnnJob& job, std::unique_ptr<ImageStream>& images,
@@ -182,6 +238,10 @@ Result openInputs(const KnnJob& job, std::unique_ptr<ImageStream>& images,
             !r.ok())
             return r;
     }
+    if (job.otherIndices)
+        if (Result r = readOtherNumbers(*job.otherIndices, other->count(), voted.otherNumbers);
+            !r.ok())
+            return r;
     const std::uint32_t candidates =
         job.against ? other->count() : images->count() - (images->count() > 0);
     if (Result r = enoughNeighbours(job, candidates); !r.ok()) return r;
@@ -202,30 +262,40 @@ Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& e
     std::unique_ptr<ImageStream> imagesStream, otherStream;
     Voted voted;
     if (Result r = openInputs(job, imagesStream, otherStream, voted); !r.ok()) return r;
-    const std::uint32_t largest =
-        std::max(imagesStream->count(), otherStream ? otherStream->count() : 0) - 1;
-    if (job.montage)
-        if (Result r = suspectRowFits(imagesStream->header().geometry, sheetOptions(job),
-                                      job.search.k, numberWidth(largest, canvasFor));
+    NeighbourTable table;
+    if (job.fromNeighbours)
+        if (Result r = readNeighbourRows(
+                *job.fromNeighbours, rowsOf(job, *imagesStream, otherStream.get(), voted), table);
             !r.ok())
             return r;
-    HeldImages held;
-    if (Result r = holdImages(*imagesStream, job.images, held); !r.ok()) return r;
-    NeighbourTable table;
-    if (job.against) {
-        if (Result r = nearestIn(held, *otherStream, *job.against, job.search, table); !r.ok())
+    findings.k = job.fromNeighbours ? table.k() : job.search.k;
+    findings.searched = !job.fromNeighbours;
+    const std::uint32_t largest = largestNumber(*imagesStream, otherStream.get(), voted);
+    if (job.montage)
+        if (Result r = suspectRowFits(imagesStream->header().geometry, sheetOptions(job),
+                                      findings.k, numberWidth(largest, canvasFor));
+            !r.ok())
             return r;
-    } else {
-        table = nearestWithin(held, job.search);
+    // The images are held for the search, and for the sheet's cells.
+    HeldImages held;
+    if (!job.fromNeighbours || job.montage)
+        if (Result r = holdImages(*imagesStream, job.images, held); !r.ok()) return r;
+    if (!job.fromNeighbours) {
+        if (!job.against)
+            table = nearestWithin(held, job.search);
+        else if (Result r = nearestIn(held, *otherStream, *job.against, job.search, table); !r.ok())
+            return r;
     }
-    findings.images = held.count;
+    findings.images = imagesStream->count();
+    const std::uint32_t imageBytes = imagesStream->imageBytes();
+    const NumberOf number = [&voted](std::uint32_t j) { return voted.numberOf(j); };
     // Every output is written to its temporary first and all are moved into place together,
     // so that a failure leaves none of them half done.
     std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>> outputs;
     const auto output = [&](const std::string& path) -> OutputFile& {
         return *outputs.emplace_back(path, std::make_unique<OutputFile>(path, job.force)).second;
     };
-    if (job.neighbours) writeNeighbours(output(*job.neighbours), table, held.imageBytes);
+    if (job.neighbours) writeNeighbours(output(*job.neighbours), table, imageBytes, number);
     if (job.labels) {
         findings.voted = true;
         voted.predictions = predict(table, voted.labels, voted.otherLabels);
@@ -233,7 +303,7 @@ Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& e
         findings.suspects = findings.confusion.total - findings.confusion.right;
         voted.listed = suspectsOf(table, voted.labels, voted.predictions, job.unanimous);
         findings.listed = static_cast<std::uint32_t>(voted.listed.size());
-        if (job.suspects) writeSuspects(output(*job.suspects), voted.listed, held.imageBytes);
+        if (job.suspects) writeSuspects(output(*job.suspects), voted.listed, imageBytes, number);
         if (job.valuesOut) writeValues(output(*job.valuesOut), voted.predictions);
         if (job.montage)
             if (Result r = drawSheet(job, held, table, voted, canvasFor, encode, largest,

@@ -30,6 +30,12 @@ struct KnnJob {
     std::optional<std::string> suspects{};    // CSV: the images the vote contradicts
     std::optional<std::string> valuesOut{};   // CSV: the vote per image, for labels --values
     std::optional<std::string> montage{};     // PNG: the suspects beside their neighbours
+    // The neighbours of an earlier --neighbours run, voted on again instead of a search;
+    // then search.k 0 takes every neighbour a row of it holds.
+    std::optional<std::string> fromNeighbours{};
+    // OTHER's images by their numbers in the file they came from (subset --indices-out), as
+    // every output names them.
+    std::optional<std::string> otherIndices{};
     bool unanimous = false;    // suspects only where every neighbour carries one other label
     std::uint32_t count = 50;  // suspects drawn at most
     DisplayOptions options{.scale = 2};
@@ -39,7 +45,9 @@ struct KnnJob {
 
 struct KnnFindings {
     std::uint32_t images = 0;
-    bool voted = false;  // labels were given
+    std::uint32_t k = 0;   // neighbours an image
+    bool searched = true;  // false: the neighbours were read from an earlier run
+    bool voted = false;    // labels were given
     Confusion confusion{};
     std::uint32_t suspects = 0;  // images whose label differs from the vote
     std::uint32_t listed = 0;    // of those, the ones listed (all, or the unanimous)

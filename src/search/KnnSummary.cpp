@@ -72,12 +72,14 @@ std::string matrix(const Confusion& confusion, const std::vector<std::uint32_t>&
 }  // namespace
 
 std::string knnSummary(const KnnJob& job, const KnnFindings& findings) {
-    const std::uint32_t k = job.search.k;
-    std::string text = std::to_string(findings.images) + " images, each with its " +
-                       std::to_string(k) + " nearest " +
-                       (job.against ? "images of \"" + *job.against + "\""
-                                    : std::string("other images of the set")) +
-                       "\n";
+    const std::uint32_t k = findings.k;
+    std::string text =
+        std::to_string(findings.images) + " images, each with its " + std::to_string(k) +
+        " nearest " +
+        (job.against ? "images of \"" + *job.against + "\""
+                     : std::string("other images of the set")) +
+        (findings.searched ? "" : ", as \"" + job.fromNeighbours.value_or("") + "\" lists them") +
+        "\n";
     if (findings.voted) {
         const Confusion& c = findings.confusion;
         text += "accuracy " + fraction(c.right, c.total) + " (" + std::to_string(c.right) + " of " +

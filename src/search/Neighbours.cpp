@@ -76,6 +76,11 @@ void NeighbourTable::offer(std::uint32_t i, Neighbour candidate) {
     row[at] = candidate;
 }
 
+void NeighbourTable::setRow(std::uint32_t i, std::span<const Neighbour> row) {
+    std::copy_n(row.begin(), std::min<std::size_t>(row.size(), k_),
+                rows_.begin() + static_cast<std::ptrdiff_t>(std::size_t{i} * k_));
+}
+
 Result nearestIn(const HeldImages& images, ImageStream& other, const std::string& otherPath,
                  const NeighbourSearch& search, NeighbourTable& table) {
     table = NeighbourTable(images.count, search.k);

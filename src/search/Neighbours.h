@@ -45,6 +45,8 @@ class NeighbourTable {
     // Takes `candidate` into image i's row when it comes before the row's last and is not
     // there already.
     void offer(std::uint32_t i, Neighbour candidate);
+    // Image i's row as found before (`row` nearest first, k of them), taken as it is.
+    void setRow(std::uint32_t i, std::span<const Neighbour> row);
 
   private:
     std::uint32_t count_ = 0;

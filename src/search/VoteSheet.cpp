@@ -106,8 +106,9 @@ Result drawSuspectSheet(const SuspectSheetJob& job, const CanvasFor& canvasFor, 
         int x = row.columnWidth + 1;
         for (const Neighbour& n : job.table->of(s.index)) {
             if (n.found())
-                drawCell(out, x, y, job.neighbourImage(n.index), n.index, job.otherLabels[n.index],
-                         job, row, canvasFor, *texts);
+                drawCell(out, x, y, job.neighbourImage(n.index),
+                         job.neighbourNumber ? job.neighbourNumber(n.index) : n.index,
+                         job.otherLabels[n.index], job, row, canvasFor, *texts);
             x += row.columnWidth + 1;
         }
         const int textX = row.columns * (row.columnWidth + 1) + 4;

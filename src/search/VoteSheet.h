@@ -28,6 +28,8 @@ struct SuspectSheetJob {
     const ClassNames* names = nullptr;
     DisplayOptions options{.scale = 2};
     std::uint32_t largestNumber = 0;  // of the images of either set, to make room for it
+    // The number written under a neighbour's cell; none: its number in its set.
+    std::function<std::uint32_t(std::uint32_t)> neighbourNumber{};
 };
 
 struct SuspectSheet {

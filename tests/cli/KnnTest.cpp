@@ -270,3 +270,202 @@ TEST(Knn, ImageNumbersFitUnderTinyCells) {
     EXPECT_GT(sheet.width(), 4 * (cell + 1) + 200);  // columns widened for the numbers
     EXPECT_EQ((sheet.width() - 200) % 4, 0);         // four columns of one width
 }
+
+namespace {
+
+// Random 4 x 4 images with random labels of 3 classes: many suspects, many near ties.
+struct RandomSets {
+    std::string test, train, testLabels, trainLabels, fixedLabels;
+};
+
+RandomSets randomSets(const fs::path& dir) {
+    std::mt19937 random(11);
+    const auto bytes = [&](std::size_t n, int mod) {
+        Bytes out(n);
+        for (std::uint8_t& b : out) b = static_cast<std::uint8_t>(random() % mod);
+        return out;
+    };
+    RandomSets s;
+    s.test = writeFile(dir / "test.idx", idxBytes(0x803, {60, 4, 4}, bytes(60 * 16, 256)));
+    s.train = writeFile(dir / "train.idx", idxBytes(0x803, {200, 4, 4}, bytes(200 * 16, 256)));
+    Bytes labels = bytes(60, 3);
+    s.testLabels = writeFile(dir / "test-labels.idx", idxBytes(0x801, {60}, labels));
+    s.trainLabels = writeFile(dir / "train-labels.idx", idxBytes(0x801, {200}, bytes(200, 3)));
+    for (std::size_t i = 0; i < 60; i += 7)
+        labels[i] = static_cast<std::uint8_t>((labels[i] + 1) % 3);
+    s.fixedLabels = writeFile(dir / "fixed-labels.idx", idxBytes(0x801, {60}, labels));
+    return s;
+}
+
+}  // namespace
+
+// A curator who fixed some labels votes again on the neighbours found before: the same vote,
+// accuracy and values as a new search, in no time.
+TEST(Knn, AnEarlierRunsNeighboursAreVotedOnAgain) {
+    const auto dir = freshDir("knn_from_neighbours");
+    const RandomSets s = randomSets(dir);
+    const std::string n = (dir / "n.csv").string();
+    ASSERT_LE(cli({"knn", s.test, "--against", s.train, "-k", "7", "--neighbours", n}).exit, 1);
+    for (const char* k : {"7", "3"}) {
+        SCOPED_TRACE(k);
+        const auto run = [&](bool search, const std::string& values) {
+            std::vector<std::string> args{"knn",
+                                          s.test,
+                                          "--against",
+                                          s.train,
+                                          "--labels",
+                                          s.fixedLabels,
+                                          "--other-labels",
+                                          s.trainLabels,
+                                          "--values-out",
+                                          values,
+                                          "-k",
+                                          k,
+                                          "--force"};
+            if (!search) args.insert(args.end(), {"--from-neighbours", n});
+            return cli(args);
+        };
+        const Ran searched = run(true, (dir / "searched.csv").string());
+        const Ran voted = run(false, (dir / "voted.csv").string());
+        EXPECT_EQ(voted.exit, searched.exit) << voted.out;
+        const auto accuracy = [](const std::string& out) {
+            return out.substr(out.find("accuracy"), out.find("\nconfusion") - out.find("accuracy"));
+        };
+        EXPECT_EQ(accuracy(voted.out), accuracy(searched.out));
+        EXPECT_NE(voted.out.find("as \"" + n + "\" lists them"), std::string::npos) << voted.out;
+        EXPECT_EQ(readText(dir / "voted.csv"), readText(dir / "searched.csv"));
+    }
+    // Rows it cannot take are refused by their line, and nothing is written.
+    const std::string v = (dir / "v.csv").string();
+    struct Case {
+        const char* name;
+        std::string text;  // the file's first lines, or all of it
+        std::vector<std::string> more;
+        int exit;
+        const char* says;
+    };
+    const std::string header = "index,neighbour_1,neighbour_2,rms_1,rms_2\n";
+    const Case cases[] = {
+        {"more neighbours than the file holds",
+         readText(n),
+         {"-k", "8"},
+         2,
+         "holds 7 neighbours an image: -k 8 needs 8 at least"},
+        {"another command's CSV",
+         "index,label,predicted\n",
+         {},
+         3,
+         "is not a CSV of knn --neighbours"},
+        {"a row out of its place",
+         header + "1,0,1,1.0,2.0\n",
+         {},
+         3,
+         "line 2: the row of image 0 was expected here"},
+        {"an image OTHER does not hold",
+         header + "0,0,200,1.0,2.0\n",
+         {},
+         3,
+         "line 2: \"200\" is no neighbour of image 0"},
+        {"distances out of order",
+         header + "0,0,1,2.0,1.0\n",
+         {},
+         3,
+         "the distances are not a row of knn's"},
+        {"rows of another set",
+         header + "0,0,1,1.0,2.0\n",
+         {},
+         2,
+         "holds the neighbours of 1 images, the image set 60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = writeText(dir / "given.csv", c.text);
+        std::vector<std::string> args{"knn",
+                                      s.test,
+                                      "--against",
+                                      s.train,
+                                      "--labels",
+                                      s.testLabels,
+                                      "--other-labels",
+                                      s.trainLabels,
+                                      "--from-neighbours",
+                                      file,
+                                      "--values-out",
+                                      v};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const Ran run = cli(args);
+        EXPECT_EQ(run.exit, c.exit) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(v));
+    }
+}
+
+// OTHER made by subset --indices-out: its images are named in every output by their numbers
+// in the file they came from, as a search of that file names them.
+TEST(Knn, OtherImagesAreNamedAsInTheFileTheyCameFrom) {
+    const auto dir = freshDir("knn_other_indices");
+    const RandomSets s = randomSets(dir);
+    const std::string part = (dir / "part.idx").string(), from = (dir / "from.txt").string();
+    const std::string partLabels = (dir / "part-labels.idx").string();
+    // Every third training image, the others dropped.
+    std::string keep;
+    for (int j = 0; j < 200; j += 3) keep += std::to_string(j) + "\n";
+    const std::string kept = writeText(dir / "keep.txt", keep);
+    ASSERT_EQ(cli({"subset", s.train, "-o", part, "--labels", s.trainLabels, "--labels-out",
+                   partLabels, "--indices", kept, "--indices-out", from})
+                  .exit,
+              0);
+    const auto knn = [&](const std::string& other, const std::string& labels,
+                         const std::string& tag, std::vector<std::string> more) {
+        std::vector<std::string> args{"knn",      s.test,       "--against",
+                                      other,      "-k",         "4",
+                                      "--labels", s.testLabels, "--other-labels",
+                                      labels,     "--suspects", (dir / (tag + "-s.csv")).string(),
+                                      "--force"};
+        args.insert(args.end(), more.begin(), more.end());
+        return cli(args);
+    };
+    const std::string n = (dir / "n.csv").string();
+    ASSERT_LE(knn(part, partLabels, "part", {"--other-indices", from, "--neighbours", n}).exit, 1);
+    // The neighbours named as in train.idx: the kept images nearest first, as a search of
+    // train.idx itself finds them.
+    const std::string all = (dir / "all.csv").string();
+    ASSERT_EQ(cli({"knn", s.test, "--against", s.train, "-k", "100", "--neighbours", all}).exit, 0);
+    const auto rows = [](const std::string& path, std::size_t k) {
+        std::vector<std::vector<int>> out;
+        std::istringstream lines(readText(path));
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::istringstream cells(line);
+            std::string cell;
+            std::getline(cells, cell, ',');
+            auto& row = out.emplace_back();
+            while (row.size() < k && std::getline(cells, cell, ',')) row.push_back(std::stoi(cell));
+        }
+        return out;
+    };
+    const auto named = rows(n, 4), full = rows(all, 100);
+    ASSERT_EQ(named.size(), 60u);
+    for (std::size_t i = 0; i < 60; ++i) {
+        std::vector<int> keptFirst;
+        for (const int j : full[i])
+            if (j % 3 == 0 && keptFirst.size() < 4) keptFirst.push_back(j);
+        EXPECT_EQ(named[i], keptFirst) << "image " << i;
+    }
+    ASSERT_LE(
+        knn(part, partLabels, "again", {"--other-indices", from, "--from-neighbours", n}).exit, 1);
+    EXPECT_EQ(readText(dir / "again-s.csv"), readText(dir / "part-s.csv"));
+    // Numbers that cannot name OTHER's images are refused before anything is written.
+    const std::string short_ = writeText(dir / "short.txt", "0\n3\n");
+    const std::string twice = writeText(dir / "twice.txt", std::string("0\n0\n") + keep.substr(4));
+    const Ran fewer = knn(part, partLabels, "fewer", {"--other-indices", short_});
+    EXPECT_EQ(fewer.exit, 2) << fewer.out;
+    EXPECT_NE(fewer.out.find("lists 2 image numbers, OTHER holds 67 images"), std::string::npos)
+        << fewer.out;
+    const Ran repeated = knn(part, partLabels, "twice", {"--other-indices", twice});
+    EXPECT_EQ(repeated.exit, 3) << repeated.out;
+    EXPECT_NE(repeated.out.find("image 0 is listed twice"), std::string::npos) << repeated.out;
+    EXPECT_EQ(cli({"knn", s.test, "--other-indices", from}).exit, 2);
+    EXPECT_FALSE(fs::exists(dir / "fewer-s.csv"));
+}
