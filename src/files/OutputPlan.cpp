@@ -3,6 +3,7 @@
 #include "files/OutputPlan.h"
 
 #include "files/ExportFolder.h"
+#include "files/Outputs.h"
 #include "files/Paths.h"
 
 #include <sys/stat.h>
@@ -112,6 +113,8 @@ Result OutputPlan::check() const {
     }
     for (const Output& out : outputs_)
         if (Result r = checkOutput(out.path, out.kind, force_); !r.ok()) return r;
+    for (const Output& out : outputs_)
+        noteOutputBeforeWork(out.kind == OutputKind::File ? out.path : landing(out.path).string());
     return {};
 }
 

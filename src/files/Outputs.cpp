@@ -12,10 +12,61 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <optional>
 
 namespace tesselo {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A file written again, in place or anew under a number the old one had, shows a new
+// change time.
+struct Seen {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+
+    bool operator==(const Seen& other) const {
+        return present == other.present && device == other.device && inode == other.inode &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+// By the name a move lands on; written before any work, read at the end, both on the
+// command's own thread.
+std::map<std::string, Seen>& seenBeforeWork() {
+    static std::map<std::string, Seen> seen;
+    return seen;
+}
+
+std::optional<Seen> seenAt(const std::string& landing) {
+    const auto it = seenBeforeWork().find(landing);
+    if (it == seenBeforeWork().end()) return std::nullopt;
+    return it->second;
+}
+
+Seen standing(const std::string& landing) {
+    struct stat info {};
+    if (::lstat(landing.c_str(), &info) != 0) return {};
+    return {true, info.st_dev, info.st_ino, info.st_ctim};
+}
+
+// Whether what stands at `landing` now is what stood there before any work.
+bool unchanged(const std::string& landing) {
+    const auto before = seenAt(landing);
+    if (!before) return true;  // not planned: nothing to hold to
+    return standing(landing) == *before;
+}
+
+}  // namespace
+
+void noteOutputBeforeWork(const std::string& target) {
+    const std::string landing = linkTarget(target);
+    seenBeforeWork()[landing] = standing(landing);
+}
 
 OutputFile::OutputFile(const std::string& target, bool replace)
     : target_(target), replace_(replace) {
@@ -42,6 +93,11 @@ Result OutputFile::place() {
     const char* temp = file_->tempPath().c_str();
     const char* target = file_->target().c_str();
     struct stat info {};
+    // A file written at the name while the command ran is not the command's to replace.
+    if (!unchanged(file_->target()))
+        return {Outcome::Unwritable, named(target_) + " changed while the command ran and was " +
+                                         "not replaced" +
+                                         (replace_ ? "" : " (--force replaces it)")};
     if (replace_ && ::lstat(target, &info) == 0) {
         if (!S_ISREG(info.st_mode))
             return {Outcome::Unwritable,
@@ -183,6 +239,12 @@ Result OutputFolder::commit() {
         return {};
     }
     if (errno != EEXIST) return unwritable(target_.string(), std::strerror(errno));
+    // Only an earlier export the plan saw here (which it lets through with --force alone)
+    // is swapped out; a folder that appeared meanwhile is not ours.
+    const auto before = seenAt(target_.string());
+    if (!before || !before->present || !unchanged(target_.string()))
+        return {Outcome::Unwritable,
+                named(target_) + " changed while the command ran and was not replaced"};
     // The plan found an earlier export here; what stands here now is checked again, and
     // what its manifest lists is what goes.
     std::vector<fs::path> old;

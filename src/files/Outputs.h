@@ -51,6 +51,11 @@ class OutputFile {
     Placed placed_ = Placed::No;
 };
 
+// Notes what stands at an output's name before any work (nothing, or which file or folder),
+// for the final move to hold to: a name that was free must still be free, and what is
+// replaced must still be what was there. The output plan notes every output it passes.
+void noteOutputBeforeWork(const std::string& target);
+
 // Moves every output into place, all or none: a file that was there is swapped out and
 // removed only once every output has landed, and on a failure each one already moved goes
 // back, so the earlier files stay as they were. Unwritable, naming the output, when one

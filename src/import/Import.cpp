@@ -226,12 +226,28 @@ bool naturalLess(const std::string& a, const std::string& b) {
     return a.size() - i < b.size() - j;
 }
 
+// A names file holds a name a line: a folder name that holds a control byte (a line end, a
+// tab) would shift every later name or be refused by the readers.
+Result namesFitALine(const std::vector<std::string>& names, const std::string& namesOut) {
+    for (std::size_t label = 0; label < names.size(); ++label)
+        for (const char c : names[label])
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                return {Outcome::Problems,
+                        "the class folder of label " + std::to_string(label) +
+                            " has a control byte in its name; \"" + namesOut +
+                            "\" holds a name a line, so it was not written (rename the folder)"};
+    return {};
+}
+
 Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     std::vector<Source> pictures;
     Curated curated;
     if (Result r = gather(job.sources, job.ignoreManifest, pictures, curated); !r.ok()) return r;
     OutputPlan plan(job.force);
     for (const Source& p : pictures) plan.addInput(p.path);
+    // A folder's manifest is read too (or passed over), and is never an output.
+    for (const std::string& source : job.sources)
+        plan.addInput((fs::path(source) / "manifest.csv").string());
     if (job.names) plan.addInput(*job.names);
     plan.addOutput(job.out);
     if (job.labelsOut) plan.addOutput(*job.labelsOut);
@@ -239,6 +255,8 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     if (Result r = plan.check(); !r.ok()) return r;
     std::vector<std::string> classNames;
     if (Result r = label(job, curated.names, pictures, classNames); !r.ok()) return r;
+    if (job.namesOut)
+        if (Result r = namesFitALine(classNames, *job.namesOut); !r.ok()) return r;
     // Pictures in no class folder at all are imported without labels.
     const bool unlabelled = std::none_of(pictures.begin(), pictures.end(),
                                          [](const Source& p) { return p.label.has_value(); });

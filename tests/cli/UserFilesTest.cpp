@@ -516,3 +516,40 @@ TEST(UserFiles, SideFilesTheViewerCannotReadAreNeitherReplacedNorWritten) {
     EXPECT_FALSE(fs::exists(dir / "many.txt"));
     EXPECT_EQ(temporariesIn(dir), std::vector<std::string>{});
 }
+
+// import reads a folder's manifest: it is an input like the pictures, and a folder name
+// that would break the names file it writes is refused before anything is written.
+TEST(UserFiles, ImportNeverWritesOverTheManifestItReadsNorBreaksItsNamesFile) {
+    const auto dir = freshDir("user_files_import_manifest");
+    const std::string set = writeFile(dir / "set.idx", kSet);
+    const std::string labels = writeFile(dir / "labels.idx", kLabels);
+    const fs::path ex = dir / "ex";
+    ASSERT_EQ(cli({"export", set, "--labels", labels, "--png-dir", ex.string()}).exit, 0);
+    const std::string manifest = (ex / "manifest.csv").string();
+    const std::string before = readText(manifest);
+    for (const char* option : {"-o", "--labels-out", "--names-out"}) {
+        SCOPED_TRACE(option);
+        std::vector<std::string> args{"import", ex.string(), "-o", (dir / "o.idx").string(),
+                                      "--force"};
+        if (std::string(option) == "-o")
+            args[3] = manifest;
+        else
+            args.insert(args.end(), {option, manifest});
+        const Ran run = cli(args);
+        EXPECT_EQ(run.exit, 2) << run.out;
+        EXPECT_NE(run.out.find("is the input itself"), std::string::npos) << run.out;
+        EXPECT_EQ(readText(manifest), before);
+    }
+    const fs::path classes = dir / "classes";
+    fs::create_directories(classes / "ca\nt");
+    fs::create_directories(classes / "dog");
+    fs::copy_file(ex / "4" / "0.png", classes / "ca\nt" / "0.png");
+    fs::copy_file(ex / "0" / "1.png", classes / "dog" / "1.png");
+    const std::string names = (dir / "names.txt").string();
+    const Ran broken = cli({"import", classes.string(), "-o", (dir / "c.idx").string(),
+                            "--labels-out", (dir / "c-labels.idx").string(), "--names-out", names});
+    EXPECT_EQ(broken.exit, 1) << broken.out;
+    EXPECT_NE(broken.out.find("has a control byte in its name"), std::string::npos) << broken.out;
+    EXPECT_FALSE(fs::exists(names));
+    EXPECT_FALSE(fs::exists(dir / "c.idx"));
+}

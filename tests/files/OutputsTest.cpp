@@ -1,5 +1,6 @@
 // A command's outputs land all or none, never over a name that appeared while it ran unless
 // it may replace it, and a later run removes only the temporaries that are exactly ours.
+#include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "files/Temporaries.h"
 
@@ -145,4 +146,50 @@ TEST(Temporaries, OnlyOurOwnStaleTemporariesAreRemoved) {
     EXPECT_EQ(entries(dir), kept);
     EXPECT_EQ(readText(dir / "mine.txt"), "the user's");
     EXPECT_TRUE(fs::exists(dir / name(ended, "E") / "sub"));
+}
+
+// What the plan saw before any work is what the final move holds to, --force or not: a
+// name that was free must still be free, and a file replaced must still be the one it saw.
+TEST(Outputs, WhatChangedWhileTheCommandRanIsNeverReplaced) {
+    const auto dir = freshDir("outputs_changed");
+    const std::string free = (dir / "free.csv").string(), earlier = (dir / "earlier.csv").string();
+    writeText(earlier, "earlier");
+    OutputPlan plan(true);
+    plan.addOutput(free);
+    plan.addOutput(earlier);
+    ASSERT_TRUE(plan.check().ok());
+    OutputFile a(free, true), b(earlier, true);
+    a.write(std::string_view("ours"));
+    b.write(std::string_view("ours"));
+    writeText(free, "written meanwhile");
+    fs::remove(earlier);
+    writeText(earlier, "written again meanwhile");  // a new file under the old name
+    for (OutputFile* out : {&a, &b}) {
+        const Result r = out->commit();
+        EXPECT_EQ(r.outcome, Outcome::Unwritable);
+        EXPECT_NE(r.message.find("changed while the command ran and was not replaced"),
+                  std::string::npos)
+            << r.message;
+    }
+    EXPECT_EQ(readText(free), "written meanwhile");
+    EXPECT_EQ(readText(earlier), "written again meanwhile");
+}
+
+TEST(Outputs, AFolderThatAppearedWhileTheCommandRanIsNeverReplaced) {
+    const auto dir = freshDir("outputs_folder_appeared");
+    const fs::path pictures = dir / "pictures";
+    OutputPlan plan(true);
+    plan.addOutput(pictures.string(), OutputKind::ExportFolder);
+    ASSERT_TRUE(plan.check().ok());
+    OutputFolder folder(pictures.string());
+    ASSERT_TRUE(folder.open().ok());
+    ASSERT_TRUE(folder.write("0.png", Bytes{1}).ok());
+    // An earlier export copied here meanwhile.
+    fs::create_directories(pictures);
+    writeText(pictures / "manifest.csv", "index,label,file\n0,,0.png\n");
+    writeText(pictures / "0.png", "theirs");
+    const Result r = folder.commit();
+    EXPECT_EQ(r.outcome, Outcome::Unwritable);
+    EXPECT_NE(r.message.find("changed while the command ran"), std::string::npos) << r.message;
+    EXPECT_EQ(readText(pictures / "0.png"), "theirs");
 }
