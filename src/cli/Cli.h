@@ -64,5 +64,6 @@ Command openCommand();
 Command dupsCommand();
 Command knnCommand();
 Command relabelCommand();
+Command oddCommand();
 
 }  // namespace tesselo::cli

@@ -74,6 +74,10 @@ std::uint8_t lowerMedian(const std::array<std::uint64_t, 256>& counts) {
     return 255;  // not reached: the ranks end inside the counts
 }
 
+bool hasInside(const ImageShape& shape) {
+    return shape.SizeX >= 3 && shape.SizeY >= 3;
+}
+
 bool onOtherSides(std::uint8_t a, std::uint8_t b) {
     return (a >= 128) != (b >= 128);
 }

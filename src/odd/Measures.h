@@ -44,6 +44,10 @@ std::uint8_t ringBackground(std::span<const std::uint8_t> image, const ImageShap
 // The lower median of counts of the values 0-255 (0 for no value).
 std::uint8_t lowerMedian(const std::array<std::uint64_t, 256>& counts);
 
+// Whether an image has pixels inside its ring, so that its ring can be its background: at
+// least 3 x 3 pixels. The ring of a smaller image is the whole image.
+bool hasInside(const ImageShape& shape);
+
 // Whether two backgrounds lie on either side of mid-grey (0-127 dark, 128-255 light).
 bool onOtherSides(std::uint8_t a, std::uint8_t b);
 

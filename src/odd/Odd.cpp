@@ -19,8 +19,11 @@ namespace tesselo {
 namespace {
 
 constexpr std::uint64_t kBlockBytes = std::uint64_t{16} << 20;
-// The classes' sums, a 64-bit sum per byte of an image per class, are held whole.
-constexpr std::uint64_t kMaxSumsBytes = std::uint64_t{4} << 30;
+// What is held: the classes' sums (a 64-bit sum per byte of an image per class) and each
+// image's measures (ink, distance, whether blank, and a flag or two), refused past this
+// before any reading rather than left to run the machine out of memory.
+constexpr std::uint64_t kMaxHeldBytes = std::uint64_t{4} << 30;
+constexpr std::uint64_t kBytesPerImage = 16;
 
 Result planOutputs(const OddJob& job) {
     OutputPlan plan(job.force);
@@ -78,11 +81,13 @@ Result classesOf(const OddJob& job, const ImageStream& stream, Classes& classes)
         classes.counts.push_back(byLabel[label]);
     }
     const std::uint64_t sumsBytes = classes.counts.size() * std::uint64_t{stream.imageBytes()} * 8;
-    if (sumsBytes > kMaxSumsBytes)
-        return {Outcome::Usage, "the average images of " + std::to_string(classes.counts.size()) +
-                                    " classes of " + std::to_string(stream.imageBytes()) +
-                                    "-byte images would take " + std::to_string(sumsBytes >> 20) +
-                                    " MB, past the 4096 MB odd holds"};
+    const std::uint64_t held = sumsBytes + kBytesPerImage * std::uint64_t{stream.count()};
+    if (held > kMaxHeldBytes)
+        return {Outcome::Usage, "the average images of " +
+                                    counted(classes.counts.size(), "class", "classes") +
+                                    " and the measures of " +
+                                    counted(stream.count(), "image", "images") + " would take " +
+                                    std::to_string(held >> 20) + " MB, past the 4096 MB odd holds"};
     classes.sums.assign(classes.counts.size(), std::vector<std::uint64_t>(stream.imageBytes()));
     return {};
 }
@@ -149,7 +154,7 @@ Result measureImages(const OddJob& job, ImageStream& stream, const Classes& clas
                              return;
                          }
                          if (const std::uint8_t ring = ringBackground(image, shape);
-                             onOtherSides(ring, background))
+                             hasInside(shape) && onOtherSides(ring, background))
                              flags.push_back({i, Check::Inverted, std::uint64_t{ring} * 1000});
                          if (const Offset offset = offsetOf(ink, shape); offset.off)
                              flags.push_back({i, Check::OffCentre, offset.thousandths});
