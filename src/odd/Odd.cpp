@@ -200,21 +200,39 @@ void count(const std::vector<Flag>& flags, const Classes& classes, OddFindings& 
     }
 }
 
+// Both passes, then the classes' rules: every flag, in order, and the counts.
+Result measureSet(const OddJob& job, const IdxHeader& header, Classes& classes,
+                  std::unique_ptr<ImageStream>& stream, OddFindings& findings) {
+    findings.images = stream->count();
+    if (Result r = sumClasses(job, *stream, classes, findings.background); !r.ok()) return r;
+    if (Result r = reopenImages(job.images, header, stream); !r.ok()) return r;
+    Measured measured;
+    std::vector<Flag>& flags = findings.flags;
+    if (Result r = measureImages(job, *stream, classes, findings.background, measured, flags);
+        !r.ok())
+        return r;
+    flagByClass(classes, measured, flags);
+    std::sort(flags.begin(), flags.end());
+    count(flags, classes, findings);
+    return {};
+}
+
 std::string thousandthsText(std::uint64_t thousandths) {
     std::string fraction = std::to_string(thousandths % 1000);
     return std::to_string(thousandths / 1000) + "." + std::string(3 - fraction.size(), '0') +
            fraction;
 }
 
-// Text for a file, handed on a megabyte at a time.
+// Text for a file, handed on a megabyte at a time: a flag an image of a large set is many
+// lines.
 class Pieces {
   public:
     explicit Pieces(OutputFile& file) : file_(file) {}
-    ~Pieces() { file_.write(text_); }
     void add(const std::string& piece) {
         text_ += piece;
         if (text_.size() > (1u << 20)) file_.write(std::exchange(text_, {}));
     }
+    void finish() { file_.write(std::exchange(text_, {})); }
 
   private:
     OutputFile& file_;
@@ -227,6 +245,7 @@ void writeCsv(OutputFile& file, const std::vector<Flag>& flags) {
     for (const Flag& f : flags)
         out.add(std::to_string(f.index) + "," + std::string(nameOf(f.check)) + "," +
                 thousandthsText(f.thousandths) + "\n");
+    out.finish();
 }
 
 void writeDropList(OutputFile& file, const std::vector<Flag>& flags) {
@@ -234,6 +253,7 @@ void writeDropList(OutputFile& file, const std::vector<Flag>& flags) {
     for (std::size_t k = 0; k < flags.size(); ++k)
         if (k == 0 || flags[k - 1].index != flags[k].index)
             out.add(std::to_string(flags[k].index) + "\n");
+    out.finish();
 }
 
 // The images of each check to draw, most telling first: the faintest, the farthest off
@@ -313,22 +333,49 @@ Result drawMontage(const OddJob& job, const IdxHeader& header, const Classes& cl
     return {};
 }
 
-// Moves every output into place, noting each one moved; stops at the first that fails,
-// saying which were moved before it.
-Result commitAll(std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>>& outputs,
-                 const std::vector<std::string>& said, std::vector<std::string>& written) {
-    for (auto& [path, file] : outputs)
-        if (Result r = file->status(); !r.ok()) return r;  // moves nothing into place
-    for (std::size_t k = 0; k < outputs.size(); ++k) {
-        if (Result r = outputs[k].second->commit(); !r.ok()) {
-            for (std::size_t done = 0; done < k; ++done)
-                r.message += "; wrote \"" + outputs[done].first + "\"";
-            return r;
-        }
-        written.push_back(said[k]);
+// An output asked for, written to its temporary; all are moved into place together, so
+// that a failure leaves none of them half done.
+struct Output {
+    std::string path;
+    std::unique_ptr<OutputFile> file;
+    std::string said;  // once it is in place
+};
+
+struct Outputs {
+    std::optional<Output> csv, dropList, montage;
+
+    // Each output's temporary stands from here, so that a stopped run is seen to leave none.
+    explicit Outputs(const OddJob& job) {
+        for (auto [path, output] :
+             {std::pair{&job.csv, &csv}, {&job.dropList, &dropList}, {&job.montage, &montage}})
+            if (*path) output->emplace(Output{**path, std::make_unique<OutputFile>(**path), ""});
     }
-    return {};
-}
+
+    // Moves every output into place, noting what each holds; stops at the first that fails,
+    // saying which were moved before it.
+    Result commit(std::vector<std::string>& written) {
+        const std::vector<Output*> all = asked();
+        for (const Output* output : all)
+            if (Result r = output->file->status(); !r.ok()) return r;  // moves nothing
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            if (Result r = all[k]->file->commit(); !r.ok()) {
+                for (std::size_t done = 0; done < k; ++done)
+                    r.message += "; wrote \"" + all[done]->path + "\"";
+                return r;
+            }
+            written.push_back(all[k]->said);
+        }
+        return {};
+    }
+
+  private:
+    std::vector<Output*> asked() {
+        std::vector<Output*> all;
+        for (std::optional<Output>* output : {&csv, &dropList, &montage})
+            if (*output) all.push_back(&**output);
+        return all;
+    }
+};
 
 std::string drawnText(const OddFindings& findings) {
     std::string text = " (" + std::to_string(findings.drawn) + " drawn";
@@ -355,46 +402,27 @@ Result findOdd(const OddJob& job, const CanvasFor& canvasFor, const PngEncoder& 
                                    sheet.layout);
             !r.ok())
             return r;
-    // The outputs' temporaries stand from here, so that a stopped run is seen to leave none.
-    std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>> outputs;
-    for (const auto& output : {job.csv, job.dropList, job.montage})
-        if (output) outputs.emplace_back(*output, std::make_unique<OutputFile>(*output));
-    const auto fileOf = [&](const std::string& path) -> OutputFile& {
-        for (auto& [p, file] : outputs)
-            if (p == path) return *file;
-        return *outputs.front().second;  // not reached: every output asked for is there
-    };
+    Outputs outputs(job);
 
-    findings.images = stream->count();
-    if (Result r = sumClasses(job, *stream, classes, findings.background); !r.ok()) return r;
-    if (Result r = reopenImages(job.images, header, stream); !r.ok()) return r;
-    Measured measured;
-    std::vector<Flag>& flags = findings.flags;
-    if (Result r = measureImages(job, *stream, classes, findings.background, measured, flags);
-        !r.ok())
-        return r;
-    flagByClass(classes, measured, flags);
-    std::sort(flags.begin(), flags.end());
-    count(flags, classes, findings);
+    if (Result r = measureSet(job, header, classes, stream, findings); !r.ok()) return r;
 
-    std::vector<std::string> said;
-    if (job.csv) {
-        writeCsv(fileOf(*job.csv), flags);
-        said.push_back("flags written to " + *job.csv);
+    if (outputs.csv) {
+        writeCsv(*outputs.csv->file, findings.flags);
+        outputs.csv->said = "flags written to " + outputs.csv->path;
     }
-    if (job.dropList) {
-        writeDropList(fileOf(*job.dropList), flags);
-        said.push_back(counted(findings.flagged, "image", "images") + " to drop written to " +
-                       *job.dropList);
+    if (outputs.dropList) {
+        writeDropList(*outputs.dropList->file, findings.flags);
+        outputs.dropList->said = counted(findings.flagged, "image", "images") +
+                                 " to drop written to " + outputs.dropList->path;
     }
-    if (job.montage) {
-        if (Result r = drawMontage(job, header, classes, sheet, flags, canvasFor, encode,
-                                   fileOf(*job.montage), findings);
+    if (outputs.montage) {
+        if (Result r = drawMontage(job, header, classes, sheet, findings.flags, canvasFor, encode,
+                                   *outputs.montage->file, findings);
             !r.ok())
             return r;
-        said.push_back("montage written to " + *job.montage + drawnText(findings));
+        outputs.montage->said = "montage written to " + outputs.montage->path + drawnText(findings);
     }
-    return commitAll(outputs, said, findings.written);
+    return outputs.commit(findings.written);
 }
 
 }  // namespace tesselo

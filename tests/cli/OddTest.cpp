@@ -145,6 +145,11 @@ TEST(Odd, EachOutcomeEndsInItsExitCode) {
     Bytes gz = gzipBytes(readFile(set.images));
     gz.resize(gz.size() - 12);
     const std::string cutGz = writeFile(dir / "cut.idx.gz", gz);
+    Bytes longer = readFile(set.images);
+    longer.insert(longer.end(), {1, 2, 3});
+    const std::string trailing = writeFile(dir / "trailing.idx", longer);
+    const std::string trailingGz = writeFile(dir / "trailing.idx.gz", gzipBytes(longer));
+    const std::string empty = writeFile(dir / "empty.idx", idxBytes(0x803, {0, 8, 8}, {}));
     const std::string fewLabels = writeFile(dir / "few.idx", idxBytes(0x801, {3}, {0, 1, 0}));
     const std::string folder = (dir / "folder").string();
     fs::create_directories(folder);
@@ -181,6 +186,9 @@ TEST(Odd, EachOutcomeEndsInItsExitCode) {
         {{"odd", truncated}, 3, "shorter than announced"},
         {{"odd", cutGz}, 3, "cut short"},
         {{"odd", set.labels}, 3, "is not an image set"},
+        {{"odd", trailing}, 3, "3 trailing bytes"},
+        {{"odd", trailingGz}, 3, "goes on past the images"},
+        {{"odd", empty}, 3, "has a size of 0"},
         {{"odd", set.images, "--labels", set.labels, "--names", (dir / "absent.txt").string()},
          3,
          "No such file"},
