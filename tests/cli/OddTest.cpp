@@ -205,10 +205,10 @@ TEST(Odd, EachOutcomeEndsInItsExitCode) {
     }
     EXPECT_EQ(readText(existing), "mine\n");
     EXPECT_EQ(temporariesIn(dir), std::vector<std::string>{});
-    EXPECT_EQ(namesIn(dir),
-              (std::set<std::string>{"set.idx", "labels.idx", "sound.idx", "truncated.idx",
-                                     "cut.idx.gz", "few.idx", "folder", "fifo", "existing.csv",
-                                     "huge.idx", "wide.idx"}));
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{
+                                "set.idx", "labels.idx", "sound.idx", "truncated.idx", "cut.idx.gz",
+                                "few.idx", "folder", "fifo", "existing.csv", "huge.idx", "wide.idx",
+                                "trailing.idx", "trailing.idx.gz", "empty.idx"}));
 }
 
 // Every plane is measured, and a compressed set is the same set.
