@@ -184,7 +184,7 @@ TEST(Odd, EachOutcomeEndsInItsExitCode) {
         {{"odd", folder}, 3, "Is a directory"},
         {{"odd", fifo}, 3, "not a regular file"},
         {{"odd", truncated}, 3, "shorter than announced"},
-        {{"odd", cutGz}, 3, "cut short"},
+        {{"odd", cutGz, "--csv", (dir / "cut.csv").string()}, 3, "cut short"},  // found at its end
         {{"odd", set.labels}, 3, "is not an image set"},
         {{"odd", trailing}, 3, "3 trailing bytes"},
         {{"odd", trailingGz}, 3, "goes on past the images"},
