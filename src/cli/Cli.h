@@ -67,5 +67,6 @@ Command openCommand();
 Command dupsCommand();
 Command knnCommand();
 Command relabelCommand();
+Command oddCommand();
 
 }  // namespace tesselo::cli

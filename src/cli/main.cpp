@@ -20,9 +20,9 @@ using namespace tesselo::cli;
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table{
-        checkCommand(), dupsCommand(),    exportCommand(), importCommand(),
-        infoCommand(),  knnCommand(),     labelsCommand(), montageCommand(),
-        openCommand(),  relabelCommand(), subsetCommand(), unpackCommand(),
+        checkCommand(),   dupsCommand(),   exportCommand(),  importCommand(), infoCommand(),
+        knnCommand(),     labelsCommand(), montageCommand(), oddCommand(),    openCommand(),
+        relabelCommand(), subsetCommand(), unpackCommand(),
     };
     return table;
 }
@@ -50,7 +50,8 @@ void printUsage(std::FILE* to) {
 // runs on Qt's offscreen platform.
 std::unique_ptr<QCoreApplication> application(int& argc, char** argv) {
     const std::string_view command = argc > 1 ? argv[1] : "";
-    const bool drawing = command == "montage" || command == "dups" || command == "knn";
+    const bool drawing =
+        command == "montage" || command == "dups" || command == "knn" || command == "odd";
     if (!drawing) return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -101,6 +101,13 @@ TEST(Summary, EveryCommandSaysEveryPathItWrote) {
                  "--suspects", in(d, "s.csv"),      "--values-out", in(d, "v.csv"),
                  "--montage",  in(d, "k.png")};
          }},
+        {"odd",
+         [&](const fs::path& d) {
+             return std::vector<std::string>{
+                 "odd",       in(d, "set.idx"), "--labels",    in(d, "labels.idx"),
+                 "--csv",     in(d, "o.csv"),   "--drop-list", in(d, "o.txt"),
+                 "--montage", in(d, "o.png")};
+         }},
         {"relabel",
          [&](const fs::path& d) {
              writeText(d / "fix.csv", "index,label\n2,4\n");
@@ -135,6 +142,8 @@ TEST(Summary, OneIsSaidInTheSingular) {
     const std::string one = writeFile(dir / "one.idx", idxBytes(0x803, {1, 2, 2}, {1, 2, 3, 4}));
     const std::string twins =
         writeFile(dir / "twins.idx", idxBytes(0x803, {2, 2, 2}, {1, 2, 3, 4, 1, 2, 3, 4}));
+    const std::string blankAndNot =
+        writeFile(dir / "blank.idx", idxBytes(0x803, {2, 2, 2}, {0, 0, 0, 0, 1, 2, 3, 4}));
     const std::string pictures = (dir / "pictures").string();
     struct Case {
         std::vector<std::string> args;
@@ -150,6 +159,8 @@ TEST(Summary, OneIsSaidInTheSingular) {
         {{"dups", twins, "--drop-list", (dir / "drop.txt").string()},
          "1 pair found, 2 images involved\n"},
         {{"dups", twins, "--drop-list", (dir / "drop2.txt").string()}, "\n1 image to drop"},
+        {{"odd", blankAndNot, "--drop-list", (dir / "odd.txt").string()}, "1 image of 2 flagged"},
+        {{"odd", blankAndNot, "--drop-list", (dir / "odd2.txt").string()}, "\n1 image to drop"},
         {{"--help"}, "a folder of PNG pictures, or a NumPy .npy or .npz array"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,62 @@
+// odd: the images a curator looks at first, each flagged by a check with its measure: blank,
+// faint, inverted, off-centre and outlier (the rules are in Measures.h). What is found goes
+// out as a CSV, a drop list for subset --drop and a sheet of the flagged images.
+#pragma once
+
+#include "basics/Result.h"
+#include "display/DisplayOptions.h"
+#include "display/RenderCell.h"
+#include "files/Progress.h"
+#include "odd/Measures.h"
+#include "sets/ClassNames.h"
+#include "sheets/SheetFile.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesselo {
+
+struct OddJob {
+    std::string images{};
+    std::optional<std::string> labels{};     // the classes; without them, one class
+    std::optional<std::string> namesFile{};  // read by the caller into `names`
+    const ClassNames* names = nullptr;
+    std::optional<std::string> csv{};       // index,check,value
+    std::optional<std::string> dropList{};  // every flagged image, once
+    std::optional<std::string> montage{};   // PNG: the flagged images by check
+    std::uint32_t count = 10;               // images drawn of each check at most
+    DisplayOptions options{.scale = 2};
+    bool force = false;
+    Progress progress{};  // images measured, over both passes
+};
+
+using CheckCounts = std::array<std::uint64_t, kChecks>;
+
+struct OddFindings {
+    std::uint32_t images = 0;
+    std::uint8_t background = 0;  // the set's: the lower median of the images' backgrounds
+    std::vector<Flag> flags{};    // by image, then check
+    std::uint64_t flagged = 0;    // images with a flag
+    CheckCounts counts{};
+    bool byClass = false;                    // labels were given
+    std::array<CheckCounts, 256> classes{};  // by label, with labels
+    std::uint32_t drawn = 0;                 // cells of the montage
+    std::uint32_t leftOut = 0;               // flagged, asked for, past the sheet's limit
+    std::vector<std::string> written{};      // what was written, in words
+};
+
+// Inputs and outputs are checked first (the outputs' plan, the header, the labels' count,
+// the montage's cell), then IMAGES is read twice: once for the set's background and the
+// classes' average images, once for the measures. A montage reads the images it draws a
+// third time. Every output is written whole, and all are moved into place together.
+Result findOdd(const OddJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
+               OddFindings& findings);
+
+// What was found, in words: how many images each check flagged, by class with labels, and
+// the files written.
+std::string oddSummary(const OddJob& job, const OddFindings& findings);
+
+}  // namespace tesselo
