@@ -348,23 +348,21 @@ struct Outputs {
     explicit Outputs(const OddJob& job) {
         for (auto [path, output] :
              {std::pair{&job.csv, &csv}, {&job.dropList, &dropList}, {&job.montage, &montage}})
-            if (*path) output->emplace(Output{**path, std::make_unique<OutputFile>(**path), ""});
+            if (*path)
+                output->emplace(
+                    Output{**path, std::make_unique<OutputFile>(**path, job.force), ""});
     }
 
-    // Moves every output into place, noting what each holds; stops at the first that fails,
-    // saying which were moved before it.
+    // Moves every output into place together, noting what each holds.
     Result commit(std::vector<std::string>& written) {
         const std::vector<Output*> all = asked();
-        for (const Output* output : all)
+        std::vector<OutputFile*> files;
+        for (const Output* output : all) {
             if (Result r = output->file->status(); !r.ok()) return r;  // moves nothing
-        for (std::size_t k = 0; k < all.size(); ++k) {
-            if (Result r = all[k]->file->commit(); !r.ok()) {
-                for (std::size_t done = 0; done < k; ++done)
-                    r.message += "; wrote \"" + all[done]->path + "\"";
-                return r;
-            }
-            written.push_back(all[k]->said);
+            files.push_back(output->file.get());
         }
+        if (Result r = commitOutputs(files); !r.ok()) return r;
+        for (const Output* output : all) written.push_back(output->said);
         return {};
     }
 

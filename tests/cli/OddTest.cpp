@@ -171,7 +171,7 @@ TEST(Odd, EachOutcomeEndsInItsExitCode) {
         {{"odd", set.images, "--scale", "7"}, 2, "--scale takes 1 to 6"},
         {{"odd", set.images, "--names", "digits"}, 2, "--names needs --labels"},
         {{"odd", set.images, "--labels", fewLabels}, 2, "holds 3 labels, the image file 13"},
-        {{"odd", set.images, "--labels", set.images}, 2, "is not a label file"},
+        {{"odd", set.images, "--labels", set.images}, 3, "is not a label file"},
         {{"odd", set.images, "--csv", set.images}, 2, "is the input itself"},
         {{"odd", set.images, "--csv", (dir / "x").string(), "--drop-list", (dir / "x").string()},
          2,
