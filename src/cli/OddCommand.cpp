@@ -46,11 +46,7 @@ void setupOdd(CLI::App& app, OddOptions& o) {
 int runOdd(OddOptions& o) {
     OddJob& job = o.job;
     if (job.namesFile && !job.labels) return usageError("odd", "--names needs --labels");
-    if (Result r = readNames(job.namesFile, o.names); !r.ok()) {
-        // A names file odd cannot take is refused; exit 1 says only that images were flagged.
-        if (r.outcome == Outcome::Problems) r.outcome = Outcome::Usage;
-        return report(r);
-    }
+    if (Result r = readNames(job.namesFile, o.names); !r.ok()) return reportRefusal(r);
     if (job.namesFile) job.names = &o.names;
     job.options = {.scale = o.scale};
     ProgressLine line("odd", "images", o.quiet);
@@ -58,7 +54,7 @@ int runOdd(OddOptions& o) {
     OddFindings findings;
     const Result result = findOdd(job, bitmapCanvas, pngEncoder("the montage"), findings);
     line.finish();
-    if (!result.ok()) return report(result);
+    if (!result.ok()) return reportRefusal(result);
     printOut(oddSummary(job, findings));
     return findings.flagged == 0 ? kDone : kProblems;
 }
