@@ -23,7 +23,8 @@ constexpr std::uint64_t kBlockBytes = std::uint64_t{16} << 20;
 // image's measures (ink, distance, whether blank, and a flag or two), refused past this
 // before any reading rather than left to run the machine out of memory.
 constexpr std::uint64_t kMaxHeldBytes = std::uint64_t{4} << 30;
-constexpr std::uint64_t kBytesPerImage = 16;
+// Measured: about 40 bytes an image with its flags and the copies the medians are taken on.
+constexpr std::uint64_t kBytesPerImage = 48;
 
 Result planOutputs(const OddJob& job) {
     OutputPlan plan(job.force);
@@ -83,11 +84,11 @@ Result classesOf(const OddJob& job, const ImageStream& stream, Classes& classes)
     const std::uint64_t sumsBytes = classes.counts.size() * std::uint64_t{stream.imageBytes()} * 8;
     const std::uint64_t held = sumsBytes + kBytesPerImage * std::uint64_t{stream.count()};
     if (held > kMaxHeldBytes)
-        return {Outcome::Usage, "the average images of " +
-                                    counted(classes.counts.size(), "class", "classes") +
-                                    " and the measures of " +
-                                    counted(stream.count(), "image", "images") + " would take " +
-                                    std::to_string(held >> 20) + " MB, past the 4096 MB odd holds"};
+        return {Outcome::Unreadable,
+                "the average images of " + counted(classes.counts.size(), "class", "classes") +
+                    " and the measures of " + counted(stream.count(), "image", "images") +
+                    " would take " + std::to_string(held >> 20) +
+                    " MB, past the 4096 MB odd holds"};
     classes.sums.assign(classes.counts.size(), std::vector<std::uint64_t>(stream.imageBytes()));
     return {};
 }

@@ -7,6 +7,7 @@
 #include "files/Outputs.h"
 #include "search/NeighbourRows.h"
 #include "search/Neighbours.h"
+#include "search/SquaredDistance.h"
 #include "search/VoteSheet.h"
 #include "sets/CsvFields.h"
 #include "sets/ImageList.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 
 namespace tesselo {
@@ -210,13 +210,19 @@ std::uint32_t largestNumber(const ImageStream& images, const ImageStream* other,
 // OTHER's images by their numbers in the file they came from: one a line, each once.
 Result readOtherNumbers(const std::string& path, std::uint32_t count,
                         std::vector<std::uint32_t>& numbers) {
-    std::unordered_set<std::uint32_t> seen;
+    // Ascending, as subset writes it unless --indices reordered the set: then the numbers keep
+    // OTHER's order, and a tie in distance still goes to the smaller number in either file.
     if (Result r = readImageList(path, std::nullopt, UINT32_MAX,
                                  [&](std::uint32_t n) {
+                                     if (!numbers.empty() && n == numbers.back())
+                                         return "image " + std::to_string(n) + " is listed twice";
+                                     if (!numbers.empty() && n < numbers.back())
+                                         return "image " + std::to_string(n) + " follows " +
+                                                std::to_string(numbers.back()) +
+                                                ": the numbers must ascend (a set that subset "
+                                                "--indices reordered cannot be named so)";
                                      numbers.push_back(n);
-                                     return seen.insert(n).second
-                                                ? std::string()
-                                                : "image " + std::to_string(n) + " is listed twice";
+                                     return std::string();
                                  });
         !r.ok())
         return {r.outcome == Outcome::Problems ? Outcome::Unreadable : r.outcome, r.message};
@@ -224,6 +230,45 @@ Result readOtherNumbers(const std::string& path, std::uint32_t count,
         return {Outcome::Usage, "\"" + path + "\" lists " + std::to_string(numbers.size()) +
                                     " image numbers, OTHER holds " + std::to_string(count) +
                                     " images"};
+    return {};
+}
+
+// A file of other sets with the same counts would vote silently wrong: a sample of its rows
+// (64 at most, spread over the set) is measured again from the images, and must agree with
+// the file's distances to their 3 decimals.
+Result neighboursOfTheseSets(const KnnJob& job, const NeighbourTable& table,
+                             std::uint32_t imageBytes) {
+    const std::uint32_t rows = std::min<std::uint32_t>(table.count(), 64);
+    std::vector<std::uint32_t> sampled, neighbours;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        sampled.push_back(static_cast<std::uint32_t>(std::uint64_t{r} * table.count() / rows));
+        for (const Neighbour& n : table.of(sampled.back())) neighbours.push_back(n.index);
+    }
+    std::sort(neighbours.begin(), neighbours.end());
+    neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
+    std::vector<std::uint8_t> ours, theirs;
+    if (Result r = fetchImages(job.images, sampled, ours); !r.ok()) return r;
+    if (Result r = fetchImages(job.against.value_or(job.images), neighbours, theirs); !r.ok())
+        return r;
+    const auto rmsOf = [&](std::uint64_t squares) {
+        return std::sqrt(static_cast<double>(squares) / std::max<std::uint32_t>(imageBytes, 1));
+    };
+    for (std::uint32_t r = 0; r < rows; ++r)
+        for (const Neighbour& n : table.of(sampled[r])) {
+            const auto at = static_cast<std::size_t>(
+                std::lower_bound(neighbours.begin(), neighbours.end(), n.index) -
+                neighbours.begin());
+            const std::uint64_t measured =
+                squaredDistance(ours.data() + std::size_t{r} * imageBytes,
+                                theirs.data() + at * imageBytes, imageBytes);
+            // The file's 3 decimals, and the rounding of its distance back to a sum of squares.
+            if (std::abs(rmsOf(measured) - rmsOf(n.squares)) > 0.0015)
+                return {Outcome::Usage,
+                        "\"" + *job.fromNeighbours + "\" is not of these sets: image " +
+                            std::to_string(sampled[r]) + " and its neighbour " +
+                            std::to_string(n.index) + " are " + rms(measured, imageBytes) +
+                            " apart, the file says " + rms(n.squares, imageBytes)};
+        }
     return {};
 }
 
@@ -267,6 +312,9 @@ Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& e
         if (Result r = readNeighbourRows(
                 *job.fromNeighbours, rowsOf(job, *imagesStream, otherStream.get(), voted), table);
             !r.ok())
+            return r;
+    if (job.fromNeighbours)
+        if (Result r = neighboursOfTheseSets(job, table, imagesStream->imageBytes()); !r.ok())
             return r;
     findings.k = job.fromNeighbours ? table.k() : job.search.k;
     findings.searched = !job.fromNeighbours;

@@ -56,8 +56,11 @@ struct RowReader {
             if (!j || *j >= how.candidates || (how.withinOneSet && *j == i))
                 return bad(row, "\"" + row.cells[1 + n] + "\" is no neighbour of image " +
                                     std::to_string(i) + " in the sets given");
+            for (const Neighbour& before : out)
+                if (before.index == *j)
+                    return bad(row, "image " + row.cells[1 + n] + " is named twice in the row");
             const auto rms = decimalNumber(row.cells[1 + inFile + n]);
-            if (!rms || *rms < previous)
+            if (!rms || *rms < previous || *rms > 255)
                 return bad(row, "the distances are not a row of knn's, nearest first");
             previous = *rms;
             out.push_back(
@@ -80,6 +83,13 @@ Result readNeighbourRows(const std::string& path, const NeighbourRows& how, Neig
                                          "index,neighbour_1..K,rms_1..K"};
     NeighbourRows wanted = how;
     if (wanted.k == 0) wanted.k = *inFile;
+    const std::uint32_t others =
+        how.withinOneSet && how.candidates > 0 ? how.candidates - 1 : how.candidates;
+    const std::uint32_t most = std::min(kMaxNeighbours, others);
+    if (wanted.k > most)
+        return {Outcome::Usage, "\"" + path + "\" holds " + std::to_string(*inFile) +
+                                    " neighbours an image, more than the " + std::to_string(most) +
+                                    " the sets given can have"};
     if (wanted.k > *inFile)
         return {Outcome::Usage, "\"" + path + "\" holds " + std::to_string(*inFile) +
                                     " neighbours an image: -k " + std::to_string(wanted.k) +

@@ -345,6 +345,24 @@ TEST(Knn, AnEarlierRunsNeighboursAreVotedOnAgain) {
         const char* says;
     };
     const std::string header = "index,neighbour_1,neighbour_2,rms_1,rms_2\n";
+    // The file's first row with every distance 1 more: of other sets, as far as it shows.
+    std::string moved = readText(n);
+    {
+        const std::size_t start = moved.find('\n') + 1, end = moved.find('\n', start);
+        std::vector<std::string> cells;
+        std::istringstream row(moved.substr(start, end - start));
+        for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+        std::string again = cells[0];
+        for (std::size_t c = 1; c < cells.size(); ++c) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.3f", std::stod(cells[c]) + 1);
+            again += "," + (c <= 7 ? cells[c] : std::string(text));
+        }
+        moved.replace(start, end - start, again);
+    }
+    std::string wide = "index";
+    for (int k = 1; k <= 101; ++k) wide += ",neighbour_" + std::to_string(k);
+    for (int k = 1; k <= 101; ++k) wide += ",rms_" + std::to_string(k);
     const Case cases[] = {
         {"more neighbours than the file holds",
          readText(n),
@@ -371,6 +389,26 @@ TEST(Knn, AnEarlierRunsNeighboursAreVotedOnAgain) {
          {},
          3,
          "the distances are not a row of knn's"},
+        {"a distance no bytes can be",
+         header + "0,0,1,1.0,300.0\n",
+         {},
+         3,
+         "the distances are not a row of knn's"},
+        {"a neighbour named twice",
+         header + "0,5,5,1.0,1.0\n",
+         {},
+         3,
+         "line 2: image 5 is named twice in the row"},
+        {"more neighbours than -k takes",
+         wide + "\n",
+         {},
+         2,
+         "holds 101 neighbours an image, more than the 100 the sets given can have"},
+        {"distances of other sets",
+         moved,
+         {},
+         2,
+         "is not of these sets: image 0 and its neighbour"},
         {"rows of another set",
          header + "0,0,1,1.0,2.0\n",
          {},
@@ -463,6 +501,11 @@ TEST(Knn, OtherImagesAreNamedAsInTheFileTheyCameFrom) {
     EXPECT_EQ(fewer.exit, 2) << fewer.out;
     EXPECT_NE(fewer.out.find("lists 2 image numbers, OTHER holds 67 images"), std::string::npos)
         << fewer.out;
+    const std::string reordered = writeText(dir / "reordered.txt", "3\n0\n" + keep.substr(4));
+    const Ran unordered = knn(part, partLabels, "unordered", {"--other-indices", reordered});
+    EXPECT_EQ(unordered.exit, 3) << unordered.out;
+    EXPECT_NE(unordered.out.find("image 0 follows 3: the numbers must ascend"), std::string::npos)
+        << unordered.out;
     const Ran repeated = knn(part, partLabels, "twice", {"--other-indices", twice});
     EXPECT_EQ(repeated.exit, 3) << repeated.out;
     EXPECT_NE(repeated.out.find("image 0 is listed twice"), std::string::npos) << repeated.out;

@@ -176,7 +176,7 @@ TEST(Odd, EachOutcomeEndsInItsExitCode) {
         {{"odd", set.images, "--csv", (dir / "x").string(), "--drop-list", (dir / "x").string()},
          2,
          "named as two outputs"},
-        {{"odd", huge}, 2, "past the 4096 MB odd holds"},
+        {{"odd", huge}, 3, "past the 4096 MB odd holds"},
         {{"odd", wide, "--montage", (dir / "wide.png").string(), "--scale", "2"},
          2,
          "past 8192: lower --scale"},
