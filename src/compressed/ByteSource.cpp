@@ -75,6 +75,16 @@ OpenedSource openSource(const std::string& path) {
     return opened;
 }
 
+Result refusalOrDamage(const std::string& path, const Result& refusal) {
+    OpenedSource opened = openSource(path);
+    if (!opened.source || opened.compression == Compression::None) return refusal;
+    std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
+    while (readFully(*opened.source, chunk) == chunk.size()) {
+    }
+    const Result& read = opened.source->status();
+    return read.ok() ? refusal : unreadable(path, read.message);
+}
+
 std::size_t readFully(ByteSource& source, std::span<std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {

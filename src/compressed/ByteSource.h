@@ -55,6 +55,12 @@ struct OpenedSource {
 
 OpenedSource openSource(const std::string& path);
 
+// For a reader that refused what a file's content says: a header read from a damaged
+// download says whatever its changed bytes say, so a compressed file is read through to its
+// end (in constant memory), and when its stream is damaged or cut short that is what the user
+// is told (Unreadable, naming the file); otherwise `refusal` stands.
+Result refusalOrDamage(const std::string& path, const Result& refusal);
+
 // Reads until `bytes` is full or the content ends.
 std::size_t readFully(ByteSource& source, std::span<std::uint8_t> bytes);
 

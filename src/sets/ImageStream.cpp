@@ -17,13 +17,17 @@ Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& 
     FileFacts f;
     if (Result r = inspectFile(path, f, {.measureCompressedData = false, .source = &source});
         !r.ok())
-        return r;
+        return refusalOrDamage(path, r);
     const FileFacts* facts = &f;
     if (const auto problems = facts->contentProblems(); !problems.empty())
-        return {Outcome::Problems, "\"" + path + "\": " + problems.front() +
-                                       " (tesselo-cli check lists every problem)"};
+        return refusalOrDamage(path,
+                               {Outcome::Problems, "\"" + path + "\": " + problems.front() +
+                                                       " (tesselo-cli check lists every problem)"});
     if (!facts->viewerStreams)
-        return {Outcome::Problems, "\"" + path + "\" is not an image set (0x803, 0x804 or 0x805)"};
+        return refusalOrDamage(path,
+                               {Outcome::Problems, "\"" + path +
+                                                       "\" is not an image set (0x803, 0x804 or "
+                                                       "0x805)"});
 
     if (!source) return unreadable(path, "the file could not be kept open");
     auto s = std::make_unique<ImageStream>();

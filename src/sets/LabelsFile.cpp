@@ -24,6 +24,7 @@ std::optional<FileFacts> inspectLabels(const std::string& path, const Inspection
     } else {
         return facts;
     }
+    result = refusalOrDamage(path, result);
     return std::nullopt;
 }
 
@@ -48,11 +49,13 @@ Result readLabelFile(const std::string& path, LabelFile& file) {
 
 Result checkLabelCount(const std::string& path, std::uint64_t images) {
     FileFacts f;
-    if (Result r = inspectFile(path, f, {.headerOnly = true}); !r.ok()) return r;
+    if (Result r = inspectFile(path, f, {.headerOnly = true}); !r.ok())
+        return refusalOrDamage(path, r);
     const FileFacts* facts = &f;
     if (!facts->isLabels())
-        return {Outcome::Problems,
-                "\"" + path + "\" is not a label file (0x801, or QMNIST's 0xC02)"};
+        return refusalOrDamage(
+            path,
+            {Outcome::Problems, "\"" + path + "\" is not a label file (0x801, or QMNIST's 0xC02)"});
     if (facts->announcedItems != images)
         return {Outcome::Problems, "the label file holds " + std::to_string(facts->announcedItems) +
                                        " labels, the image file " + std::to_string(images) +

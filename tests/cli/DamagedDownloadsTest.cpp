@@ -66,6 +66,28 @@ TEST(DamagedDownloads, EveryCommandChecksACompressedStreamToItsEnd) {
             EXPECT_EQ(entries(dir), (std::set<std::string>{"set.gz", "list.txt"}));
         }
     }
+    // Damage inside the header is said as damage, not as what the changed header says.
+    const auto dir0 = freshDir("damaged_downloads_header");
+    Bytes badHeader = gzipAtLevel(kSet, 0);
+    badHeader[10 + 5 + 2] ^= 0x01;  // the signature's third byte: 0x803 becomes 0x903
+    Bytes labels = gzipAtLevel(idxBytes(0x801, {5}, {1, 2, 3, 4, 5}), 0);
+    labels[10 + 5 + 3] ^= 0x02;  // 0x801 becomes 0x803
+    const std::string badSet = writeFile(dir0 / "set.gz", badHeader);
+    const std::string badLabels = writeFile(dir0 / "labels.gz", labels);
+    const std::string sound = writeFile(dir0 / "sound.idx", kSet);
+    const std::string out = (dir0 / "out.idx").string();
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"subset", badSet, "-o", out},
+                                               {"subset", sound, "-o", out, "--labels", badLabels,
+                                                "--labels-out", (dir0 / "l.idx").string()},
+                                               {"dups", badSet},
+                                               {"knn", sound, "-k", "1", "--labels", badLabels}}) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const Ran run = cli(args);
+        EXPECT_EQ(run.exit, 3) << run.out;
+        EXPECT_NE(run.out.find("stream is damaged"), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(out));
+    }
     // The same set whole is read by each of them.
     const auto dir = freshDir("damaged_downloads_sound");
     const std::string set = writeFile(dir / "set.gz", gzipAtLevel(kSet, 0));
