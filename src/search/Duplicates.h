@@ -7,6 +7,7 @@
 // held.
 #pragma once
 
+#include "search/Kernels.h"
 #include "sets/HeldImages.h"
 
 #include <cmath>
@@ -71,6 +72,7 @@ struct PairSearch {
     unsigned threads = 2;
     // What a block of the second set may take: its images and their signatures.
     std::uint64_t blockBytes = kSearchBlockBytes;
+    Kernel kernel = bestKernel();  // measures the pairs the bounds leave
 };
 
 // Every pair within the radius: within `images` (a < b), or between `images` and the

@@ -198,6 +198,8 @@ Result openInputs(const KnnJob& job, std::unique_ptr<ImageStream>& images,
 
 Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
               KnnFindings& findings) {
+    NeighbourSearch search = job.search;
+    if (Result r = kernelFromSetting(search.kernel); !r.ok()) return r;
     if (Result r = planOutputs(job); !r.ok()) return r;
     std::unique_ptr<ImageStream> imagesStream, otherStream;
     Voted voted;
@@ -213,10 +215,10 @@ Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& e
     if (Result r = holdImages(*imagesStream, job.images, held); !r.ok()) return r;
     NeighbourTable table;
     if (job.against) {
-        if (Result r = nearestIn(held, *otherStream, *job.against, job.search, table); !r.ok())
+        if (Result r = nearestIn(held, *otherStream, *job.against, search, table); !r.ok())
             return r;
     } else {
-        table = nearestWithin(held, job.search);
+        table = nearestWithin(held, search);
     }
     findings.images = held.count;
     // Every output is written to its temporary first and all are moved into place together,

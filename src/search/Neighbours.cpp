@@ -45,8 +45,9 @@ void inStripes(const HeldImages& images, const std::vector<std::uint64_t>& norms
 void searchBlock(const HeldImages& images, const std::vector<std::uint64_t>& norms,
                  std::uint32_t count, const CandidateBlock& block, bool within,
                  const NeighbourSearch& search, PackedCandidates& layout, NeighbourTable& table) {
-    const bool packed = !search.portable && packedKernelFits(images.imageBytes);
-    if (packed) packCandidates(block, layout);
+    const bool packed = packedKernelFits(search.kernel, images.imageBytes);
+    if (packed) packCandidates(block, search.kernel, layout);
+    const DistanceFunction distance = distanceFunction(search.kernel);
     const unsigned threads = std::max(1u, search.threads);
     std::vector<ColumnSide> columns(within ? threads : 0);
     for (ColumnSide& c : columns) c = columnSide(table, block.first, block.count);
@@ -56,7 +57,7 @@ void searchBlock(const HeldImages& images, const std::vector<std::uint64_t>& nor
         if (packed)
             searchStripePacked(work, block, layout, table);
         else
-            searchStripePlain(work, block, table);
+            searchStripePlain(work, block, distance, table);
     });
     for (const ColumnSide& c : columns) mergeColumns(c, block.first, table);
 }

@@ -7,6 +7,7 @@
 
 #include "basics/Result.h"
 #include "files/Progress.h"
+#include "search/Kernels.h"
 #include "sets/HeldImages.h"
 #include "sets/ImageStream.h"
 
@@ -56,8 +57,8 @@ struct NeighbourSearch {
     std::uint32_t k = 5;
     unsigned threads = 2;
     std::uint64_t blockBytes = kSearchBlockBytes;  // of the second set, read at a time
-    bool portable = false;  // the plain kernel, whatever the processor offers
-    Progress progress{};    // images of the second set searched
+    Kernel kernel = bestKernel();  // one that runs here; others fall back to the baseline
+    Progress progress{};           // images of the second set searched
 };
 
 // For each image of `images`, its k nearest images of the set `other` is reading from its
