@@ -3,6 +3,7 @@
 // worker's exception reaches the caller through its future.
 #include "search/Neighbours.h"
 
+#include "search/NeighbourBounds.h"
 #include "search/NeighbourKernel.h"
 
 #include <algorithm>
@@ -62,6 +63,26 @@ void searchBlock(const HeldImages& images, const std::vector<std::uint64_t>& nor
     for (const ColumnSide& c : columns) mergeColumns(c, block.first, table);
 }
 
+// The same with bounds: the block projected once, its candidates measured only where the
+// bounds leave them.
+void searchBlockBounded(const HeldImages& images, const Basis& basis, const Projected& held,
+                        const CandidateBlock& block, const NeighbourSearch& search,
+                        Projected& candidates, NeighbourTable& table) {
+    const unsigned threads = std::max(1u, search.threads);
+    project(basis, block.bytes.data(), block.count, search.kernel, threads, candidates);
+    const std::vector<std::uint64_t> none;
+    inStripes(images, none, images.count, threads, [&](StripeWork work) {
+        searchStripeBounded({.images = &images,
+                             .basis = &basis,
+                             .held = &held,
+                             .candidates = &candidates,
+                             .kernel = search.kernel,
+                             .from = work.from,
+                             .to = work.to},
+                            block, table);
+    });
+}
+
 }  // namespace
 
 NeighbourTable::NeighbourTable(std::uint32_t count, std::uint32_t k)
@@ -80,10 +101,26 @@ void NeighbourTable::offer(std::uint32_t i, Neighbour candidate) {
 Result nearestIn(const HeldImages& images, ImageStream& other, const std::string& otherPath,
                  const NeighbourSearch& search, NeighbourTable& table) {
     table = NeighbourTable(images.count, search.k);
-    const std::vector<std::uint64_t> norms = normsOf(images);
+    const bool bounded = search.bounds && search.k > 0 && images.count > 0 && images.imageBytes > 0;
+    const std::vector<std::uint64_t> norms =
+        bounded ? std::vector<std::uint64_t>{} : normsOf(images);
+    const Basis basis = bounded ? basisOf(images) : Basis{};
+    Projected held, candidates;
+    if (bounded)
+        project(basis, images.bytes.data(), images.count, search.kernel, search.threads, held);
     const std::uint64_t total = other.count();
     PackedCandidates layout;
     const bool whole = other.forEachBlock(search.blockBytes, [&](std::uint32_t first, auto bytes) {
+        if (bounded) {
+            const CandidateBlock block{
+                .first = first,
+                .count = static_cast<std::uint32_t>(bytes.size() / images.imageBytes),
+                .imageBytes = images.imageBytes,
+                .bytes = bytes};
+            searchBlockBounded(images, basis, held, block, search, candidates, table);
+            tell(search.progress, first + block.count, total);
+            return;
+        }
         const CandidateBlock block = candidateBlock(first, images.imageBytes, bytes);
         searchBlock(images, norms, images.count, block, false, search, layout, table);
         tell(search.progress, first + block.count, total);

@@ -1,8 +1,8 @@
 // Exact nearest neighbours: for every image of a held set, its k nearest images of a second
 // set (read block by block, any size) or of the same set leaving the image itself out, by
 // the root-mean-square difference of the bytes over all planes, the distance of dups. No
-// approximation: every pair is measured, in exact integer arithmetic; ties go to the
-// smaller image number.
+// approximation: every pair is measured in exact integer arithmetic, or ruled out by a true
+// lower bound of its distance (between two sets); ties go to the smaller image number.
 #pragma once
 
 #include "basics/Result.h"
@@ -58,7 +58,9 @@ struct NeighbourSearch {
     unsigned threads = 2;
     std::uint64_t blockBytes = kSearchBlockBytes;  // of the second set, read at a time
     Kernel kernel = bestKernel();  // one that runs here; others fall back to the baseline
-    Progress progress{};           // images of the second set searched
+    // Between two sets, candidates ruled out by true lower bounds are not measured.
+    bool bounds = true;
+    Progress progress{};  // images of the second set searched
 };
 
 // For each image of `images`, its k nearest images of the set `other` is reading from its
