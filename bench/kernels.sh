@@ -25,7 +25,7 @@ run() {
   local out; out=$(mktemp)
   local said
   said=$(TESSELO_KERNEL=$kernel /usr/bin/time -f '%e %M' -o "$out" "$cli" "$@" 2>/dev/null | head -2 | tail -1 || true)
-  read -r secs peak <"$out"
+  read -r secs peak < <(tail -1 "$out")
   rm -f "$out"
   printf '%-12s %-28s %7.2f s %6.2fx %6d MB  %s\n' "$kernel" "$name" "$secs" \
     "$(echo "$secs / $gzip_s" | bc -l)" "$((peak / 1024))" "$said"

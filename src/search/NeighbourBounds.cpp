@@ -17,7 +17,9 @@
 namespace tesselo {
 namespace {
 
-constexpr std::uint32_t kSample = 1000;   // held images the directions are found from
+// Held images the directions are found from, and what their sample may take in doubles.
+constexpr std::uint32_t kSample = 1000;
+constexpr std::uint64_t kSampleBytes = 16 << 20;
 constexpr std::uint32_t kIterations = 6;  // of the subspace iteration
 constexpr std::uint32_t kRows = 8;        // held images bounded together
 constexpr std::uint32_t kChunk = 1024;    // candidates bounded while in cache
@@ -254,7 +256,9 @@ Basis basisOf(const HeldImages& images) {
     b.mean.assign(b.paddedBytes, 0.0f);
     for (std::uint32_t t = 0; t < n; ++t) b.mean[t] = static_cast<float>(mean[t] / images.count);
     // Evenly spaced images of the held set, centred.
-    const std::uint32_t rows = std::min(kSample, images.count);
+    const auto rows = static_cast<std::uint32_t>(std::max<std::uint64_t>(
+        1, std::min<std::uint64_t>({std::uint64_t{kSample}, std::uint64_t{images.count},
+                                    kSampleBytes / (8 * std::uint64_t{n})})));
     std::vector<double> sample(std::size_t{rows} * n);
     for (std::uint32_t r = 0; r < rows; ++r) {
         const std::uint8_t* image =

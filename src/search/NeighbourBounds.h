@@ -16,6 +16,9 @@
 namespace tesselo {
 
 inline constexpr std::uint32_t kBoundDims = 32;
+// Images past this size are searched without bounds: their directions would take more
+// memory than the search is allowed.
+inline constexpr std::uint32_t kMaxBoundedBytes = 16384;
 
 struct Basis {
     std::uint32_t dims = 0;

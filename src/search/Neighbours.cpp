@@ -101,7 +101,8 @@ void NeighbourTable::offer(std::uint32_t i, Neighbour candidate) {
 Result nearestIn(const HeldImages& images, ImageStream& other, const std::string& otherPath,
                  const NeighbourSearch& search, NeighbourTable& table) {
     table = NeighbourTable(images.count, search.k);
-    const bool bounded = search.bounds && search.k > 0 && images.count > 0 && images.imageBytes > 0;
+    const bool bounded = search.bounds && search.k > 0 && images.count > 0 &&
+                         images.imageBytes > 0 && images.imageBytes <= kMaxBoundedBytes;
     const std::vector<std::uint64_t> norms =
         bounded ? std::vector<std::uint64_t>{} : normsOf(images);
     const Basis basis = bounded ? basisOf(images) : Basis{};
