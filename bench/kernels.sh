@@ -24,7 +24,7 @@ run() {
   local name=$1 kernel=$2; shift 2
   local out; out=$(mktemp)
   local said
-  said=$(TESSELO_KERNEL=$kernel /usr/bin/time -f '%e %M' -o "$out" "$cli" "$@" 2>/dev/null | head -2 | tail -1 || true)
+  said=$(TESSELO_KERNEL=$kernel /usr/bin/time -f "%e %M" -o "$out" "$cli" "$@" 2>/dev/null | grep -m1 -E "accuracy|pairs found|nearest" || true)
   read -r secs peak < <(tail -1 "$out")
   rm -f "$out"
   printf '%-12s %-28s %7.2f s %6.2fx %6d MB  %s\n' "$kernel" "$name" "$secs" \
