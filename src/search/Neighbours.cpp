@@ -111,7 +111,12 @@ Result nearestIn(const HeldImages& images, ImageStream& other, const std::string
         project(basis, images.bytes.data(), images.count, search.kernel, search.threads, held);
     const std::uint64_t total = other.count();
     PackedCandidates layout;
-    const bool whole = other.forEachBlock(search.blockBytes, [&](std::uint32_t first, auto bytes) {
+    // A block's projections count in what it may take: 32 floats and a norm an image.
+    const std::uint64_t perImage = images.imageBytes + (bounded ? kBoundDims * 4 + 8 : 0);
+    const std::uint64_t blockBytes = std::max<std::uint64_t>(
+        images.imageBytes, search.blockBytes / std::max<std::uint64_t>(perImage, 1) *
+                               std::max<std::uint32_t>(images.imageBytes, 1));
+    const bool whole = other.forEachBlock(blockBytes, [&](std::uint32_t first, auto bytes) {
         if (bounded) {
             const CandidateBlock block{
                 .first = first,
