@@ -1,14 +1,17 @@
-// knn against its floors, whole processes in the same run: the Fashion-MNIST test images
-// against the training images (the figure is a multiple of `gzip -dc` of the
-// training download), leave-one-out over the training images against that, and in process
-// the search against measuring every pair one by one on a slice.
+// knn and dups against their floors, whole processes in the same run, once for each kernel
+// the processor runs (TESSELO_KERNEL forced in the child): the Fashion-MNIST test images
+// against the training images at K = 10 and K = 100 (the figure is a multiple of
+// `gzip -dc` of the training download), leave-one-out over the training images, dups at
+// --near 10 and 20; and in process the search against measuring every pair on a slice.
 #include "bench/FirstImages.h"
 #include "bench/Processes.h"
+#include "search/Kernels.h"
 #include "search/Neighbours.h"
 #include "support/Fixtures.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -22,26 +25,39 @@ void GzipTrain(benchmark::State& state) {
         if (runQuietly({"gzip", "-dc", kTrainGz}) != 0) state.SkipWithError("gzip failed");
 }
 
-// Exit 1 means suspects were found.
-void knn(benchmark::State& state, const std::vector<std::string>& arguments) {
+// Exit 1 means something was found; the child runs the kernel forced here.
+void cli(benchmark::State& state, tesselo::Kernel kernel,
+         const std::vector<std::string>& arguments) {
     needs(state, kTrainGz);
-    std::vector<std::string> command{TESSELO_CLI, "knn"};
+    setenv("TESSELO_KERNEL", std::string(tesselo::kernelName(kernel)).c_str(), 1);
+    std::vector<std::string> command{TESSELO_CLI};
     command.insert(command.end(), arguments.begin(), arguments.end());
     for (auto _ : state)
         if (const int exit = runQuietly(command); exit != 0 && exit != 1)
-            state.SkipWithError("knn failed");
+            state.SkipWithError("tesselo-cli failed");
+    unsetenv("TESSELO_KERNEL");
 }
-void TestAgainstTrainWithOutputs(benchmark::State& state) {
+void TestAgainstTrainWithOutputs(benchmark::State& state, tesselo::Kernel kernel) {
     const auto dir = freshDir("bench_knn");
-    knn(state, {kTestGz, "--against", kTrainGz, "-k", "10", "--labels", kTestLabelsGz,
-                "--other-labels", kTrainLabelsGz, "--neighbours", (dir / "n.csv").string(),
-                "--suspects", (dir / "s.csv").string(), "--force"});
+    cli(state, kernel,
+        {"knn", kTestGz, "--against", kTrainGz, "-k", "10", "--labels", kTestLabelsGz,
+         "--other-labels", kTrainLabelsGz, "--neighbours", (dir / "n.csv").string(), "--suspects",
+         (dir / "s.csv").string(), "--force"});
 }
-void TestAgainstTrain(benchmark::State& state) {
-    knn(state, {kTestGz, "--against", kTrainGz, "-k", "10"});
+void TestAgainstTrain(benchmark::State& state, tesselo::Kernel kernel) {
+    cli(state, kernel, {"knn", kTestGz, "--against", kTrainGz, "-k", "10"});
 }
-void WithinTrain(benchmark::State& state) {
-    knn(state, {kTrainGz, "-k", "10"});
+void TestAgainstTrainK100(benchmark::State& state, tesselo::Kernel kernel) {
+    cli(state, kernel, {"knn", kTestGz, "--against", kTrainGz, "-k", "100"});
+}
+void WithinTrain(benchmark::State& state, tesselo::Kernel kernel) {
+    cli(state, kernel, {"knn", kTrainGz, "-k", "10"});
+}
+void DupsNear10(benchmark::State& state, tesselo::Kernel kernel) {
+    cli(state, kernel, {"dups", kTestGz, kTrainGz, "--near", "10"});
+}
+void DupsNear20(benchmark::State& state, tesselo::Kernel kernel) {
+    cli(state, kernel, {"dups", kTestGz, kTrainGz, "--near", "20"});
 }
 
 // The first 200 test images against the 60,000 training images, one core: every pair
@@ -51,32 +67,46 @@ void MeasureEveryPair(benchmark::State& state) {
     const auto test = firstImages(kTestGz, 200), train = firstImages(kTrainGz, 60000);
     for (auto _ : state) benchmark::DoNotOptimize(tesselo::nearestByMeasuringAll(test, &train, 10));
 }
-void Search(benchmark::State& state, bool portable) {
+void Search(benchmark::State& state, tesselo::Kernel kernel) {
     needs(state, kTrainGz);
     const auto test = firstImages(kTestGz, 200);
     for (auto _ : state) {
         std::unique_ptr<tesselo::ImageStream> train;
         tesselo::ImageStream::open(kTrainGz, train);
         tesselo::NeighbourTable table;
-        tesselo::nearestIn(test, *train, kTrainGz, {.k = 10, .threads = 1, .portable = portable},
+        tesselo::nearestIn(test, *train, kTrainGz, {.k = 10, .threads = 1, .kernel = kernel},
                            table);
         benchmark::DoNotOptimize(table);
     }
 }
-void SearchPacked(benchmark::State& state) {
-    Search(state, false);
-}
-void SearchPlain(benchmark::State& state) {
-    Search(state, true);
-}
 
 }  // namespace
 
-BENCHMARK(GzipTrain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TestAgainstTrainWithOutputs)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TestAgainstTrain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(WithinTrain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(MeasureEveryPair)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(SearchPacked)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SearchPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("GzipTrain", GzipTrain)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    for (const tesselo::Kernel kernel : tesselo::kernelsHere()) {
+        const std::string name(tesselo::kernelName(kernel));
+        const auto add = [&](const char* what, void (*run)(benchmark::State&, tesselo::Kernel)) {
+            return benchmark::RegisterBenchmark((std::string(what) + "/" + name).c_str(), run,
+                                                kernel)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        };
+        add("TestAgainstTrainWithOutputs", TestAgainstTrainWithOutputs);
+        add("TestAgainstTrain", TestAgainstTrain);
+        add("TestAgainstTrainK100", TestAgainstTrainK100);
+        add("WithinTrain", WithinTrain)->Iterations(1);
+        add("DupsNear10", DupsNear10);
+        add("DupsNear20", DupsNear20)->Iterations(1);
+        add("Search", Search);
+    }
+    benchmark::RegisterBenchmark("MeasureEveryPair", MeasureEveryPair)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

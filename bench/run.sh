@@ -22,6 +22,8 @@ export QT_QPA_PLATFORM=offscreen
 # measuring every pair.
 "$bin/bench_knn" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 "$root/bench/knn_yardstick.sh"
+# knn and dups once for each kernel this processor runs, against gzip -dc.
+"$root/bench/kernels.sh"
 
 # Peak memory while paging through sparse streamed sets of 50 MB and 5 GiB.
 small=$("$bin/bench_memory" 63776 2>/dev/null)

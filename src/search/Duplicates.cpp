@@ -130,8 +130,9 @@ void identicalInBlock(const ImagesView& images, const PairBlock& block, bool one
 }
 
 void nearInBlock(const ImagesView& images, const Signatures& sa, const BlockMap& map,
-                 const PairBlock& block, bool oneSet, std::uint64_t limit, unsigned threads,
+                 const PairBlock& block, bool oneSet, std::uint64_t limit, const PairSearch& job,
                  PairSink& sink) {
+    const DistanceFunction distance = distanceFunction(job.kernel);
     const ImagesView& other = block.images;
     const Signatures sb = signaturesOf(other, map);
     std::vector<std::uint32_t> byNorm(other.count);
@@ -159,15 +160,15 @@ void nearInBlock(const ImagesView& images, const Signatures& sa, const BlockMap&
                 bound += d * d / map.size[c];
             }
             if (bound > blockLimit) continue;
-            const std::uint64_t s = squaredDistance(images.image(a).data(), other.image(j).data(),
-                                                    images.imageBytes, limit);
+            const std::uint64_t s =
+                distance(images.image(a).data(), other.image(j).data(), images.imageBytes, limit);
             if (s <= limit) out.push_back({a, block.first + j, s});
         }
         std::sort(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
                   [](const ImagePair& x, const ImagePair& y) { return x.b < y.b; });
     };
     searchInOrder(
-        searchedImages(images.count, block, oneSet), threads, search,
+        searchedImages(images.count, block, oneSet), job.threads, search,
         [&](std::span<const ImagePair> pairs) { sink.take(pairs); }, block.searched);
 }
 
@@ -196,7 +197,7 @@ bool search(const HeldImages& held, const BlocksOf& second, std::uint32_t count,
         if (limit == 0)
             identicalInBlock(images, block, oneSet, job.threads, sink);
         else
-            nearInBlock(images, sa, map, block, oneSet, limit, job.threads, sink);
+            nearInBlock(images, sa, map, block, oneSet, limit, job, sink);
         sink.blockEnds();
         tell(job.progress, before + images.count, total);
     });

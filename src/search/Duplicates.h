@@ -8,6 +8,7 @@
 #pragma once
 
 #include "files/Progress.h"
+#include "search/Kernels.h"
 #include "sets/HeldImages.h"
 
 #include <cmath>
@@ -76,6 +77,7 @@ struct PairSearch {
     std::uint64_t blockBytes = kSearchBlockBytes;
     // Images of the first set searched, counted once for each block of the second.
     Progress progress{};
+    Kernel kernel = bestKernel();  // measures the pairs the bounds leave
 };
 
 // Every pair within the radius: within `images` (a < b), or between `images` and the

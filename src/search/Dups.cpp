@@ -170,6 +170,8 @@ Result writeReports(const DupsJob& job, const Sets& sets, Reports& reports,
 
 Result findDups(const DupsJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
                 DupsFindings& findings) {
+    PairSearch search = job.search;
+    if (Result r = kernelFromSetting(search.kernel); !r.ok()) return r;
     if (Result r = refuseLabelsSideFile(job); !r.ok()) return r;
     if (Result r = planOutputs(job); !r.ok()) return r;
     Sets sets;
@@ -177,10 +179,10 @@ Result findDups(const DupsJob& job, const CanvasFor& canvasFor, const PngEncoder
     Reports reports(job, sets);
     PairFanOut sink(reports.sinks);
     if (job.other) {
-        if (!findPairs(sets.images, blocksOf(*sets.other), sets.secondCount, job.search, sink))
+        if (!findPairs(sets.images, blocksOf(*sets.other), sets.secondCount, search, sink))
             return sets.other->readFailure(*job.other);
     } else {
-        findPairs(sets.images, job.search, sink);
+        findPairs(sets.images, search, sink);
     }
     findings.pairs = reports.counts.pairs();
     std::string said =

@@ -303,6 +303,8 @@ Result openInputs(const KnnJob& job, std::unique_ptr<ImageStream>& images,
 
 Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
               KnnFindings& findings) {
+    NeighbourSearch search = job.search;
+    if (Result r = kernelFromSetting(search.kernel); !r.ok()) return r;
     if (Result r = planOutputs(job); !r.ok()) return r;
     std::unique_ptr<ImageStream> imagesStream, otherStream;
     Voted voted;
@@ -330,8 +332,8 @@ Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& e
         if (Result r = holdImages(*imagesStream, job.images, held); !r.ok()) return r;
     if (!job.fromNeighbours) {
         if (!job.against)
-            table = nearestWithin(held, job.search);
-        else if (Result r = nearestIn(held, *otherStream, *job.against, job.search, table); !r.ok())
+            table = nearestWithin(held, search);
+        else if (Result r = nearestIn(held, *otherStream, *job.against, search, table); !r.ok())
             return r;
     }
     findings.images = imagesStream->count();

@@ -1,9 +1,11 @@
 // The inner loop of the neighbour search: a block of candidate images measured against a
 // stripe of the held images, each candidate offered to each image's row of neighbours.
-// Two kernels give the same exact answer: a packed one on processors with 8-bit dot
-// product instructions, and a plain one everywhere else (and for very large images).
+// Every kernel gives the same exact answer: packed ones, a tile of held images against
+// candidates laid out for the kernel's vectors (AVX2, AVX-VNNI, AVX-512 VNNI), and a plain
+// one, pair by pair, for the baseline and for very large images.
 #pragma once
 
+#include "search/Kernels.h"
 #include "search/Neighbours.h"
 #include "search/SquaredDistance.h"
 
@@ -53,21 +55,26 @@ struct StripeWork {
     ColumnSide* columns = nullptr;
 };
 
-// Whether the packed kernel runs here for images of this size.
-bool packedKernelFits(std::uint32_t imageBytes);
+// Whether a packed kernel serves this kernel here for images of this size.
+bool packedKernelFits(Kernel kernel, std::uint32_t imageBytes);
 
-// Candidates laid out for the packed kernel: made once a block into the same memory, shared
-// by every stripe.
+// Candidates laid out for a packed kernel: made once a block into the same memory, shared
+// by every stripe. A panel holds `lanes` candidates, a group of `groupBytes` bytes of each
+// side by side, so that one vector holds the same bytes of every candidate of the panel.
 struct PackedCandidates {
-    std::uint32_t groups = 0;  // 4-byte groups an image
-    std::uint32_t panels = 0;  // of 16 candidates, an even number
+    Kernel kernel = Kernel::Baseline;
+    std::uint32_t lanes = 0;
+    std::uint32_t groupBytes = 0;
+    std::uint32_t groups = 0;  // groups an image
+    std::uint32_t panels = 0;  // an even number
     std::vector<std::uint8_t> bytes;
     std::vector<std::int32_t> offsets;  // per candidate: its squares less 256 x its sum
 };
-void packCandidates(const CandidateBlock& block, PackedCandidates& packed);
+void packCandidates(const CandidateBlock& block, Kernel kernel, PackedCandidates& packed);
 
 void searchStripePacked(const StripeWork& work, const CandidateBlock& block,
                         const PackedCandidates& packed, NeighbourTable& table);
-void searchStripePlain(const StripeWork& work, const CandidateBlock& block, NeighbourTable& table);
+void searchStripePlain(const StripeWork& work, const CandidateBlock& block,
+                       DistanceFunction distance, NeighbourTable& table);
 
 }  // namespace tesselo

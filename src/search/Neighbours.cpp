@@ -3,6 +3,7 @@
 // worker's exception reaches the caller through its future.
 #include "search/Neighbours.h"
 
+#include "search/NeighbourBounds.h"
 #include "search/NeighbourKernel.h"
 
 #include <algorithm>
@@ -45,8 +46,9 @@ void inStripes(const HeldImages& images, const std::vector<std::uint64_t>& norms
 void searchBlock(const HeldImages& images, const std::vector<std::uint64_t>& norms,
                  std::uint32_t count, const CandidateBlock& block, bool within,
                  const NeighbourSearch& search, PackedCandidates& layout, NeighbourTable& table) {
-    const bool packed = !search.portable && packedKernelFits(images.imageBytes);
-    if (packed) packCandidates(block, layout);
+    const bool packed = packedKernelFits(search.kernel, images.imageBytes);
+    if (packed) packCandidates(block, search.kernel, layout);
+    const DistanceFunction distance = distanceFunction(search.kernel);
     const unsigned threads = std::max(1u, search.threads);
     std::vector<ColumnSide> columns(within ? threads : 0);
     for (ColumnSide& c : columns) c = columnSide(table, block.first, block.count);
@@ -56,9 +58,29 @@ void searchBlock(const HeldImages& images, const std::vector<std::uint64_t>& nor
         if (packed)
             searchStripePacked(work, block, layout, table);
         else
-            searchStripePlain(work, block, table);
+            searchStripePlain(work, block, distance, table);
     });
     for (const ColumnSide& c : columns) mergeColumns(c, block.first, table);
+}
+
+// The same with bounds: the block projected once, its candidates measured only where the
+// bounds leave them.
+void searchBlockBounded(const HeldImages& images, const Basis& basis, const Projected& held,
+                        const CandidateBlock& block, const NeighbourSearch& search,
+                        Projected& candidates, NeighbourTable& table) {
+    const unsigned threads = std::max(1u, search.threads);
+    project(basis, block.bytes.data(), block.count, search.kernel, threads, candidates);
+    const std::vector<std::uint64_t> none;
+    inStripes(images, none, images.count, threads, [&](StripeWork work) {
+        searchStripeBounded({.images = &images,
+                             .basis = &basis,
+                             .held = &held,
+                             .candidates = &candidates,
+                             .kernel = search.kernel,
+                             .from = work.from,
+                             .to = work.to},
+                            block, table);
+    });
 }
 
 }  // namespace
@@ -84,10 +106,32 @@ void NeighbourTable::setRow(std::uint32_t i, std::span<const Neighbour> row) {
 Result nearestIn(const HeldImages& images, ImageStream& other, const std::string& otherPath,
                  const NeighbourSearch& search, NeighbourTable& table) {
     table = NeighbourTable(images.count, search.k);
-    const std::vector<std::uint64_t> norms = normsOf(images);
+    const bool bounded = search.bounds && search.k > 0 && images.count > 0 &&
+                         images.imageBytes > 0 && images.imageBytes <= kMaxBoundedBytes;
+    const std::vector<std::uint64_t> norms =
+        bounded ? std::vector<std::uint64_t>{} : normsOf(images);
+    const Basis basis = bounded ? basisOf(images) : Basis{};
+    Projected held, candidates;
+    if (bounded)
+        project(basis, images.bytes.data(), images.count, search.kernel, search.threads, held);
     const std::uint64_t total = other.count();
     PackedCandidates layout;
-    const bool whole = other.forEachBlock(search.blockBytes, [&](std::uint32_t first, auto bytes) {
+    // A block's projections count in what it may take: 32 floats and a norm an image.
+    const std::uint64_t perImage = images.imageBytes + (bounded ? kBoundDims * 4 + 8 : 0);
+    const std::uint64_t blockBytes = std::max<std::uint64_t>(
+        images.imageBytes, search.blockBytes / std::max<std::uint64_t>(perImage, 1) *
+                               std::max<std::uint32_t>(images.imageBytes, 1));
+    const bool whole = other.forEachBlock(blockBytes, [&](std::uint32_t first, auto bytes) {
+        if (bounded) {
+            const CandidateBlock block{
+                .first = first,
+                .count = static_cast<std::uint32_t>(bytes.size() / images.imageBytes),
+                .imageBytes = images.imageBytes,
+                .bytes = bytes};
+            searchBlockBounded(images, basis, held, block, search, candidates, table);
+            tell(search.progress, first + block.count, total);
+            return;
+        }
         const CandidateBlock block = candidateBlock(first, images.imageBytes, bytes);
         searchBlock(images, norms, images.count, block, false, search, layout, table);
         tell(search.progress, first + block.count, total);

@@ -1,12 +1,13 @@
 // Exact nearest neighbours: for every image of a held set, its k nearest images of a second
 // set (read block by block, any size) or of the same set leaving the image itself out, by
 // the root-mean-square difference of the bytes over all planes, the distance of dups. No
-// approximation: every pair is measured, in exact integer arithmetic; ties go to the
-// smaller image number.
+// approximation: every pair is measured in exact integer arithmetic, or ruled out by a true
+// lower bound of its distance (between two sets); ties go to the smaller image number.
 #pragma once
 
 #include "basics/Result.h"
 #include "files/Progress.h"
+#include "search/Kernels.h"
 #include "sets/HeldImages.h"
 #include "sets/ImageStream.h"
 
@@ -58,8 +59,10 @@ struct NeighbourSearch {
     std::uint32_t k = 5;
     unsigned threads = 2;
     std::uint64_t blockBytes = kSearchBlockBytes;  // of the second set, read at a time
-    bool portable = false;  // the plain kernel, whatever the processor offers
-    Progress progress{};    // images of the second set searched
+    Kernel kernel = bestKernel();  // one that runs here; others fall back to the baseline
+    // Between two sets, candidates ruled out by true lower bounds are not measured.
+    bool bounds = true;
+    Progress progress{};  // images of the second set searched
 };
 
 // For each image of `images`, its k nearest images of the set `other` is reading from its

@@ -512,3 +512,50 @@ TEST(Knn, OtherImagesAreNamedAsInTheFileTheyCameFrom) {
     EXPECT_EQ(cli({"knn", s.test, "--other-indices", from}).exit, 2);
     EXPECT_FALSE(fs::exists(dir / "fewer-s.csv"));
 }
+
+TEST(Knn, EveryKernelTheSettingForcesWritesTheSameBytes) {
+    // Images of 10 x 10 bytes of a narrow spread, so that distances tie often; the setting
+    // forces each kernel the processor runs, and names no kernel, in turn.
+    const auto dir = freshDir("knn_kernels");
+    std::mt19937 random(23);
+    Bytes train(90 * 100), test(41 * 100), trainLabels(90), testLabels(41);
+    for (Bytes* bytes : {&train, &test})
+        for (std::uint8_t& b : *bytes) b = static_cast<std::uint8_t>(100 + random() % 4);
+    for (std::uint8_t& l : trainLabels) l = static_cast<std::uint8_t>(random() % 3);
+    for (std::uint8_t& l : testLabels) l = static_cast<std::uint8_t>(random() % 3);
+    const std::string a = writeFile(dir / "test.idx", idxBytes(0x803, {41, 10, 10}, test));
+    const std::string b = writeFile(dir / "train.idx", idxBytes(0x803, {90, 10, 10}, train));
+    const std::string la = writeFile(dir / "test-l.idx", idxBytes(0x801, {41}, testLabels));
+    const std::string lb = writeFile(dir / "train-l.idx", idxBytes(0x801, {90}, trainLabels));
+    const auto run = [&](const std::string& kernel, const std::vector<std::string>& sets) {
+        std::vector<std::string> args{"knn"};
+        args.insert(args.end(), sets.begin(), sets.end());
+        for (const std::string& o :
+             {std::string("-k"), std::string("7"), std::string("--neighbours"),
+              (dir / (kernel + "-n.csv")).string(), std::string("--force")})
+            args.push_back(o);
+        return cliWith("TESSELO_KERNEL=" + kernel, args);
+    };
+    const std::vector<std::string> between{a, "--against", b, "--labels", la, "--other-labels", lb},
+        within{b};
+    for (const auto* sets : {&between, &within}) {
+        const Ran baseline = run("baseline", *sets);
+        ASSERT_LE(baseline.exit, 1) << baseline.out;
+        const Bytes rows = readFile(dir / "baseline-n.csv");
+        for (const Kernel kernel : kernelsHere()) {
+            const std::string name(kernelName(kernel));
+            const Ran forced = run(name, *sets);
+            EXPECT_EQ(forced.exit, baseline.exit) << name << ": " << forced.out;
+            // Said alike up to the path written, which names the kernel.
+            EXPECT_EQ(forced.out.substr(0, forced.out.find("wrote ")),
+                      baseline.out.substr(0, baseline.out.find("wrote ")))
+                << name;
+            EXPECT_EQ(readFile(dir / (name + "-n.csv")), rows) << name;
+        }
+        const Ran refused = run("sse9", *sets);
+        EXPECT_EQ(refused.exit, 2) << refused.out;
+        EXPECT_NE(refused.out.find("TESSELO_KERNEL=sse9: no such kernel"), std::string::npos)
+            << refused.out;
+        EXPECT_FALSE(fs::exists(dir / "sse9-n.csv"));
+    }
+}

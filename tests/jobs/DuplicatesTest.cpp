@@ -313,3 +313,41 @@ TEST(Duplicates, TheSideFileMarksEachImageWithItsClosestPartner) {
     EXPECT_EQ(ReadInfoRecord(between, 3).record->texts[0].word, "~4");
     EXPECT_TRUE(ReadInfoRecord(between, 5).record->texts.empty());
 }
+
+TEST(Duplicates, EveryKernelFindsWhatMeasuringEveryPairFinds) {
+    // Images wide enough for every kernel's vectors and parts (784 bytes; 243 leaves a
+    // partial vector), of four grey levels, at radii about their typical distance.
+    for (const ImageShape shape : {ImageShape{28, 28, 1}, ImageShape{9, 9, 3}}) {
+        const auto set = [&](std::uint32_t count, std::uint32_t seed) {
+            std::mt19937 random(seed);
+            HeldImages s;
+            s.count = count;
+            s.shape = shape;
+            s.imageBytes = static_cast<std::uint32_t>(shape.imageBytes());
+            s.bytes.resize(std::size_t{count} * s.imageBytes);
+            for (std::uint8_t& byte : s.bytes) byte = static_cast<std::uint8_t>(random() % 4);
+            return s;
+        };
+        const HeldImages first = set(120, 31), second = set(90, 32);
+        for (const double radius : {1.5, 1.58, 1.65}) {
+            const Pairs within = findPairsByMeasuringAll(first, nullptr, radius);
+            const Pairs between = findPairsByMeasuringAll(first, &second, radius);
+            for (const Kernel kernel : kernelsHere()) {
+                SCOPED_TRACE(std::string(kernelName(kernel)) + " at " + std::to_string(radius) +
+                             ", " + std::to_string(shape.imageBytes()) + " bytes");
+                const PairSearch search{
+                    .radius = radius, .threads = 2, .blockBytes = 40000, .kernel = kernel};
+                Collected inOne, inTwo;
+                tesselo::findPairs(first, search, inOne);
+                EXPECT_TRUE(
+                    tesselo::findPairs(first, blocksOf(second), second.count, search, inTwo));
+                EXPECT_EQ(inOne.sorted(), within);
+                EXPECT_EQ(inTwo.sorted(), between);
+            }
+            if (radius == 1.58) {
+                EXPECT_GT(within.size(), 20u);  // the search had pairs to find and to miss
+                EXPECT_LT(within.size(), 120u * 119 / 2);
+            }
+        }
+    }
+}

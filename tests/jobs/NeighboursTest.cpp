@@ -1,6 +1,7 @@
-// The neighbour search: both kernels agree with measuring every pair on random sets with
-// many ties, across many blocks and at the edges of the packed kernel's image size; a held
-// image is never its own neighbour, and its copy is a neighbour at distance 0.
+// The neighbour search: every kernel this processor runs, with and without the lower bounds,
+// agrees with measuring every pair on random sets with many ties, across many blocks and tiles and
+// at the edges of the packed kernels' image size; a held image is never its own neighbour, and its
+// copy is a neighbour at distance 0.
 #include "search/NeighbourKernel.h"
 #include "search/Neighbours.h"
 #include "support/Fixtures.h"
@@ -50,9 +51,13 @@ void expectSameRows(const NeighbourTable& found, const NeighbourTable& measured,
     }
 }
 
+std::string nameOf(Kernel kernel) {
+    return std::string(kernelName(kernel)) + " kernel";
+}
+
 }  // namespace
 
-TEST(Neighbours, BothKernelsAgreeWithMeasuringEveryPair) {
+TEST(Neighbours, EveryKernelAgreesWithMeasuringEveryPair) {
     struct Case {
         const char* name;
         ImageShape shape;
@@ -68,27 +73,35 @@ TEST(Neighbours, BothKernelsAgreeWithMeasuringEveryPair) {
         {"3 planes of 2 x 3, ties", {2, 3, 3}, 25, 61, 100, 2, 18 * 9},
         {"one byte, k past the ties", {1, 1, 1}, 30, 50, 7, 4, 1},
         {"extremes 0 and 255", {16, 16, 1}, 13, 45, 3, 256, 256 * 5},
+        {"28 x 28, k 100, ties", {28, 28, 1}, 29, 130, 100, 2, 784 * 40},
+        {"tiles and panels of every kernel cut", {7, 11, 1}, 25, 49, 10, 6, 77 * 17},
+        {"all alike: every distance ties", {6, 6, 1}, 19, 40, 12, 1, 36 * 9},
+        {"fewer held images than directions", {40, 40, 1}, 3, 200, 9, 256, 1600 * 33},
     };
     for (const Case& c : cases)
         for (const std::uint32_t seed : {1u, 2u, 3u}) {
             const HeldImages held = randomSet(c.held, c.shape, seed, c.spread);
             const HeldImages other = randomSet(c.other, c.shape, seed + 50, c.spread);
-            for (const bool portable : {false, true}) {
-                const NeighbourSearch search{
-                    .k = c.k, .threads = 2, .blockBytes = c.blockBytes, .portable = portable};
-                const std::string what = std::string(c.name) + ", seed " + std::to_string(seed) +
-                                         (portable ? ", plain kernel" : ", packed kernel");
-                NeighbourTable between;
-                auto stream = streamOf(other, "other.idx");
-                ASSERT_TRUE(nearestIn(held, *stream, "other.idx", search, between).ok());
-                expectSameRows(between, nearestByMeasuringAll(held, &other, c.k), what);
+            for (const Kernel kernel : kernelsHere()) {
+                NeighbourSearch search{
+                    .k = c.k, .threads = 2, .blockBytes = c.blockBytes, .kernel = kernel};
+                const std::string what =
+                    std::string(c.name) + ", seed " + std::to_string(seed) + ", " + nameOf(kernel);
+                for (const bool bounds : {true, false}) {
+                    search.bounds = bounds;
+                    NeighbourTable between;
+                    auto stream = streamOf(other, "other.idx");
+                    ASSERT_TRUE(nearestIn(held, *stream, "other.idx", search, between).ok());
+                    expectSameRows(between, nearestByMeasuringAll(held, &other, c.k),
+                                   what + (bounds ? ", bounded" : ", every pair"));
+                }
                 expectSameRows(nearestWithin(held, search),
                                nearestByMeasuringAll(held, nullptr, c.k), what + ", within");
             }
         }
 }
 
-TEST(Neighbours, TheLargestImagesOfThePackedKernelStayExact) {
+TEST(Neighbours, TheLargestImagesOfThePackedKernelsStayExact) {
     // At 16,384 bytes the packed sums come closest to 32 bits; one byte more goes to the
     // plain kernel. Images of only 0 and 255 make the largest sums.
     for (const std::uint32_t side : {128u, 129u}) {
@@ -97,10 +110,13 @@ TEST(Neighbours, TheLargestImagesOfThePackedKernelStayExact) {
             set.bytes[b] = set.bytes[b] < 128 ? 0 : 255;
         std::fill_n(set.bytes.begin(), set.imageBytes, 0);                     // image 0 all black
         std::fill_n(set.bytes.begin() + set.imageBytes, set.imageBytes, 255);  // image 1 all white
-        expectSameRows(nearestWithin(set, {.k = 19}), nearestByMeasuringAll(set, nullptr, 19),
-                       "side " + std::to_string(side));
-        EXPECT_EQ(nearestWithin(set, {.k = 19}).of(0).back().squares,
-                  std::uint64_t{255} * 255 * set.imageBytes);  // black's farthest is white
+        const NeighbourTable measured = nearestByMeasuringAll(set, nullptr, 19);
+        for (const Kernel kernel : kernelsHere()) {
+            const NeighbourTable found = nearestWithin(set, {.k = 19, .kernel = kernel});
+            expectSameRows(found, measured, "side " + std::to_string(side) + ", " + nameOf(kernel));
+            EXPECT_EQ(found.of(0).back().squares,
+                      std::uint64_t{255} * 255 * set.imageBytes);  // black's farthest is white
+        }
     }
 }
 
@@ -127,14 +143,19 @@ TEST(Neighbours, TiesGoToTheSmallerImageNumber) {
                                      {10, 10, 12, 10}, {9, 9, 9, 9},     {10, 10, 10, 8}};
     for (std::uint32_t j = 0; j < 6; ++j) std::copy_n(rows[j], 4, other.bytes.begin() + 4 * j);
     for (const std::uint64_t blockBytes : {4u, 8u, 24u})
-        for (const bool portable : {false, true}) {
-            auto stream = streamOf(other, "ties.idx");
-            NeighbourTable table;
-            ASSERT_TRUE(nearestIn(held, *stream, "ties.idx",
-                                  {.k = 3, .blockBytes = blockBytes, .portable = portable}, table)
-                            .ok());
-            const Neighbour want[] = {{4, 1}, {4, 2}, {4, 3}};
-            EXPECT_TRUE(std::equal(table.of(0).begin(), table.of(0).end(), std::begin(want)))
-                << "blocks of " << blockBytes << " bytes";
-        }
+        for (const Kernel kernel : kernelsHere())
+            for (const bool bounds : {true, false}) {
+                auto stream = streamOf(other, "ties.idx");
+                NeighbourTable table;
+                ASSERT_TRUE(
+                    nearestIn(
+                        held, *stream, "ties.idx",
+                        {.k = 3, .blockBytes = blockBytes, .kernel = kernel, .bounds = bounds},
+                        table)
+                        .ok());
+                const Neighbour want[] = {{4, 1}, {4, 2}, {4, 3}};
+                EXPECT_TRUE(std::equal(table.of(0).begin(), table.of(0).end(), std::begin(want)))
+                    << "blocks of " << blockBytes << " bytes, " << nameOf(kernel)
+                    << (bounds ? ", bounded" : "");
+            }
 }
