@@ -17,12 +17,6 @@ namespace {
 // Five 28 x 28 images: the damage lies in the last, which no command below asks for.
 const Bytes kSet = idxBytes(0x803, {5, 28, 28}, patternData(5, 784));
 
-std::set<std::string> entries(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
-
 }  // namespace
 
 TEST(DamagedDownloads, EveryCommandChecksACompressedStreamToItsEnd) {
@@ -63,7 +57,7 @@ TEST(DamagedDownloads, EveryCommandChecksACompressedStreamToItsEnd) {
             EXPECT_EQ(run.exit, 3) << run.out;
             EXPECT_NE(run.out.find("\"" + set + "\""), std::string::npos) << run.out;
             EXPECT_NE(run.out.find("stream is damaged"), std::string::npos) << run.out;
-            EXPECT_EQ(entries(dir), (std::set<std::string>{"set.gz", "list.txt"}));
+            EXPECT_EQ(namesIn(dir), (std::set<std::string>{"set.gz", "list.txt"}));
         }
     }
     // Damage inside the header is said as damage, not as what the changed header says.

@@ -56,20 +56,6 @@ Planted plantedSet(const fs::path& dir) {
             writeFile(dir / "labels.idx", idxBytes(0x801, {13}, labels))};
 }
 
-std::vector<std::string> temporariesIn(const fs::path& dir) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().find(".tesselo-") != std::string::npos)
-            found.push_back(entry.path().string());
-    return found;
-}
-
-std::set<std::string> namesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
-
 std::uint32_t grey(const QImage& sheet, int x, int y) {
     return sheet.pixel(x, y) & 0xFFFFFF;
 }

@@ -33,15 +33,6 @@ std::map<std::string, Bytes> contents(const fs::path& dir) {
     return files;
 }
 
-// The entries of `dir` whose names mark them as temporaries of ours.
-std::vector<std::string> temporariesIn(const fs::path& dir) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().find(".tesselo-") != std::string::npos)
-            found.push_back(entry.path().string());
-    return found;
-}
-
 // Waits until a temporary of ours shows in `dir`; false after 30 seconds.
 bool awaitTemporary(const fs::path& dir) {
     for (int k = 0; k < 6000; ++k) {

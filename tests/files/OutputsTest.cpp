@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::string> entries(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
-
 // The number of a process that has ended.
 pid_t endedProcess() {
     const pid_t pid = ::fork();
@@ -82,7 +76,7 @@ TEST(Outputs, OutputsLandAllOrNone) {
         const std::set<std::string> left = c.lands || c.earlier
                                                ? std::set<std::string>{"images.idx", "labels.idx"}
                                                : std::set<std::string>{"labels.idx"};
-        EXPECT_EQ(entries(dir), left);
+        EXPECT_EQ(namesIn(dir), left);
         if (c.lands) {
             EXPECT_TRUE(r.ok()) << r.message;
             EXPECT_EQ(readText(first), "new images");
@@ -143,7 +137,7 @@ TEST(Temporaries, OnlyOurOwnStaleTemporariesAreRemoved) {
     } else {
         EXPECT_EQ(temporaries::removeStale((dir / "p.csv").string()), 2);
     }
-    EXPECT_EQ(entries(dir), kept);
+    EXPECT_EQ(namesIn(dir), kept);
     EXPECT_EQ(readText(dir / "mine.txt"), "the user's");
     EXPECT_TRUE(fs::exists(dir / name(ended, "E") / "sub"));
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,23 @@ inline Bytes readFile(const std::filesystem::path& path) {
 inline std::string readText(const std::filesystem::path& path) {
     const Bytes bytes = readFile(path);
     return {bytes.begin(), bytes.end()};
+}
+
+// The names of what `dir` holds.
+inline std::set<std::string> namesIn(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The entries of `dir` whose names mark them as temporaries of ours.
+inline std::vector<std::string> temporariesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().find(".tesselo-") != std::string::npos)
+            found.push_back(entry.path().string());
+    return found;
 }
 
 }  // namespace tesselo::fixtures
