@@ -10,13 +10,28 @@
 #include <string>
 #include <vector>
 
+#ifdef TESSELO_GTEST
+#include <gtest/gtest.h>
+#endif
+
 namespace tesselo::fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The folder of the running test: tests run at once, each in its own process, and
+// two of them must never share (and empty) one folder.
+inline std::filesystem::path testRoot() {
+    std::filesystem::path root(TESSELO_TEST_TMP);
+#ifdef TESSELO_GTEST
+    if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info())
+        root /= std::string(test->test_suite_name()) + "." + test->name();
+#endif
+    return root;
+}
+
 // A fresh, empty folder for one test.
 inline std::filesystem::path freshDir(const std::string& name) {
-    const auto dir = std::filesystem::path(TESSELO_TEST_TMP) / name;
+    const auto dir = testRoot() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
