@@ -6,8 +6,8 @@
 // wall clock, in the same run.
 #include "bench/FirstImages.h"
 #include "bench/Processes.h"
-#include "search/Duplicates.h"
-#include "search/PairReports.h"
+#include "dups/PairReports.h"
+#include "dups/PairSearch.h"
 #include "sets/FileFacts.h"
 #include "support/Fixtures.h"
 

@@ -3,8 +3,8 @@
 #include "cache/ViewerCache.h"
 
 #include "cache/CacheEntry.h"
-#include "jobs/LabelsSideFile.h"
-#include "jobs/Unpack.h"
+#include "copies/Unpack.h"
+#include "labelling/LabelsSideFile.h"
 #include "sets/FileFacts.h"
 
 #include <sys/stat.h>

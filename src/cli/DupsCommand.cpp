@@ -5,10 +5,10 @@
 // some are.
 #include "canvas/BitmapCanvas.h"
 #include "cli/Cli.h"
-#include "jobs/LabelsSideFile.h"
-#include "jobs/SideFileRules.h"
+#include "dups/DupsJob.h"
+#include "labelling/LabelsSideFile.h"
+#include "labelling/SideFileRules.h"
 #include "options/ProgressLine.h"
-#include "search/Dups.h"
 
 #include <limits>
 #include <thread>

@@ -6,8 +6,8 @@
 #include "basics/Text.h"
 #include "canvas/BitmapCanvas.h"
 #include "cli/Cli.h"
+#include "knn/KnnJob.h"
 #include "options/ProgressLine.h"
-#include "search/Knn.h"
 
 #include <thread>
 

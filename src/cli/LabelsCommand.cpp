@@ -1,8 +1,8 @@
 // tesselo-cli labels IMAGES LABELS [--values CSV] [--force]: the statistic side file with
 // which the viewer shows every image's label in its cell.
 #include "cli/Cli.h"
-#include "jobs/LabelsSideFile.h"
-#include "jobs/SideFileRules.h"
+#include "labelling/LabelsSideFile.h"
+#include "labelling/SideFileRules.h"
 
 namespace tesselo::cli {
 

@@ -1,7 +1,7 @@
 // tesselo-cli relabel LABELS -o OUT --set CSV [--column NAME] [--names SOURCE] [--force]: a
 // new label file with the labels the CSV lists changed. Exit 0 when OUT is written.
 #include "cli/Cli.h"
-#include "jobs/Relabel.h"
+#include "labelling/Relabel.h"
 
 namespace tesselo::cli {
 namespace {

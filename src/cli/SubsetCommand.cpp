@@ -3,7 +3,7 @@
 // and original numbers in step.
 #include "cli/Cli.h"
 #include "cli/SelectionOptions.h"
-#include "jobs/Subset.h"
+#include "copies/Subset.h"
 #include "options/ProgressLine.h"
 
 namespace tesselo::cli {

@@ -1,6 +1,6 @@
 // tesselo-cli unpack IN [-o OUT] [--force]: a .gz, .xz or plain file into an .idx file.
 #include "cli/Cli.h"
-#include "jobs/Unpack.h"
+#include "copies/Unpack.h"
 #include "options/ProgressLine.h"
 
 namespace tesselo::cli {

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "basics/Result.h"
+#include "copies/PictureCodec.h"
 #include "files/Progress.h"
-#include "jobs/PictureCodec.h"
 #include "sets/ClassNames.h"
 #include "sets/Selection.h"
 

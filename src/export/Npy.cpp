@@ -1,10 +1,10 @@
 // The .npy header written by hand (it is a short Python dictionary literal); the image
 // bytes follow as they come from the set.
 #include "basics/Text.h"
+#include "copies/ExportSteps.h"
+#include "copies/Transpose.h"
 #include "export/Export.h"
 #include "files/Outputs.h"
-#include "jobs/ExportSteps.h"
-#include "jobs/Transpose.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // The two arrays made in memory, then stored (uncompressed, as numpy.savez does) into a zip
 // archive built in memory by libzip, which is written out through the one output rule.
 #include "basics/Text.h"
+#include "copies/ExportSteps.h"
+#include "copies/Transpose.h"
 #include "export/Export.h"
 #include "files/Outputs.h"
-#include "jobs/ExportSteps.h"
-#include "jobs/Transpose.h"
 
 #include <zip.h>
 

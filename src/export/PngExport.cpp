@@ -1,11 +1,11 @@
 // Images streamed one by one into PNG files in a temporary folder, written plainly and
 // synced once, then the folder moved into place.
 #include "basics/Text.h"
+#include "copies/ExportSteps.h"
+#include "copies/Transpose.h"
 #include "export/Export.h"
 #include "files/ManifestCells.h"
 #include "files/Outputs.h"
-#include "jobs/ExportSteps.h"
-#include "jobs/Transpose.h"
 #include "sets/CsvFields.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The picture codec of the export and import jobs, through Qt's image formats.
 #pragma once
 
-#include "jobs/PictureCodec.h"
+#include "copies/PictureCodec.h"
 
 namespace tesselo {
 

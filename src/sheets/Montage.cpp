@@ -2,11 +2,11 @@
 // as the grid renders a cell, and copied into its place, cut to the cell as the grid cuts it.
 #include "sheets/Montage.h"
 
+#include "copies/Transpose.h"
 #include "display/CellRenderer.h"
 #include "display/GridGeometry.h"
 #include "display/GridMetrics.h"
 #include "idx/ImageSet.h"
-#include "jobs/Transpose.h"
 #include "sets/ChosenImages.h"
 #include "sheets/SheetCells.h"
 

@@ -3,7 +3,7 @@
 #include "support/WindowHarness.h"
 
 #include "canvas/BitmapCanvas.h"
-#include "jobs/LabelsSideFile.h"
+#include "labelling/LabelsSideFile.h"
 #include "sets/ClassNames.h"
 #include "sheets/Montage.h"
 

@@ -2,7 +2,7 @@
 #include "support/WindowHarness.h"
 
 #include "cache/ViewerCache.h"
-#include "jobs/LabelsSideFile.h"
+#include "labelling/LabelsSideFile.h"
 #include "sets/LabelsFile.h"
 #include "sidefiles/SideFile.h"
 #include "sidefiles/Statistic.h"

@@ -1,7 +1,7 @@
 // The images to drop so that no pair is left: groups joined by pairs keep their smallest
 // image, whatever order the pairs come in; between two sets every paired image of the
 // second goes.
-#include "search/DropList.h"
+#include "dups/DropList.h"
 
 #include <gtest/gtest.h>
 

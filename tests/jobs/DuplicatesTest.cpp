@@ -3,12 +3,12 @@
 // every pair on random sets whatever its blocks and threads, what is made of the pairs
 // (counts, closest pairs, CSV rows across blocks, the side file) agrees too, and a
 // worker's exception reaches the caller.
-#include "search/Duplicates.h"
+#include "dups/PairSearch.h"
 
+#include "dups/PairCsv.h"
+#include "dups/PairReports.h"
+#include "dups/PairsInOrder.h"
 #include "files/Outputs.h"
-#include "search/PairCsv.h"
-#include "search/PairReports.h"
-#include "search/PairsInOrder.h"
 #include "sidefiles/Info.h"
 #include "sidefiles/SideFile.h"
 #include "support/Fixtures.h"

@@ -2,8 +2,8 @@
 // every distance kernel measures exactly what the baseline measures (or says it is past
 // the limit), and TESSELO_KERNEL is refused in words for a name that is no kernel or one
 // the processor cannot run.
-#include "search/Kernels.h"
-#include "search/SquaredDistance.h"
+#include "measure/Kernels.h"
+#include "measure/SquaredDistance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The labels side file, read back with the viewer's own statistic reader.
-#include "jobs/LabelsSideFile.h"
+#include "labelling/LabelsSideFile.h"
 #include "sets/FileFacts.h"
 
 #include "sidefiles/SideFile.h"

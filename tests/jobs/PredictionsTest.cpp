@@ -1,7 +1,7 @@
 // The vote of the neighbours: the majority, a tie to the tied class whose member is nearest,
 // agreement with the image's own label, the suspects' order and the unanimous ones, and the
 // confusion counts.
-#include "search/Predictions.h"
+#include "knn/Predictions.h"
 
 #include <gtest/gtest.h>
 

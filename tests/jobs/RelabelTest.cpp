@@ -1,6 +1,6 @@
 // A new label file with listed labels changed: byte for byte, of either kind and byte order,
 // from any compression; and every row that cannot be applied refused by its line.
-#include "jobs/Relabel.h"
+#include "labelling/Relabel.h"
 
 #include "support/Compress.h"
 

@@ -1,5 +1,5 @@
 // Choosing images and writing them as a new set with labels in step.
-#include "jobs/Subset.h"
+#include "copies/Subset.h"
 
 #include "support/TenImages.h"
 

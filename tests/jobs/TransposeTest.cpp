@@ -1,9 +1,9 @@
 // EMNIST's orientation: every image's rows become columns, in unpack, subset and export,
 // and the result is an ordinary set of the turned shape.
+#include "copies/Subset.h"
+#include "copies/Transpose.h"
+#include "copies/Unpack.h"
 #include "export/Export.h"
-#include "jobs/Subset.h"
-#include "jobs/Transpose.h"
-#include "jobs/Unpack.h"
 
 #include "support/Compress.h"
 

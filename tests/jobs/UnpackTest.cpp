@@ -1,5 +1,5 @@
 // Unpacking: default names, byte-identical content, and nothing left by a failure.
-#include "jobs/Unpack.h"
+#include "copies/Unpack.h"
 
 #include "support/Compress.h"
 

@@ -1,0 +1,73 @@
+// Choose, then copy the chosen images in their order, and write what goes with them.
+#include "copies/Subset.h"
+
+#include "basics/Text.h"
+#include "copies/ExportSteps.h"
+#include "copies/Transpose.h"
+#include "files/Outputs.h"
+#include "sets/LabelsFile.h"
+
+#include <utility>
+
+namespace tesselo {
+namespace {
+
+// The chosen images' numbers, one a line, written a megabyte at a time.
+void writeNumbers(const Choice& chosen, OutputFile& file) {
+    std::string text;
+    chosen.forEach([&](std::uint32_t i) {
+        text += std::to_string(i) + '\n';
+        if (text.size() >= (std::size_t{1} << 20)) file.write(std::exchange(text, {}));
+        return true;
+    });
+    file.write(text);
+}
+
+}  // namespace
+
+Result writeSubset(const SubsetJob& job) {
+    if (job.labelsOut && !job.labels)
+        return {Outcome::Usage, "the chosen labels can only be written from the set's labels"};
+    OutputPlan plan(job.force);
+    plan.addOutput(job.out);
+    if (job.labelsOut) plan.addOutput(*job.labelsOut);
+    if (job.indicesOut) plan.addOutput(*job.indicesOut);
+    ChosenImages set;
+    if (Result r = planAndChoose({job.images, job.labels, job.selection, job.names}, plan, set);
+        !r.ok())
+        return r;
+
+    OutputFile images(job.out, job.force);
+    images.write(set.stream->header()
+                     .withCount(static_cast<std::uint32_t>(set.chosen.size()), job.transpose)
+                     .bytes());
+    const auto write = transposing(
+        job.transpose, set.stream->header().geometry,
+        [&, bytesWritten = std::uint64_t{0}](std::span<const std::uint8_t> bytes) mutable {
+            bytesWritten += bytes.size();
+            tell(job.progress, bytesWritten / set.stream->imageBytes(), set.chosen.size());
+            return images.write(bytes).ok();
+        });
+    if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
+    std::optional<OutputFile> labelFile, numbers;
+    if (job.labelsOut) {
+        std::vector<std::uint8_t> kept;
+        set.chosen.forEach([&](std::uint32_t i) {
+            kept.push_back(set.labels[i]);
+            return true;
+        });
+        labelFile.emplace(*job.labelsOut, job.force);
+        labelFile->write(labelFileBytes(kept, set.labelsSwapBytes));
+    }
+    if (job.indicesOut) writeNumbers(set.chosen, numbers.emplace(*job.indicesOut, job.force));
+    std::vector<OutputFile*> outputs{&images};
+    if (labelFile) outputs.push_back(&*labelFile);
+    if (numbers) outputs.push_back(&*numbers);
+    if (Result r = commitOutputs(outputs); !r.ok()) return r;
+    std::string said = counted(set.chosen.size(), "image", "images") + " written to " + job.out;
+    if (labelFile) said += ", their labels to " + *job.labelsOut;
+    if (numbers) said += ", their numbers in \"" + job.images + "\" to " + *job.indicesOut;
+    return {Outcome::Done, said};
+}
+
+}  // namespace tesselo

@@ -1,0 +1,364 @@
+// Everything is checked before the search: the outputs' plan, both headers, the label
+// counts and whether there are k neighbours to find. The held set is read once and the
+// neighbours' set streamed once; a sheet reads the neighbours it draws a second time.
+#include "knn/KnnJob.h"
+
+#include "files/OutputPlan.h"
+#include "files/Outputs.h"
+#include "knn/NeighbourRows.h"
+#include "knn/Neighbours.h"
+#include "knn/VoteSheet.h"
+#include "measure/SquaredDistance.h"
+#include "sets/CsvFields.h"
+#include "sets/ImageList.h"
+#include "sets/LabelsFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+namespace tesselo {
+namespace {
+
+Result planOutputs(const KnnJob& job) {
+    OutputPlan plan(job.force);
+    for (const auto& input : {std::optional(job.images), job.against, job.labels, job.otherLabels,
+                              job.namesFile, job.fromNeighbours, job.otherIndices})
+        if (input) plan.addInput(*input);
+    for (const auto& output : {job.neighbours, job.suspects, job.valuesOut, job.montage})
+        if (output) plan.addOutput(*output);
+    return plan.check();
+}
+
+Result enoughNeighbours(const KnnJob& job, std::uint32_t candidates) {
+    if (candidates >= job.search.k) return {};
+    const std::string& set = job.against ? *job.against : job.images;
+    return {Outcome::Usage,
+            "\"" + set + "\" holds " + std::to_string(job.against ? candidates : candidates + 1) +
+                " images: -k " + std::to_string(job.search.k) + " needs " +
+                std::to_string(job.against ? job.search.k : job.search.k + 1) + " at least" +
+                (job.against ? "" : " (an image's neighbours are the set's other images)")};
+}
+
+std::string rms(std::uint64_t squares, std::uint32_t imageBytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", rootMeanSquare(squares, imageBytes));
+    return text;
+}
+
+// Writes `rows` lines of text made by `line` into `file`, a block of them at a time.
+void writeLines(OutputFile& file, const std::string& header, std::uint32_t rows,
+                const std::function<void(std::uint32_t, std::string&)>& line) {
+    std::string text = header;
+    for (std::uint32_t r = 0; r < rows && file.status().ok(); ++r) {
+        line(r, text);
+        if (text.size() > (1u << 20)) file.write(std::exchange(text, {}));
+    }
+    file.write(text);
+}
+
+// How an image of the neighbours' set is named in the outputs.
+using NumberOf = std::function<std::uint32_t(std::uint32_t)>;
+
+void writeNeighbours(OutputFile& file, const NeighbourTable& table, std::uint32_t imageBytes,
+                     const NumberOf& number) {
+    std::string header = "index";
+    for (std::uint32_t n = 1; n <= table.k(); ++n) header += ",neighbour_" + std::to_string(n);
+    for (std::uint32_t n = 1; n <= table.k(); ++n) header += ",rms_" + std::to_string(n);
+    std::vector<std::string> fields;
+    writeLines(file, header + "\n", table.count(), [&](std::uint32_t i, std::string& text) {
+        fields.assign(1, std::to_string(i));
+        for (const Neighbour& n : table.of(i)) fields.push_back(std::to_string(number(n.index)));
+        for (const Neighbour& n : table.of(i)) fields.push_back(rms(n.squares, imageBytes));
+        appendCsvRow(text, fields);
+    });
+}
+
+void writeSuspects(OutputFile& file, const std::vector<Suspect>& suspects, std::uint32_t imageBytes,
+                   const NumberOf& number) {
+    writeLines(file, "index,label,predicted,agree,nearest,rms\n",
+               static_cast<std::uint32_t>(suspects.size()),
+               [&](std::uint32_t r, std::string& text) {
+                   const Suspect& s = suspects[r];
+                   appendCsvRow(text, {std::to_string(s.index), std::to_string(s.label),
+                                       std::to_string(s.prediction.predicted),
+                                       std::to_string(s.prediction.agree),
+                                       std::to_string(number(s.nearest.index)),
+                                       rms(s.nearest.squares, imageBytes)});
+               });
+}
+
+void writeValues(OutputFile& file, const std::vector<Prediction>& predictions) {
+    writeLines(file, "predicted,agree\n", static_cast<std::uint32_t>(predictions.size()),
+               [&](std::uint32_t i, std::string& text) {
+                   appendCsvRow(text, {std::to_string(predictions[i].predicted),
+                                       std::to_string(predictions[i].agree)});
+               });
+}
+
+// The images `wanted` (ascending, each once) of a set, read anew from its file.
+Result fetchImages(const std::string& path, const std::vector<std::uint32_t>& wanted,
+                   std::vector<std::uint8_t>& bytes) {
+    std::unique_ptr<ImageStream> stream;
+    if (Result r = ImageStream::open(path, stream); !r.ok()) return r;
+    const std::uint32_t size = stream->imageBytes();
+    bytes.resize(wanted.size() * std::size_t{size});
+    for (std::size_t w = 0; w < wanted.size(); ++w) {
+        stream->skipImages(wanted[w] - stream->position());
+        if (!stream->next(std::span(bytes).subspan(w * size, size)))
+            return stream->readFailure(path);
+    }
+    return {};
+}
+
+DisplayOptions sheetOptions(const KnnJob& job) {
+    DisplayOptions options = job.options;
+    options.statistic = true;
+    return options;
+}
+
+struct Voted {
+    std::vector<std::uint8_t> labels, otherLabels;
+    std::vector<Prediction> predictions;
+    std::vector<Suspect> listed;
+    std::vector<std::uint32_t> otherNumbers;  // empty: OTHER's own numbers
+
+    std::uint32_t numberOf(std::uint32_t j) const {
+        return otherNumbers.empty() ? j : otherNumbers[j];
+    }
+};
+
+Result drawSheet(const KnnJob& job, const HeldImages& held, const NeighbourTable& table,
+                 const Voted& voted, const CanvasFor& canvasFor, const PngEncoder& encode,
+                 std::uint32_t largestNumber, OutputFile& file, std::uint32_t& drawn) {
+    const DisplayOptions options = sheetOptions(job);
+    const std::size_t rows = std::min<std::size_t>(
+        {voted.listed.size(), job.count, suspectRowsThatFit(held.shape, options)});
+    const std::span<const Suspect> shown(voted.listed.data(), rows);
+    std::vector<std::uint32_t> wanted;
+    std::vector<std::uint8_t> fetched;
+    if (job.against) {
+        for (const Suspect& s : shown)
+            for (const Neighbour& n : table.of(s.index)) wanted.push_back(n.index);
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        if (Result r = fetchImages(*job.against, wanted, fetched); !r.ok()) return r;
+    }
+    const auto neighbourImage = [&](std::uint32_t j) -> std::span<const std::uint8_t> {
+        if (!job.against) return held.image(j);
+        const auto at = std::lower_bound(wanted.begin(), wanted.end(), j) - wanted.begin();
+        return std::span(fetched).subspan(static_cast<std::size_t>(at) * held.imageBytes,
+                                          held.imageBytes);
+    };
+    SuspectSheet sheet;
+    const SuspectSheetJob sheetJob{
+        .images = &held,
+        .neighbourImage = neighbourImage,
+        .table = &table,
+        .suspects = shown,
+        .labels = voted.labels,
+        .otherLabels = voted.otherLabels,
+        .names = job.names,
+        .options = options,
+        .largestNumber = largestNumber,
+        .neighbourNumber = [&voted](std::uint32_t j) { return voted.numberOf(j); }};
+    if (Result r = drawSuspectSheet(sheetJob, canvasFor, sheet); !r.ok()) return r;
+    drawn = sheet.drawn;
+    std::vector<std::uint8_t> png;
+    if (Result r = encode(sheet.sheet, png); !r.ok()) return r;
+    file.write(png);
+    return {};
+}
+
+// Moves every output into place together, noting each one.
+Result commitAll(std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>>& outputs,
+                 std::vector<std::string>& written) {
+    std::vector<OutputFile*> files;
+    for (auto& [path, file] : outputs) {
+        if (Result r = file->status(); !r.ok()) return r;  // moves nothing into place
+        files.push_back(file.get());
+    }
+    if (Result r = commitOutputs(files); !r.ok()) return r;
+    for (auto& [path, file] : outputs) written.push_back(path);
+    return {};
+}
+
+// What an earlier run's neighbours must match: a row an image of IMAGES, each naming an
+// image of the neighbours' set.
+NeighbourRows rowsOf(const KnnJob& job, const ImageStream& images, const ImageStream* other,
+                     const Voted& voted) {
+    return {.images = images.count(),
+            .candidates = other ? other->count() : images.count(),
+            .withinOneSet = other == nullptr,
+            .k = job.search.k,
+            .imageBytes = images.imageBytes(),
+            .numbers = voted.otherNumbers.empty() ? nullptr : &voted.otherNumbers};
+}
+
+// The largest number written under a cell, to make room for it.
+std::uint32_t largestNumber(const ImageStream& images, const ImageStream* other,
+                            const Voted& voted) {
+    std::uint32_t largest = std::max(images.count(), other ? other->count() : 0);
+    largest = largest > 0 ? largest - 1 : 0;
+    for (const std::uint32_t n : voted.otherNumbers) largest = std::max(largest, n);
+    return largest;
+}
+
+// OTHER's images by their numbers in the file they came from: one a line, each once.
+Result readOtherNumbers(const std::string& path, std::uint32_t count,
+                        std::vector<std::uint32_t>& numbers) {
+    // Ascending, as subset writes it unless --indices reordered the set: then the numbers keep
+    // OTHER's order, and a tie in distance still goes to the smaller number in either file.
+    if (Result r = readImageList(path, std::nullopt, UINT32_MAX,
+                                 [&](std::uint32_t n) {
+                                     if (!numbers.empty() && n == numbers.back())
+                                         return "image " + std::to_string(n) + " is listed twice";
+                                     if (!numbers.empty() && n < numbers.back())
+                                         return "image " + std::to_string(n) + " follows " +
+                                                std::to_string(numbers.back()) +
+                                                ": the numbers must ascend (a set that subset "
+                                                "--indices reordered cannot be named so)";
+                                     numbers.push_back(n);
+                                     return std::string();
+                                 });
+        !r.ok())
+        return {r.outcome == Outcome::Problems ? Outcome::Unreadable : r.outcome, r.message};
+    if (numbers.size() != count)
+        return {Outcome::Usage, "\"" + path + "\" lists " + std::to_string(numbers.size()) +
+                                    " image numbers, OTHER holds " + std::to_string(count) +
+                                    " images"};
+    return {};
+}
+
+// A file of other sets with the same counts would vote silently wrong: a sample of its rows
+// (64 at most, spread over the set) is measured again from the images, and must agree with
+// the file's distances to their 3 decimals.
+Result neighboursOfTheseSets(const KnnJob& job, const NeighbourTable& table,
+                             std::uint32_t imageBytes) {
+    const std::uint32_t rows = std::min<std::uint32_t>(table.count(), 64);
+    std::vector<std::uint32_t> sampled, neighbours;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        sampled.push_back(static_cast<std::uint32_t>(std::uint64_t{r} * table.count() / rows));
+        for (const Neighbour& n : table.of(sampled.back())) neighbours.push_back(n.index);
+    }
+    std::sort(neighbours.begin(), neighbours.end());
+    neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
+    std::vector<std::uint8_t> ours, theirs;
+    if (Result r = fetchImages(job.images, sampled, ours); !r.ok()) return r;
+    if (Result r = fetchImages(job.against.value_or(job.images), neighbours, theirs); !r.ok())
+        return r;
+    const auto rmsOf = [&](std::uint64_t squares) { return rootMeanSquare(squares, imageBytes); };
+    for (std::uint32_t r = 0; r < rows; ++r)
+        for (const Neighbour& n : table.of(sampled[r])) {
+            const auto at = static_cast<std::size_t>(
+                std::lower_bound(neighbours.begin(), neighbours.end(), n.index) -
+                neighbours.begin());
+            const std::uint64_t measured =
+                squaredDistance(ours.data() + std::size_t{r} * imageBytes,
+                                theirs.data() + at * imageBytes, imageBytes);
+            // The file's 3 decimals, and the rounding of its distance back to a sum of squares.
+            if (std::abs(rmsOf(measured) - rmsOf(n.squares)) > 0.0015)
+                return {Outcome::Usage,
+                        "\"" + *job.fromNeighbours + "\" is not of these sets: image " +
+                            std::to_string(sampled[r]) + " and its neighbour " +
+                            std::to_string(n.index) + " are " + rms(measured, imageBytes) +
+                            " apart, the file says " + rms(n.squares, imageBytes)};
+        }
+    return {};
+}
+
+// Opens both sets and reads the labels, checking every count against the headers before
+// any image is read.
+Result openInputs(const KnnJob& job, std::unique_ptr<ImageStream>& images,
+                  std::unique_ptr<ImageStream>& other, Voted& voted) {
+    if (Result r = openSearched(job.images, images); !r.ok()) return r;
+    if (job.against) {
+        if (Result r = openSearched(*job.against, other); !r.ok()) return r;
+        if (Result r = sameImageSize(images->header(), job.images, other->header(), *job.against);
+            !r.ok())
+            return r;
+    }
+    if (job.otherIndices)
+        if (Result r = readOtherNumbers(*job.otherIndices, other->count(), voted.otherNumbers);
+            !r.ok())
+            return r;
+    const std::uint32_t candidates =
+        job.against ? other->count() : images->count() - (images->count() > 0);
+    if (Result r = enoughNeighbours(job, candidates); !r.ok()) return r;
+    if (!job.labels) return {};
+    if (Result r = readLabelsOf(*job.labels, images->count(), voted.labels); !r.ok()) return r;
+    if (!job.against) {
+        voted.otherLabels = voted.labels;
+        return {};
+    }
+    return readLabelsOf(*job.otherLabels, other->count(), voted.otherLabels);
+}
+
+}  // namespace
+
+Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
+              KnnFindings& findings) {
+    NeighbourSearch search = job.search;
+    if (Result r = kernelFromSetting(search.kernel); !r.ok()) return r;
+    if (Result r = planOutputs(job); !r.ok()) return r;
+    std::unique_ptr<ImageStream> imagesStream, otherStream;
+    Voted voted;
+    if (Result r = openInputs(job, imagesStream, otherStream, voted); !r.ok()) return r;
+    NeighbourTable table;
+    if (job.fromNeighbours)
+        if (Result r = readNeighbourRows(
+                *job.fromNeighbours, rowsOf(job, *imagesStream, otherStream.get(), voted), table);
+            !r.ok())
+            return r;
+    if (job.fromNeighbours)
+        if (Result r = neighboursOfTheseSets(job, table, imagesStream->imageBytes()); !r.ok())
+            return r;
+    findings.k = job.fromNeighbours ? table.k() : job.search.k;
+    findings.searched = !job.fromNeighbours;
+    const std::uint32_t largest = largestNumber(*imagesStream, otherStream.get(), voted);
+    if (job.montage)
+        if (Result r = suspectRowFits(imagesStream->header().geometry, sheetOptions(job),
+                                      findings.k, numberWidth(largest, canvasFor));
+            !r.ok())
+            return r;
+    // The images are held for the search, and for the sheet's cells.
+    HeldImages held;
+    if (!job.fromNeighbours || job.montage)
+        if (Result r = holdImages(*imagesStream, job.images, held); !r.ok()) return r;
+    if (!job.fromNeighbours) {
+        if (!job.against)
+            table = nearestWithin(held, search);
+        else if (Result r = nearestIn(held, *otherStream, *job.against, search, table); !r.ok())
+            return r;
+    }
+    findings.images = imagesStream->count();
+    const std::uint32_t imageBytes = imagesStream->imageBytes();
+    const NumberOf number = [&voted](std::uint32_t j) { return voted.numberOf(j); };
+    // Every output is written to its temporary first and all are moved into place together,
+    // so that a failure leaves none of them half done.
+    std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>> outputs;
+    const auto output = [&](const std::string& path) -> OutputFile& {
+        return *outputs.emplace_back(path, std::make_unique<OutputFile>(path, job.force)).second;
+    };
+    if (job.neighbours) writeNeighbours(output(*job.neighbours), table, imageBytes, number);
+    if (job.labels) {
+        findings.voted = true;
+        voted.predictions = predict(table, voted.labels, voted.otherLabels);
+        findings.confusion = confusionOf(voted.labels, voted.predictions);
+        findings.suspects = findings.confusion.total - findings.confusion.right;
+        voted.listed = suspectsOf(table, voted.labels, voted.predictions, job.unanimous);
+        findings.listed = static_cast<std::uint32_t>(voted.listed.size());
+        if (job.suspects) writeSuspects(output(*job.suspects), voted.listed, imageBytes, number);
+        if (job.valuesOut) writeValues(output(*job.valuesOut), voted.predictions);
+        if (job.montage)
+            if (Result r = drawSheet(job, held, table, voted, canvasFor, encode, largest,
+                                     output(*job.montage), findings.drawn);
+                !r.ok())
+                return r;
+    }
+    return commitAll(outputs, findings.written);
+}
+
+}  // namespace tesselo

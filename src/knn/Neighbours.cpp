@@ -1,0 +1,181 @@
+// The search walks the second set block by block; each block is measured against the held
+// images, which the cores share in stripes, each core owning the rows of its stripe. A
+// worker's exception reaches the caller through its future.
+#include "knn/Neighbours.h"
+
+#include "knn/NeighbourBounds.h"
+#include "knn/NeighbourKernel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <future>
+
+namespace tesselo {
+namespace {
+
+constexpr std::uint64_t kWithinBlockBytes = 8 << 20;
+
+std::vector<std::uint64_t> normsOf(const HeldImages& images) {
+    std::vector<std::uint64_t> norms(images.count);
+    for (std::uint32_t i = 0; i < images.count; ++i)
+        for (const std::uint8_t b : images.image(i)) norms[i] += std::uint32_t{b} * b;
+    return norms;
+}
+
+// Runs `stripe(work)` for the held images [0, count) in stripes on all cores.
+void inStripes(const HeldImages& images, const std::vector<std::uint64_t>& norms,
+               std::uint32_t count, unsigned threads,
+               const std::function<void(StripeWork)>& stripe) {
+    threads = std::max(1u, std::min<unsigned>(threads, std::max<std::uint32_t>(count, 1)));
+    std::vector<std::future<void>> running;
+    for (unsigned t = 0; t < threads; ++t) {
+        const StripeWork work{
+            .images = &images,
+            .norms = &norms,
+            .from = static_cast<std::uint32_t>(std::uint64_t{count} * t / threads),
+            .to = static_cast<std::uint32_t>(std::uint64_t{count} * (t + 1) / threads)};
+        running.push_back(std::async(std::launch::async, stripe, work));
+    }
+    for (auto& r : running) r.wait();
+    for (auto& r : running) r.get();  // rethrows a worker's exception
+}
+
+// Measures a block of candidates against the held images [0, count) on all cores; within
+// one set, each worker offers the block's own rows into a copy, merged after.
+void searchBlock(const HeldImages& images, const std::vector<std::uint64_t>& norms,
+                 std::uint32_t count, const CandidateBlock& block, bool within,
+                 const NeighbourSearch& search, PackedCandidates& layout, NeighbourTable& table) {
+    const bool packed = packedKernelFits(search.kernel, images.imageBytes);
+    if (packed) packCandidates(block, search.kernel, layout);
+    const DistanceFunction distance = distanceFunction(search.kernel);
+    const unsigned threads = std::max(1u, search.threads);
+    std::vector<ColumnSide> columns(within ? threads : 0);
+    for (ColumnSide& c : columns) c = columnSide(table, block.first, block.count);
+    std::atomic<unsigned> next = 0;
+    inStripes(images, norms, count, threads, [&](StripeWork work) {
+        if (within) work.columns = &columns[next++];
+        if (packed)
+            searchStripePacked(work, block, layout, table);
+        else
+            searchStripePlain(work, block, distance, table);
+    });
+    for (const ColumnSide& c : columns) mergeColumns(c, block.first, table);
+}
+
+// The same with bounds: the block projected once, its candidates measured only where the
+// bounds leave them.
+void searchBlockBounded(const HeldImages& images, const Basis& basis, const Projected& held,
+                        const CandidateBlock& block, const NeighbourSearch& search,
+                        Projected& candidates, NeighbourTable& table) {
+    const unsigned threads = std::max(1u, search.threads);
+    project(basis, block.bytes.data(), block.count, search.kernel, threads, candidates);
+    const std::vector<std::uint64_t> none;
+    inStripes(images, none, images.count, threads, [&](StripeWork work) {
+        searchStripeBounded({.images = &images,
+                             .basis = &basis,
+                             .held = &held,
+                             .candidates = &candidates,
+                             .kernel = search.kernel,
+                             .from = work.from,
+                             .to = work.to},
+                            block, table);
+    });
+}
+
+}  // namespace
+
+NeighbourTable::NeighbourTable(std::uint32_t count, std::uint32_t k)
+    : count_(count), k_(k), rows_(std::size_t{count} * k) {}
+
+void NeighbourTable::offer(std::uint32_t i, Neighbour candidate) {
+    Neighbour* row = rows_.data() + std::size_t{i} * k_;
+    if (k_ == 0 || !(candidate < row[k_ - 1])) return;
+    std::uint32_t at = k_ - 1;
+    while (at > 0 && candidate < row[at - 1]) --at;
+    if (at > 0 && row[at - 1] == candidate) return;  // there already (rows merged)
+    std::copy_backward(row + at, row + k_ - 1, row + k_);
+    row[at] = candidate;
+}
+
+void NeighbourTable::setRow(std::uint32_t i, std::span<const Neighbour> row) {
+    std::copy_n(row.begin(), std::min<std::size_t>(row.size(), k_),
+                rows_.begin() + static_cast<std::ptrdiff_t>(std::size_t{i} * k_));
+}
+
+Result nearestIn(const HeldImages& images, ImageStream& other, const std::string& otherPath,
+                 const NeighbourSearch& search, NeighbourTable& table) {
+    table = NeighbourTable(images.count, search.k);
+    const bool bounded = search.bounds && search.k > 0 && images.count > 0 &&
+                         images.imageBytes > 0 && images.imageBytes <= kMaxBoundedBytes;
+    const std::vector<std::uint64_t> norms =
+        bounded ? std::vector<std::uint64_t>{} : normsOf(images);
+    const Basis basis = bounded ? basisOf(images) : Basis{};
+    Projected held, candidates;
+    if (bounded)
+        project(basis, images.bytes.data(), images.count, search.kernel, search.threads, held);
+    const std::uint64_t total = other.count();
+    PackedCandidates layout;
+    // A block's projections count in what it may take: 32 floats and a norm an image.
+    const std::uint64_t perImage = images.imageBytes + (bounded ? kBoundDims * 4 + 8 : 0);
+    const std::uint64_t blockBytes = std::max<std::uint64_t>(
+        images.imageBytes, search.blockBytes / std::max<std::uint64_t>(perImage, 1) *
+                               std::max<std::uint32_t>(images.imageBytes, 1));
+    const bool whole = other.forEachBlock(blockBytes, [&](std::uint32_t first, auto bytes) {
+        if (bounded) {
+            const CandidateBlock block{
+                .first = first,
+                .count = static_cast<std::uint32_t>(bytes.size() / images.imageBytes),
+                .imageBytes = images.imageBytes,
+                .bytes = bytes};
+            searchBlockBounded(images, basis, held, block, search, candidates, table);
+            tell(search.progress, first + block.count, total);
+            return;
+        }
+        const CandidateBlock block = candidateBlock(first, images.imageBytes, bytes);
+        searchBlock(images, norms, images.count, block, false, search, layout, table);
+        tell(search.progress, first + block.count, total);
+    });
+    return whole ? Result{} : other.readFailure(otherPath);
+}
+
+NeighbourTable nearestWithin(const HeldImages& images, const NeighbourSearch& search) {
+    NeighbourTable table(images.count, search.k);
+    const std::vector<std::uint64_t> norms = normsOf(images);
+    PackedCandidates layout;
+    // Each pair is measured once, when its later image's block comes: the images before
+    // the block's end against the block. Small blocks keep the workers' row copies small.
+    const std::uint64_t size = std::max<std::uint32_t>(images.imageBytes, 1);
+    const std::uint64_t blockBytes = std::min(search.blockBytes, kWithinBlockBytes);
+    const auto perBlock =
+        static_cast<std::uint32_t>(std::clamp<std::uint64_t>(blockBytes / size, 1, UINT32_MAX));
+    for (std::uint64_t first = 0; first < images.count; first += perBlock) {
+        const auto n =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(perBlock, images.count - first));
+        const auto bytes =
+            std::span(images.bytes)
+                .subspan(first * images.imageBytes, std::size_t{n} * images.imageBytes);
+        const CandidateBlock block =
+            candidateBlock(static_cast<std::uint32_t>(first), images.imageBytes, bytes);
+        searchBlock(images, norms, static_cast<std::uint32_t>(first + n), block, true, search,
+                    layout, table);
+        tell(search.progress, first + n, images.count);
+    }
+    return table;
+}
+
+NeighbourTable nearestByMeasuringAll(const HeldImages& images, const HeldImages* other,
+                                     std::uint32_t k) {
+    const HeldImages& second = other ? *other : images;
+    NeighbourTable table(images.count, k);
+    for (std::uint32_t i = 0; i < images.count; ++i)
+        for (std::uint32_t j = 0; j < second.count; ++j) {
+            if (!other && i == j) continue;
+            table.offer(i, {squaredDistance(images.image(i).data(), second.image(j).data(),
+                                            images.imageBytes),
+                            j});
+        }
+    return table;
+}
+
+}  // namespace tesselo

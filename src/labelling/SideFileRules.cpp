@@ -1,0 +1,39 @@
+// Telling a compressed set by its first bytes and a labels side file by its label lines.
+#include "labelling/SideFileRules.h"
+
+#include "compressed/ByteSource.h"
+#include "sidefiles/ScanPattern.h"
+#include "sidefiles/SideFile.h"
+
+#include <sys/stat.h>
+#include <cerrno>
+#include <vector>
+
+namespace tesselo {
+
+Result refuseCompressedSet(const std::string& images, const std::string& sideFile) {
+    const OpenedSource opened = openSource(images);
+    if (!opened.source || opened.compression == Compression::None) return {};
+    return {Outcome::Usage, "\"" + images + "\" is " +
+                                std::string(compressionName(opened.compression)) +
+                                "-compressed: its side file \"" + sideFile +
+                                "\" would lie beside it, where the viewer never reads it; "
+                                "nothing was written. \"tesselo-cli open " +
+                                images +
+                                "\" shows it with its labels (and --values), or \"tesselo-cli "
+                                "unpack " +
+                                images + "\" gives a plain set to write beside"};
+}
+
+Result sideFileFreeOfLabels(const std::string& sideFile) {
+    struct stat info {};
+    if (::lstat(sideFile.c_str(), &info) != 0 && errno == ENOENT) return {};
+    std::vector<std::string> lines;
+    if (Result r = ReadTextLines(sideFile, lines); !r.ok()) return {Outcome::Unreadable, r.message};
+    for (const std::string& line : lines)
+        if (scanPattern(line, "index=%*d\tlabel=%d").count == 1)
+            return {Outcome::Problems, "\"" + sideFile + "\" holds labels"};
+    return {};
+}
+
+}  // namespace tesselo
