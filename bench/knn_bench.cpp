@@ -5,8 +5,8 @@
 // --near 10 and 20; and in process the search against measuring every pair on a slice.
 #include "bench/FirstImages.h"
 #include "bench/Processes.h"
-#include "knn/Neighbours.h"
 #include "measure/Kernels.h"
+#include "neighbours/Neighbours.h"
 #include "support/Fixtures.h"
 
 #include <benchmark/benchmark.h>

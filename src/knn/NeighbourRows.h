@@ -3,7 +3,7 @@
 #pragma once
 
 #include "basics/Result.h"
-#include "knn/Neighbours.h"
+#include "neighbours/Neighbours.h"
 
 #include <cstdint>
 #include <string>

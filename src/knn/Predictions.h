@@ -3,7 +3,7 @@
 // the vote (the suspects, most certain first), and the accuracy and confusion of the vote.
 #pragma once
 
-#include "knn/Neighbours.h"
+#include "neighbours/Neighbours.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // tesselo-cli knn, run as a process: a planted pair of sets whose neighbours are known, with
 // every output read back (the values through labels --values into the viewer's records),
 // across many blocks of the second set; the exit codes of the table.
-#include "knn/Neighbours.h"
+#include "neighbours/Neighbours.h"
 #include "sidefiles/SideFile.h"
 #include "sidefiles/Statistic.h"
 #include "support/Compress.h"

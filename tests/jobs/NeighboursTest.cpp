@@ -2,8 +2,8 @@
 // agrees with measuring every pair on random sets with many ties, across many blocks and tiles and
 // at the edges of the packed kernels' image size; a held image is never its own neighbour, and its
 // copy is a neighbour at distance 0.
-#include "knn/NeighbourKernel.h"
-#include "knn/Neighbours.h"
+#include "neighbours/NeighbourKernel.h"
+#include "neighbours/Neighbours.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>

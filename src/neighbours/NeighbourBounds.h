@@ -6,8 +6,8 @@
 // that may is measured exactly in integers.
 #pragma once
 
-#include "knn/NeighbourKernel.h"
 #include "measure/Kernels.h"
+#include "neighbours/NeighbourKernel.h"
 #include "sets/HeldImages.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The search walks the second set block by block; each block is measured against the held
 // images, which the cores share in stripes, each core owning the rows of its stripe. A
 // worker's exception reaches the caller through its future.
-#include "knn/Neighbours.h"
+#include "neighbours/Neighbours.h"
 
-#include "knn/NeighbourBounds.h"
-#include "knn/NeighbourKernel.h"
+#include "neighbours/NeighbourBounds.h"
+#include "neighbours/NeighbourKernel.h"
 
 #include <algorithm>
 #include <atomic>

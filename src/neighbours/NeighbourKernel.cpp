@@ -5,7 +5,7 @@
 // bytes. Squared distances follow from the dot products: |a - b|^2 = |a|^2 + |b|^2 - 2 a.b,
 // and a.b = (a - 128).b + 128 sum(b). A held image's group of bytes is broadcast against
 // a panel; the tile is as tall as the registers hold accumulators for.
-#include "knn/NeighbourKernel.h"
+#include "neighbours/NeighbourKernel.h"
 
 #include <algorithm>
 #include <array>

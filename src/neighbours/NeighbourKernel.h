@@ -5,9 +5,9 @@
 // one, pair by pair, for the baseline and for very large images.
 #pragma once
 
-#include "knn/Neighbours.h"
 #include "measure/Kernels.h"
 #include "measure/SquaredDistance.h"
+#include "neighbours/Neighbours.h"
 
 #include <cstdint>
 #include <span>

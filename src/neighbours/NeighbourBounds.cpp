@@ -5,7 +5,7 @@
 // squares is within (1 + 1e-5) of its exact value. A candidate is passed over only when
 // the bound, less all three, exceeds the row's k-th distance by 1e-3 more: never when it
 // could tie or enter.
-#include "knn/NeighbourBounds.h"
+#include "neighbours/NeighbourBounds.h"
 
 #include <algorithm>
 #include <cmath>
