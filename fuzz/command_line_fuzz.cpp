@@ -1,7 +1,7 @@
 // Any arguments (the input split at NUL bytes) parsed for a command with every kind of
 // option: the parse ends in values within their bounds, in the help, or in a parse error
 // said in words; no other exception escapes.
-#include "options/CommandLine.h"
+#include "options/CommandShape.h"
 #include "tests/support/SampleCommand.h"
 
 #include <CLI/CLI.hpp>

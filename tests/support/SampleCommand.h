@@ -3,7 +3,7 @@
 // command-line tests and its fuzz target parse into it.
 #pragma once
 
-#include "options/CommandLine.h"
+#include "options/CommandShape.h"
 
 #include <cstdint>
 #include <optional>

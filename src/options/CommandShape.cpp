@@ -1,6 +1,6 @@
 // CLI11 set up the house way, and the help text laid out as a table: each option, its
 // value's name in angle brackets, its help wrapped at 79 columns.
-#include "options/CommandLine.h"
+#include "options/CommandShape.h"
 
 #include "basics/Text.h"
 
