@@ -4,6 +4,7 @@
 
 #include "basics/Result.h"
 #include "options/CommandShape.h"
+#include "options/SharedOptions.h"
 #include "sets/ClassNames.h"
 #include "sets/FileFacts.h"
 #include "sheets/SheetFile.h"

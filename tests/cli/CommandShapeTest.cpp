@@ -4,7 +4,6 @@
 #include "support/SampleCommand.h"
 
 #include <gtest/gtest.h>
-#include <CLI/CLI.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -26,13 +25,9 @@ Parsed parse(std::vector<std::string> arguments) {
     Parsed parsed;
     const auto app = parserFor(kSample);
     setupSample(*app, parsed.options);
-    try {
-        parseArguments(*app, arguments);
-    } catch (const CLI::CallForHelp&) {
-        parsed.help = true;
-    } catch (const CLI::ParseError& error) {
-        parsed.problem = parseProblem(*app, error);
-    }
+    const ParseOutcome outcome = parseArguments(*app, arguments);
+    parsed.help = outcome.help;
+    parsed.problem = outcome.problem;
     return parsed;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "options/CommandShape.h"
+#include "options/SharedOptions.h"
 
 #include <cstdint>
 #include <optional>
