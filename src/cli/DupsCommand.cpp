@@ -10,7 +10,6 @@
 #include "options/ProgressLine.h"
 #include "search/Dups.h"
 
-#include <limits>
 #include <thread>
 
 namespace tesselo::cli {
@@ -33,12 +32,11 @@ void setupDups(CLI::App& app, DupsOptions& o) {
                "Pairs whose root-mean-square byte difference is at most R (0-255; default 0: "
                "identical images only).");
     addLabels(app, job.labels);
-    addValue(app, "--other-labels", job.otherLabels, "OTHER_LABELS", "The 0x801 labels of OTHER.");
+    addOtherLabels(app, job.otherLabels, "The 0x801 labels of OTHER.");
     addValue(app, "--csv", job.csv, "FILE", "One row per pair: a,b,rms (and the labels).");
-    addValue(app, "--montage", job.montage, "OUT.png", "The pairs side by side, closest first.");
-    addNumber(app, "--count", job.count, 1u, std::numeric_limits<std::uint32_t>::max(), "N",
-              "Pairs in the montage at most (default 50).");
-    addNumber(app, "--scale", o.scale, 1, 6, "S", "The montage's scale, 1 to 6 (default 2).");
+    addMontage(app, job.montage, "The pairs side by side, closest first.");
+    addCount(app, job.count, "Pairs in the montage at most (default 50).");
+    addScale(app, o.scale);
     addFlag(app, "--sidefile", o.sidefile,
             "Writes the info side file of IMAGES: each image with a partner shows its number "
             "(=N identical, ~N near) with \"Try to load info\" checked. Refused beside a "

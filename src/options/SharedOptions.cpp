@@ -34,4 +34,22 @@ CLI::Option* addTranspose(CLI::App& app, bool& to) {
                    "Turns each image so that its rows become columns, as EMNIST's files need.");
 }
 
+CLI::Option* addOtherLabels(CLI::App& app, std::optional<std::string>& to,
+                            const std::string& help) {
+    return addValue(app, "--other-labels", to, "OTHER_LABELS", help);
+}
+
+CLI::Option* addMontage(CLI::App& app, std::optional<std::string>& to, const std::string& help) {
+    return addValue(app, "--montage", to, "OUT.png", help);
+}
+
+CLI::Option* addCount(CLI::App& app, std::uint32_t& to, const std::string& help,
+                      std::uint32_t most) {
+    return addNumber(app, "--count", to, 1u, most, "N", help);
+}
+
+CLI::Option* addScale(CLI::App& app, int& to, const std::string& help) {
+    return addNumber(app, "--scale", to, 1, 6, "S", help);
+}
+
 }  // namespace tesselo::cli
