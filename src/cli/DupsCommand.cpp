@@ -81,11 +81,10 @@ int runDups(DupsOptions& o) {
     job.search = {.radius = o.radius,
                   .threads = std::max(1u, std::thread::hardware_concurrency()),
                   .blockBytes = *blockBytes};
-    ProgressLine line("dups", "images", o.quiet);
-    job.search.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     DupsFindings findings;
-    const Result result = findDups(job, bitmapCanvas, pngEncoder("the montage"), findings);
-    line.finish();
+    const Result result = withProgressLine("dups", "images", o.quiet, job.search.progress, [&] {
+        return findDups(job, bitmapCanvas, pngEncoder("the montage"), findings);
+    });
     if (!result.ok()) return reportRefusal(result);
     printOut(findings.summary);
     return findings.pairs == 0 ? kDone : kProblems;

@@ -68,12 +68,11 @@ int runExport(ExportOptions& o) {
         job.namesRead = std::move(names);
     }
     job.transpose = o.transpose;
-    ProgressLine line("export", "images", o.quiet);
-    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    const Result result = o.npy   ? exportNpy(job)
-                          : o.npz ? exportNpz(job)
-                                  : exportPngFolder(job, QtPictureCodec{});
-    line.finish();
+    const Result result = withProgressLine("export", "images", o.quiet, job.progress, [&] {
+        return o.npy   ? exportNpy(job)
+               : o.npz ? exportNpz(job)
+                       : exportPngFolder(job, QtPictureCodec{});
+    });
     return report(result);
 }
 

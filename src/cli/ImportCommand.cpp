@@ -55,10 +55,8 @@ int runImport(ImportOptions& o) {
         job.namesRead = std::move(names);
     }
     job.namesOut = o.namesOut;
-    ProgressLine line("import", "steps", o.quiet);
-    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    const Result result = importPictures(job, QtPictureCodec{});
-    line.finish();
+    const Result result = withProgressLine("import", "steps", o.quiet, job.progress,
+                                           [&] { return importPictures(job, QtPictureCodec{}); });
     return report(result);
 }
 

@@ -91,12 +91,11 @@ int runKnn(KnnOptions& o) {
         if (Result r = readClassNames(*o.job.namesFile, o.names); !r.ok()) return reportRefusal(r);
         o.job.names = &o.names;
     }
-    ProgressLine line("knn", "images", o.quiet);
-    o.job.search.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     KnnFindings findings;
-    const Result result = tesselo::runKnn(
-        o.job, bitmapCanvas, pngEncoder("\"" + o.job.montage.value_or("") + "\""), findings);
-    line.finish();
+    const Result result = withProgressLine("knn", "images", o.quiet, o.job.search.progress, [&] {
+        return tesselo::runKnn(o.job, bitmapCanvas,
+                               pngEncoder("\"" + o.job.montage.value_or("") + "\""), findings);
+    });
     if (!result.ok()) return reportRefusal(result);
     printOut(knnSummary(o.job, findings));
     return findings.suspects > 0 ? kProblems : kDone;

@@ -64,13 +64,11 @@ int runMontage(MontageOptions& o) {
         if (Result r = readNames(o.names, *sheet.names); !r.ok()) return report(r);
     }
     sheet.caption = o.caption;
-    ProgressLine line("montage", "images", o.quiet);
-    sheet.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     sheet.options = {.scale = o.scale, .rgbCombine = o.rgb, .invert = o.invert};
     Montage montage;
-    const Result written =
-        writeMontage(job, bitmapCanvas, pngEncoder("\"" + job.out + "\""), montage);
-    line.finish();
+    const Result written = withProgressLine("montage", "images", o.quiet, sheet.progress, [&] {
+        return writeMontage(job, bitmapCanvas, pngEncoder("\"" + job.out + "\""), montage);
+    });
     if (!written.ok()) return report(written);
     printOut(montageSummary(job, montage));
     return kDone;

@@ -47,11 +47,10 @@ int runOdd(OddOptions& o) {
     if (Result r = readNames(job.namesFile, o.names); !r.ok()) return reportRefusal(r);
     if (job.namesFile) job.names = &o.names;
     job.options = {.scale = o.scale};
-    ProgressLine line("odd", "images", o.quiet);
-    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     OddFindings findings;
-    const Result result = findOdd(job, bitmapCanvas, pngEncoder("the montage"), findings);
-    line.finish();
+    const Result result = withProgressLine("odd", "images", o.quiet, job.progress, [&] {
+        return findOdd(job, bitmapCanvas, pngEncoder("the montage"), findings);
+    });
     if (!result.ok()) return reportRefusal(result);
     printOut(oddSummary(job, findings));
     return findings.flagged == 0 ? kDone : kProblems;

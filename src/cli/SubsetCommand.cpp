@@ -53,10 +53,8 @@ int runSubset(SubsetOptions& o) {
     job.force = o.force;
     job.transpose = o.transpose;
     job.names = o.names;
-    ProgressLine line("subset", "images", o.quiet);
-    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    const Result result = writeSubset(job);
-    line.finish();
+    const Result result = withProgressLine("subset", "images", o.quiet, job.progress,
+                                           [&] { return writeSubset(job); });
     return report(result);
 }
 
