@@ -20,7 +20,7 @@ struct DupsOptions {
     double radius = 0;
     int scale = 2;
     bool sidefile = false;
-    ClassNames names{};
+    std::optional<ClassNames> names{};
     bool quiet = false;
 };
 
@@ -69,8 +69,7 @@ int runDups(DupsOptions& o) {
     DupsJob& job = o.job;
     if (job.otherLabels && !job.other) return usageError("dups", "--other-labels needs OTHER");
     if (job.namesFile && !job.labels) return usageError("dups", "--names needs --labels");
-    if (Result r = readNames(job.namesFile, o.names); !r.ok()) return reportRefusal(r);
-    if (job.namesFile) job.names = &o.names;
+    if (Result r = readNamesFor(job, o.names); !r.ok()) return reportRefusal(r);
     if (o.sidefile)
         if (Result r = sideFileOf(job.images, job.sideFile); !r.ok())
             return usageError("dups", "--sidefile: " + r.message);

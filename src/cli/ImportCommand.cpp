@@ -48,12 +48,7 @@ int runImport(ImportOptions& o) {
     job.swapBytes = o.byteOrder == "big";
     job.force = o.force;
     job.ignoreManifest = o.ignoreManifest;
-    ClassNames names;  // read first: a names problem is said before any work
-    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
-    if (o.names) {
-        job.names = o.names;
-        job.namesRead = std::move(names);
-    }
+    if (Result r = readNamesInto(o.names, job); !r.ok()) return report(r);
     job.namesOut = o.namesOut;
     const Result result = withProgressLine("import", "steps", o.quiet, job.progress,
                                            [&] { return importPictures(job, QtPictureCodec{}); });

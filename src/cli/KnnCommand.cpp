@@ -18,7 +18,7 @@ struct KnnOptions {
     KnnJob job{};
     std::uint32_t k = 0;  // not given: 5, or what --from-neighbours holds
     int scale = 2;
-    ClassNames names{};
+    std::optional<ClassNames> names{};
     bool quiet = false;
 };
 
@@ -87,10 +87,7 @@ int runKnn(KnnOptions& o) {
     o.job.search = {.k = o.k != 0 || o.job.fromNeighbours ? o.k : 5,
                     .threads = std::max(1u, std::thread::hardware_concurrency()),
                     .blockBytes = *blockBytes};
-    if (o.job.namesFile) {
-        if (Result r = readClassNames(*o.job.namesFile, o.names); !r.ok()) return reportRefusal(r);
-        o.job.names = &o.names;
-    }
+    if (Result r = readNamesFor(o.job, o.names); !r.ok()) return reportRefusal(r);
     KnnFindings findings;
     const Result result = withProgressLine("knn", "images", o.quiet, o.job.search.progress, [&] {
         return tesselo::runKnn(o.job, bitmapCanvas,

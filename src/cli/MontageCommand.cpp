@@ -58,11 +58,8 @@ int runMontage(MontageOptions& o) {
     if (o.count != 0) sheet.count = o.count;
     sheet.columns = o.columns;
     sheet.transpose = o.transpose;
-    if (o.names) {
-        if (!sheet.labels) return usageError("montage", "--names needs --labels");
-        sheet.names.emplace();
-        if (Result r = readNames(o.names, *sheet.names); !r.ok()) return report(r);
-    }
+    if (o.names && !sheet.labels) return usageError("montage", "--names needs --labels");
+    if (Result r = readNames(o.names, sheet.names); !r.ok()) return report(r);
     sheet.caption = o.caption;
     sheet.options = {.scale = o.scale, .rgbCombine = o.rgb, .invert = o.invert};
     Montage montage;

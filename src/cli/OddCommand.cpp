@@ -13,7 +13,7 @@ namespace {
 struct OddOptions {
     OddJob job{};
     int scale = 2;
-    ClassNames names{};
+    std::optional<ClassNames> names{};
     bool quiet = false;
 };
 
@@ -44,8 +44,7 @@ void setupOdd(CLI::App& app, OddOptions& o) {
 int runOdd(OddOptions& o) {
     OddJob& job = o.job;
     if (job.namesFile && !job.labels) return usageError("odd", "--names needs --labels");
-    if (Result r = readNames(job.namesFile, o.names); !r.ok()) return reportRefusal(r);
-    if (job.namesFile) job.names = &o.names;
+    if (Result r = readNamesFor(job, o.names); !r.ok()) return reportRefusal(r);
     job.options = {.scale = o.scale};
     OddFindings findings;
     const Result result = withProgressLine("odd", "images", o.quiet, job.progress, [&] {

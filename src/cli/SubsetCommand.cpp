@@ -44,9 +44,9 @@ int runSubset(SubsetOptions& o) {
                   .labels = o.labels,
                   .labelsOut = o.labelsOut,
                   .indicesOut = o.indicesOut};
-    ClassNames names;
+    std::optional<ClassNames> names;
     if (Result r = readNames(o.names, names); !r.ok()) return report(r);
-    if (Result r = o.selection.read(job.selection, o.names ? &names : nullptr); !r.ok())
+    if (Result r = o.selection.read(job.selection, names ? &*names : nullptr); !r.ok())
         return usageError("subset", r.message);
     if (job.selection.classes && !job.labels) return usageError("subset", "--class needs --labels");
     if (job.labelsOut && !job.labels) return usageError("subset", "--labels-out needs --labels");
