@@ -1,4 +1,5 @@
-// The shared parts of the commands: exit codes, usage errors, printing.
+// What the commands share: the exit codes and their help, usage errors, class names and a
+// file's facts read and said, the search's block size, the sheets' encoder, and printing.
 #include "cli/Cli.h"
 
 #include "basics/Text.h"
