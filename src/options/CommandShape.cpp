@@ -217,6 +217,8 @@ ParseOutcome parseWords(CLI::App& app, const Words& words) {
         return {.problem = "too few arguments"};
     } catch (const CLI::ExtrasError&) {
         return {.problem = words.unknown ? unknownOption(*words.unknown) : "too many arguments"};
+    } catch (const CLI::ParseError&) {  // none other is met with the options declared here
+        return {.problem = "the arguments cannot be read"};
     }
     if (words.unknown) return {.problem = unknownOption(*words.unknown)};
     return {};
