@@ -141,9 +141,28 @@ struct Words {
     std::string unfinished;              // the option that ends the words without its value
 };
 
-// An option that takes a value, written with "=" ("--labels=", "-k=5"), becomes the option
-// and its value, so that an empty value stays empty instead of taking the next word, and a
-// short option's value loses the "="; "-k5" stays as it is, the option and its value.
+// An option word into `words`: an option that takes a value, written with "=" ("--labels=",
+// "-k=5"), becomes the option and its value, so that an empty value stays empty instead of
+// taking the next word, and a short option's value loses the "="; "-k5" stays as it is, the
+// option and its value. True when the option's value is the next word.
+bool sortOption(const CLI::App& app, const std::string& word, Words& words) {
+    const std::size_t end = word.starts_with("--") ? word.find('=') : 2;
+    const std::string name = word.substr(0, end);
+    const CLI::Option* option = optionNamed(app, name);
+    if (!option) {
+        if (!words.unknown) words.unknown = word;
+    } else if (!takesValue(*option) || (end < word.size() && word[end] != '=')) {
+        words.options.push_back(word);  // a switch, or "-k5"
+    } else if (end < word.size()) {
+        words.options.push_back(name);
+        words.options.push_back(word.substr(end + 1));
+    } else {
+        words.options.push_back(word);
+        return true;
+    }
+    return false;
+}
+
 Words sorted(const CLI::App& app, const std::vector<std::string>& given) {
     Words words;
     bool valueNext = false, argumentsOnly = false;
@@ -158,23 +177,9 @@ Words sorted(const CLI::App& app, const std::vector<std::string>& given) {
                 words.arguments.push_back(word);
         } else if (word == "-h" || word == "--help") {
             words.help = true;
-        } else {
-            const std::size_t end = word.starts_with("--") ? word.find('=') : 2;
-            const std::string name = word.substr(0, end);
-            const CLI::Option* option = optionNamed(app, name);
-            if (!option) {
-                if (!words.unknown) words.unknown = word;
-            } else if (!takesValue(*option) || (end < word.size() && word[end] != '=')) {
-                words.options.push_back(word);  // a switch, or "-k5"
-            } else if (end < word.size()) {
-                words.options.push_back(name);
-                words.options.push_back(word.substr(end + 1));
-            } else {
-                words.options.push_back(word);
-                valueNext = true;
-            }
+        } else if ((valueNext = sortOption(app, word, words))) {
+            words.unfinished = word;
         }
-        if (valueNext) words.unfinished = word;
     }
     if (!valueNext) words.unfinished.clear();
     return words;
