@@ -1,10 +1,8 @@
 // Any arguments (the input split at NUL bytes) parsed for a command with every kind of
 // option: the parse ends in values within their bounds, in the help, or in a parse error
 // said in words; no other exception escapes.
-#include "options/CommandLine.h"
+#include "options/CommandShape.h"
 #include "tests/support/SampleCommand.h"
-
-#include <CLI/CLI.hpp>
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,15 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto app = parserFor(kSample);
     SampleOptions o;
     setupSample(*app, o);
-    try {
-        parseArguments(*app, arguments);
-    } catch (const CLI::CallForHelp&) {
+    const ParseOutcome parsed = parseArguments(*app, arguments);
+    if (parsed.help) {
         if (helpText(*app, kSample, "").empty()) std::abort();
         return 0;
-    } catch (const CLI::ParseError& error) {
-        if (parseProblem(*app, error).empty()) std::abort();
-        return 0;
     }
+    if (!parsed.problem.empty()) return 0;
     if (o.k < 1 || o.k > 100 || o.count < 1 || !(o.near >= 0 && o.near <= 255)) std::abort();
     return 0;
 }

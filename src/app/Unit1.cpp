@@ -2,7 +2,7 @@
 // read the controls, call a subsystem and write back.
 #include "app/Unit1.h"
 
-#include "app/CommandLine.h"
+#include "app/StartupArguments.h"
 #include "basics/StrToInt.h"
 #include "canvas/BitmapCanvas.h"
 #include "canvas/QtImage.h"

@@ -1,5 +1,5 @@
 // Program entry: the application, the main window and the event loop.
-#include "app/CommandLine.h"
+#include "app/StartupArguments.h"
 #include "app/Unit1.h"
 #include "platform/FirstPaint.h"
 

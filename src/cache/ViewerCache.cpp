@@ -117,29 +117,27 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
     }
     set.reused = isCacheEntry(folder, origin, cached.filename().string());
     if (!set.reused) {
-        FileFacts s;
-        if (Result r = inspectFile(job.images, s, {.measureCompressedData = false}); !r.ok())
+        FileFacts source;
+        if (Result r = inspectFile(job.images, source, {.measureCompressedData = false}); !r.ok())
             return r;
-        const FileFacts* source = &s;
-        if (Result r = openable(*source, job.images); !r.ok()) return r;
-        if (source->nameProblem) set.problems.push_back(job.images + ": " + *source->nameProblem);
+        if (Result r = openable(source, job.images); !r.ok()) return r;
+        if (source.nameProblem) set.problems.push_back(job.images + ": " + *source.nameProblem);
         // A plain set with its own side file, and no labels to show instead, opens as it is.
         std::string beside;
         const bool ownSideFile = sideFileBeside(job.images, beside).ok() && isRegularFile(beside);
-        if (!set.labels && !job.transpose && source->compression == Compression::None &&
+        if (!set.labels && !job.transpose && source.compression == Compression::None &&
             endsInIdx(job.images) && ownSideFile) {
-            addProblems(*source, job.images, set);
+            addProblems(source, job.images, set);
             set.idx = job.images;
             return {};
         }
-        if (Result r = placeSet(job.images, *source, origin, cached, job.transpose); !r.ok())
+        if (Result r = placeSet(job.images, source, origin, cached, job.transpose); !r.ok())
             return r;
     }
-    FileFacts f;
-    if (Result r = inspectFile(cached.string(), f); !r.ok()) return r;
-    const FileFacts* facts = &f;
-    if (Result r = openable(*facts, job.images); !r.ok()) return r;
-    addProblems(*facts, job.images, set);
+    FileFacts facts;
+    if (Result r = inspectFile(cached.string(), facts); !r.ok()) return r;
+    if (Result r = openable(facts, job.images); !r.ok()) return r;
+    addProblems(facts, job.images, set);
     set.idx = cached.string();
     // Ours, labels of an earlier open: made anew, never written through.
     ::unlink((folder / cachedSideName(cached.filename().string())).c_str());

@@ -1,4 +1,5 @@
-// The shared parts of the commands: exit codes, usage errors, printing.
+// What the commands share: the exit codes and their help, usage errors, class names and a
+// file's facts read and said, the search's block size, the sheets' encoder, and printing.
 #include "cli/Cli.h"
 
 #include "basics/Text.h"
@@ -39,10 +40,15 @@ std::string exitCodeHelp() {
            "  4  the output cannot be written (an existing file is never left half-written)";
 }
 
-Result readNames(const std::optional<std::string>& source, ClassNames& names) {
+Result readNames(const std::optional<std::string>& source, std::optional<ClassNames>& names) {
+    names.reset();
     if (!source) return {};
     if (const auto note = shadowedFile(*source)) printError("tesselo-cli: " + *note);
-    return readClassNames(*source, names);
+    if (Result r = readClassNames(*source, names.emplace()); !r.ok()) {
+        names.reset();
+        return r;
+    }
+    return {};
 }
 
 std::optional<std::uint64_t> searchBlockBytes() {

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "basics/Result.h"
-#include "options/CommandLine.h"
+#include "options/CommandShape.h"
+#include "options/SharedOptions.h"
 #include "sets/ClassNames.h"
 #include "sets/FileFacts.h"
 #include "sheets/SheetFile.h"
@@ -27,9 +28,26 @@ int exitCode(Outcome outcome);
 // The exit-code table, as every --help shows it.
 std::string exitCodeHelp();
 
-// The class names that `source` names, into `names` (none when it is not given). Says so
-// when a built-in list's name is also a file here.
-Result readNames(const std::optional<std::string>& source, ClassNames& names);
+// The class names that `source` names, into `names` (none when it is not given), read once,
+// before any work. Says so when a built-in list's name is also a file here.
+Result readNames(const std::optional<std::string>& source, std::optional<ClassNames>& names);
+
+// --names read into a job that keeps its source (an input, which no output may be) and the
+// names read from it: export, import, labels.
+template <class Job>
+Result readNamesInto(const std::optional<std::string>& source, Job& job) {
+    job.names = source;
+    return readNames(source, job.namesRead);
+}
+
+// --names read for a job that was given its source and points at names its command holds in
+// `held`: dups, knn, odd, relabel.
+template <class Job>
+Result readNamesFor(Job& job, std::optional<ClassNames>& held) {
+    if (Result r = readNames(job.namesFile, held); !r.ok()) return r;
+    job.names = held ? &*held : nullptr;
+    return {};
+}
 
 // How many bytes of a search's second set are taken at a time: TESSELO_SEARCH_BLOCK_BYTES
 // when set (a whole number from 1; past 64 MB, 64 MB), else 64 MB. Nothing when the setting

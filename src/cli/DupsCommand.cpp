@@ -10,7 +10,6 @@
 #include "labelling/SideFileRules.h"
 #include "options/ProgressLine.h"
 
-#include <limits>
 #include <thread>
 
 namespace tesselo::cli {
@@ -21,7 +20,7 @@ struct DupsOptions {
     double radius = 0;
     int scale = 2;
     bool sidefile = false;
-    ClassNames names{};
+    std::optional<ClassNames> names{};
     bool quiet = false;
 };
 
@@ -33,12 +32,11 @@ void setupDups(CLI::App& app, DupsOptions& o) {
                "Pairs whose root-mean-square byte difference is at most R (0-255; default 0: "
                "identical images only).");
     addLabels(app, job.labels);
-    addValue(app, "--other-labels", job.otherLabels, "OTHER_LABELS", "The 0x801 labels of OTHER.");
+    addOtherLabels(app, job.otherLabels, "The 0x801 labels of OTHER.");
     addValue(app, "--csv", job.csv, "FILE", "One row per pair: a,b,rms (and the labels).");
-    addValue(app, "--montage", job.montage, "OUT.png", "The pairs side by side, closest first.");
-    addNumber(app, "--count", job.count, 1u, std::numeric_limits<std::uint32_t>::max(), "N",
-              "Pairs in the montage at most (default 50).");
-    addNumber(app, "--scale", o.scale, 1, 6, "S", "The montage's scale, 1 to 6 (default 2).");
+    addMontage(app, job.montage, "The pairs side by side, closest first.");
+    addCount(app, job.count, "Pairs in the montage at most (default 50).");
+    addScale(app, o.scale);
     addFlag(app, "--sidefile", o.sidefile,
             "Writes the info side file of IMAGES: each image with a partner shows its number "
             "(=N identical, ~N near) with \"Try to load info\" checked. Refused beside a "
@@ -71,8 +69,7 @@ int runDups(DupsOptions& o) {
     DupsJob& job = o.job;
     if (job.otherLabels && !job.other) return usageError("dups", "--other-labels needs OTHER");
     if (job.namesFile && !job.labels) return usageError("dups", "--names needs --labels");
-    if (Result r = readNames(job.namesFile, o.names); !r.ok()) return reportRefusal(r);
-    if (job.namesFile) job.names = &o.names;
+    if (Result r = readNamesFor(job, o.names); !r.ok()) return reportRefusal(r);
     if (o.sidefile)
         if (Result r = sideFileOf(job.images, job.sideFile); !r.ok())
             return usageError("dups", "--sidefile: " + r.message);
@@ -83,11 +80,10 @@ int runDups(DupsOptions& o) {
     job.search = {.radius = o.radius,
                   .threads = std::max(1u, std::thread::hardware_concurrency()),
                   .blockBytes = *blockBytes};
-    ProgressLine line("dups", "images", o.quiet);
-    job.search.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     DupsFindings findings;
-    const Result result = findDups(job, bitmapCanvas, pngEncoder("the montage"), findings);
-    line.finish();
+    const Result result = withProgressLine("dups", "images", o.quiet, job.search.progress, [&] {
+        return findDups(job, bitmapCanvas, pngEncoder("the montage"), findings);
+    });
     if (!result.ok()) return reportRefusal(result);
     printOut(findings.summary);
     return findings.pairs == 0 ? kDone : kProblems;

@@ -52,28 +52,23 @@ void setupExport(CLI::App& app, ExportOptions& o) {
 int runExport(ExportOptions& o) {
     if (int{o.pngDir.has_value()} + o.npy.has_value() + o.npz.has_value() != 1)
         return usageError("export", "give exactly one of --png-dir, --npy and --npz");
-    ClassNames names;
-    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
     ExportJob job{.images = o.images,
                   .out = o.npy   ? *o.npy
                          : o.npz ? *o.npz
                                  : *o.pngDir,
                   .labels = o.labels,
                   .force = o.force};
-    if (Result r = o.selection.read(job.selection, o.names ? &names : nullptr); !r.ok())
+    if (Result r = readNamesInto(o.names, job); !r.ok()) return report(r);
+    const ClassNames* names = job.namesRead ? &*job.namesRead : nullptr;
+    if (Result r = o.selection.read(job.selection, names); !r.ok())
         return usageError("export", r.message);
     if (job.selection.classes && !o.labels) return usageError("export", "--class needs --labels");
-    if (o.names) {
-        job.names = o.names;
-        job.namesRead = std::move(names);
-    }
     job.transpose = o.transpose;
-    ProgressLine line("export", "images", o.quiet);
-    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    const Result result = o.npy   ? exportNpy(job)
-                          : o.npz ? exportNpz(job)
-                                  : exportPngFolder(job, QtPictureCodec{});
-    line.finish();
+    const Result result = withProgressLine("export", "images", o.quiet, job.progress, [&] {
+        return o.npy   ? exportNpy(job)
+               : o.npz ? exportNpz(job)
+                       : exportPngFolder(job, QtPictureCodec{});
+    });
     return report(result);
 }
 

@@ -48,17 +48,10 @@ int runImport(ImportOptions& o) {
     job.swapBytes = o.byteOrder == "big";
     job.force = o.force;
     job.ignoreManifest = o.ignoreManifest;
-    ClassNames names;  // read first: a names problem is said before any work
-    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
-    if (o.names) {
-        job.names = o.names;
-        job.namesRead = std::move(names);
-    }
+    if (Result r = readNamesInto(o.names, job); !r.ok()) return report(r);
     job.namesOut = o.namesOut;
-    ProgressLine line("import", "steps", o.quiet);
-    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    const Result result = importPictures(job, QtPictureCodec{});
-    line.finish();
+    const Result result = withProgressLine("import", "steps", o.quiet, job.progress,
+                                           [&] { return importPictures(job, QtPictureCodec{}); });
     return report(result);
 }
 

@@ -73,7 +73,13 @@ std::string asJson(const FileFacts& f, const ClassNames* names) {
     return out + ",\"problems\":" + jsonList(f.problems, jsonString) + "}";
 }
 
-std::string asText(const FileFacts& f, const ClassNames& names) {
+// " (name)" after a class's number, when it has a name.
+std::string nameAfter(const ClassNames* names, std::uint32_t c) {
+    const auto name = names ? names->of(c) : std::nullopt;
+    return name ? " (" + *name + ")" : "";
+}
+
+std::string asText(const FileFacts& f, const ClassNames* names) {
     std::string dims;
     for (const std::uint32_t d : f.dimensions)
         dims += (dims.empty() ? "" : " x ") + std::to_string(d);
@@ -110,10 +116,8 @@ std::string asText(const FileFacts& f, const ClassNames& names) {
         for (std::size_t c = 0; c < f.classCounts->size(); ++c)
             if ((*f.classCounts)[c] > 0)
                 counts += (counts.empty() ? "" : ", ") + std::to_string(c) +
-                          (names.of(static_cast<std::uint32_t>(c))
-                               ? " (" + *names.of(static_cast<std::uint32_t>(c)) + ")"
-                               : "") +
-                          ": " + std::to_string((*f.classCounts)[c]);
+                          nameAfter(names, static_cast<std::uint32_t>(c)) + ": " +
+                          std::to_string((*f.classCounts)[c]);
         line("classes", counts.empty() ? "none" : counts);
     }
     line("problems", f.problems.empty() ? "none" : std::to_string(f.problems.size()));
@@ -138,7 +142,7 @@ void setupInfo(CLI::App& app, InfoOptions& o) {
 }
 
 int runInfo(InfoOptions& o) {
-    ClassNames names;
+    std::optional<ClassNames> names;
     if (Result r = readNames(o.names, names); !r.ok()) return report(r);
     int exit = kDone;
     for (const std::string& file : o.files) {
@@ -147,7 +151,8 @@ int runInfo(InfoOptions& o) {
             exit = report(r);
             continue;
         }
-        printOut(o.json ? asJson(*facts, o.names ? &names : nullptr) : asText(*facts, names));
+        const ClassNames* named = names ? &*names : nullptr;
+        printOut(o.json ? asJson(*facts, named) : asText(*facts, named));
     }
     return exit;
 }

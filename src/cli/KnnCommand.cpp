@@ -18,7 +18,7 @@ struct KnnOptions {
     KnnJob job{};
     std::uint32_t k = 0;  // not given: 5, or what --from-neighbours holds
     int scale = 2;
-    ClassNames names{};
+    std::optional<ClassNames> names{};
     bool quiet = false;
 };
 
@@ -32,7 +32,7 @@ void setupKnn(CLI::App& app, KnnOptions& o) {
               "Neighbours an image, 1 to 100 (default 5; with --from-neighbours, all that "
               "its rows hold).");
     addLabels(app, job.labels);
-    addValue(app, "--other-labels", job.otherLabels, "OTHER_LABELS", "The labels of OTHER.");
+    addOtherLabels(app, job.otherLabels, "The labels of OTHER.");
     addNames(app, job.namesFile, "Needs --labels: the summary and the montage name the classes.");
     addValue(app, "--neighbours", job.neighbours, "FILE.csv",
              "One row an image: index, its K neighbours, then their RMS distances.");
@@ -43,8 +43,7 @@ void setupKnn(CLI::App& app, KnnOptions& o) {
             "Lists and draws only suspects whose neighbours all carry one other label.");
     addValue(app, "--values-out", job.valuesOut, "FILE.csv",
              "One row an image: predicted,agree, for labels --values.");
-    addValue(app, "--montage", job.montage, "OUT.png",
-             "The suspects, most certain first, each beside its neighbours.");
+    addMontage(app, job.montage, "The suspects, most certain first, each beside its neighbours.");
     addValue(app, "--from-neighbours", job.fromNeighbours, "FILE.csv",
              "Votes again on the neighbours an earlier --neighbours run of the same sets wrote "
              "(as many as -k asks, the first of each row), with the labels given now, without a "
@@ -53,9 +52,8 @@ void setupKnn(CLI::App& app, KnnOptions& o) {
              "Needs --against: OTHER's images by their numbers in the file they came from, one "
              "a line (subset --indices-out): every output and the montage name OTHER's images "
              "so, and --from-neighbours reads them so.");
-    addNumber(app, "--count", job.count, 1u, std::numeric_limits<std::uint32_t>::max(), "N",
-              "Suspects in the montage at most (default 50).");
-    addNumber(app, "--scale", o.scale, 1, 6, "S", "The montage's scale, 1 to 6 (default 2).");
+    addCount(app, job.count, "Suspects in the montage at most (default 50).");
+    addScale(app, o.scale);
     addForce(app, job.force, "FILE.csv and OUT.png");
     addQuiet(app, o.quiet);
 }
@@ -89,16 +87,12 @@ int runKnn(KnnOptions& o) {
     o.job.search = {.k = o.k != 0 || o.job.fromNeighbours ? o.k : 5,
                     .threads = std::max(1u, std::thread::hardware_concurrency()),
                     .blockBytes = *blockBytes};
-    if (o.job.namesFile) {
-        if (Result r = readClassNames(*o.job.namesFile, o.names); !r.ok()) return reportRefusal(r);
-        o.job.names = &o.names;
-    }
-    ProgressLine line("knn", "images", o.quiet);
-    o.job.search.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
+    if (Result r = readNamesFor(o.job, o.names); !r.ok()) return reportRefusal(r);
     KnnFindings findings;
-    const Result result = tesselo::runKnn(
-        o.job, bitmapCanvas, pngEncoder("\"" + o.job.montage.value_or("") + "\""), findings);
-    line.finish();
+    const Result result = withProgressLine("knn", "images", o.quiet, o.job.search.progress, [&] {
+        return tesselo::runKnn(o.job, bitmapCanvas,
+                               pngEncoder("\"" + o.job.montage.value_or("") + "\""), findings);
+    });
     if (!result.ok()) return reportRefusal(result);
     printOut(knnSummary(o.job, findings));
     return findings.suspects > 0 ? kProblems : kDone;

@@ -33,13 +33,7 @@ int runLabels(LabelsOptions& o) {
     std::string sideFile;
     if (Result r = sideFileBeside(job.images, sideFile); !r.ok()) return report(r);
     if (Result r = refuseCompressedSet(job.images, sideFile); !r.ok()) return report(r);
-    // Read first: a names problem is said before any work.
-    ClassNames names;
-    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
-    if (o.names) {
-        job.names = o.names;
-        job.namesRead = std::move(names);
-    }
+    if (Result r = readNamesInto(o.names, job); !r.ok()) return report(r);
     Result result = writeLabelsSideFile(job, sideFile);
     if (result.outcome == Outcome::Done) printOut("wrote " + sideFile);
     if (result.outcome == Outcome::Problems) result.message += "; nothing was written";

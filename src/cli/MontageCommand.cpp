@@ -16,7 +16,7 @@ struct MontageOptions {
     int columns = 30;
     int scale = 1;
     std::uint32_t first = 0;
-    std::optional<std::uint32_t> count;
+    std::uint32_t count = 0;  // not given: all that fit
     bool invert = false;
     bool rgb = false;
     std::optional<std::string> labels;
@@ -31,13 +31,11 @@ void setupMontage(CLI::App& app, MontageOptions& o) {
     addArgument(app, "IMAGES", o.images, "The image set, plain, .gz or .xz.");
     addValue(app, "-o,--output", o.out, "OUT.png", "The PNG to write.");
     addNumber(app, "--cols", o.columns, 1, 8192, "N", "Columns, 1 to 8192 (default 30).");
-    addNumber(app, "--scale", o.scale, 1, 6, "S", "Scale 1 to 6 (default 1).");
+    addScale(app, o.scale, "Scale 1 to 6 (default 1).");
     addNumber(app, "--first", o.first, 0u, std::uint32_t{INT_MAX}, "K",
               "The first image (default 0).");
-    addNumber(
-        app, "--count", 1, INT_MAX,
-        [&o](std::uint64_t n) { o.count = static_cast<std::uint32_t>(n); }, "N",
-        "How many images (default: all that fit in 8192 x 8192).");
+    addCount(app, o.count, "How many images (default: all that fit in 8192 x 8192).",
+             std::uint32_t{INT_MAX});
     addFlag(app, "--invert", o.invert, "Inverted, as \"Invert colors\".");
     addFlag(app, "--rgb", o.rgb, "Three planes combined, as \"RGB combine\".");
     addLabels(app, o.labels);
@@ -57,22 +55,17 @@ int runMontage(MontageOptions& o) {
     sheet.images = o.images;
     sheet.labels = o.labels;
     sheet.first = o.first;
-    if (o.count) sheet.count = *o.count;
+    if (o.count != 0) sheet.count = o.count;
     sheet.columns = o.columns;
     sheet.transpose = o.transpose;
-    if (o.names) {
-        if (!sheet.labels) return usageError("montage", "--names needs --labels");
-        sheet.names.emplace();
-        if (Result r = readNames(o.names, *sheet.names); !r.ok()) return report(r);
-    }
+    if (o.names && !sheet.labels) return usageError("montage", "--names needs --labels");
+    if (Result r = readNames(o.names, sheet.names); !r.ok()) return report(r);
     sheet.caption = o.caption;
-    ProgressLine line("montage", "images", o.quiet);
-    sheet.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     sheet.options = {.scale = o.scale, .rgbCombine = o.rgb, .invert = o.invert};
     Montage montage;
-    const Result written =
-        writeMontage(job, bitmapCanvas, pngEncoder("\"" + job.out + "\""), montage);
-    line.finish();
+    const Result written = withProgressLine("montage", "images", o.quiet, sheet.progress, [&] {
+        return writeMontage(job, bitmapCanvas, pngEncoder("\"" + job.out + "\""), montage);
+    });
     if (!written.ok()) return report(written);
     printOut(montageSummary(job, montage));
     return kDone;

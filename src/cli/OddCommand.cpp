@@ -7,15 +7,13 @@
 #include "odd/Odd.h"
 #include "options/ProgressLine.h"
 
-#include <limits>
-
 namespace tesselo::cli {
 namespace {
 
 struct OddOptions {
     OddJob job{};
     int scale = 2;
-    ClassNames names{};
+    std::optional<ClassNames> names{};
     bool quiet = false;
 };
 
@@ -31,14 +29,14 @@ void setupOdd(CLI::App& app, OddOptions& o) {
     addValue(app, "--drop-list", job.dropList, "LIST",
              "Every flagged image, one number a line, ascending, each once: subset --drop LIST "
              "leaves them out.");
-    addValue(app, "--montage", job.montage, "OUT.png",
-             "The flagged images, each check's from a row of its own, each cell with its label "
-             "(or class name), its number and its check.");
-    addNumber(app, "--count", job.count, 1u, std::numeric_limits<std::uint32_t>::max(), "N",
-              "Images drawn of each check at most (default 10): the faintest, and the farthest "
-              "off centre or from their class's average, first; blank and inverted ones by "
-              "number.");
-    addNumber(app, "--scale", o.scale, 1, 6, "S", "The montage's scale, 1 to 6 (default 2).");
+    addMontage(app, job.montage,
+               "The flagged images, each check's from a row of its own, each cell with its label "
+               "(or class name), its number and its check.");
+    addCount(app, job.count,
+             "Images drawn of each check at most (default 10): the faintest, and the farthest "
+             "off centre or from their class's average, first; blank and inverted ones by "
+             "number.");
+    addScale(app, o.scale);
     addForce(app, job.force, "FILE, LIST and OUT.png");
     addQuiet(app, o.quiet);
 }
@@ -46,14 +44,12 @@ void setupOdd(CLI::App& app, OddOptions& o) {
 int runOdd(OddOptions& o) {
     OddJob& job = o.job;
     if (job.namesFile && !job.labels) return usageError("odd", "--names needs --labels");
-    if (Result r = readNames(job.namesFile, o.names); !r.ok()) return reportRefusal(r);
-    if (job.namesFile) job.names = &o.names;
+    if (Result r = readNamesFor(job, o.names); !r.ok()) return reportRefusal(r);
     job.options = {.scale = o.scale};
-    ProgressLine line("odd", "images", o.quiet);
-    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     OddFindings findings;
-    const Result result = findOdd(job, bitmapCanvas, pngEncoder("the montage"), findings);
-    line.finish();
+    const Result result = withProgressLine("odd", "images", o.quiet, job.progress, [&] {
+        return findOdd(job, bitmapCanvas, pngEncoder("the montage"), findings);
+    });
     if (!result.ok()) return reportRefusal(result);
     printOut(oddSummary(job, findings));
     return findings.flagged == 0 ? kDone : kProblems;

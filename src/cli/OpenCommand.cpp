@@ -52,7 +52,7 @@ int runOpen(OpenOptions& o) {
         .wait = o.wait,
         .note = [](const std::string& note) { printError("tesselo-cli: " + note); }};
     OpenJob& job = launch.set;
-    ClassNames classNames;  // read first: a names problem is said before any work
+    std::optional<ClassNames> classNames;  // read first: a names problem is said before any work
     if (Result r = readNames(o.names, classNames); !r.ok()) return report(r);
     job.names = o.names;
     if (Result r = findViewer(launch.viewer); !r.ok()) return report(r);

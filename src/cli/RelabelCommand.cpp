@@ -10,7 +10,7 @@ struct RelabelOptions {
     RelabelJob job{};
     std::optional<std::string> out;
     std::optional<std::string> changes;
-    ClassNames names{};
+    std::optional<ClassNames> names{};
 };
 
 void setupRelabel(CLI::App& app, RelabelOptions& o) {
@@ -37,10 +37,7 @@ int runRelabel(RelabelOptions& o) {
     if (o.job.column.empty()) return usageError("relabel", "--column takes a name");
     o.job.out = *o.out;
     o.job.changes = *o.changes;  // the column is matched as the bytes given
-    if (o.job.namesFile) {
-        if (Result r = readClassNames(*o.job.namesFile, o.names); !r.ok()) return report(r);
-        o.job.names = &o.names;
-    }
+    if (Result r = readNamesFor(o.job, o.names); !r.ok()) return report(r);
     Relabelled done;
     if (Result r = relabel(o.job, done); !r.ok()) return report(r);
     printOut(relabelSummary(o.job, done));

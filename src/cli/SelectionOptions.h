@@ -3,7 +3,7 @@
 #pragma once
 
 #include "basics/Result.h"
-#include "options/CommandLine.h"
+#include "options/CommandShape.h"
 #include "sets/ClassNames.h"
 #include "sets/Selection.h"
 

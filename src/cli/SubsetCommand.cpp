@@ -44,19 +44,17 @@ int runSubset(SubsetOptions& o) {
                   .labels = o.labels,
                   .labelsOut = o.labelsOut,
                   .indicesOut = o.indicesOut};
-    ClassNames names;
+    std::optional<ClassNames> names;
     if (Result r = readNames(o.names, names); !r.ok()) return report(r);
-    if (Result r = o.selection.read(job.selection, o.names ? &names : nullptr); !r.ok())
+    if (Result r = o.selection.read(job.selection, names ? &*names : nullptr); !r.ok())
         return usageError("subset", r.message);
     if (job.selection.classes && !job.labels) return usageError("subset", "--class needs --labels");
     if (job.labelsOut && !job.labels) return usageError("subset", "--labels-out needs --labels");
     job.force = o.force;
     job.transpose = o.transpose;
     job.names = o.names;
-    ProgressLine line("subset", "images", o.quiet);
-    job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    const Result result = writeSubset(job);
-    line.finish();
+    const Result result = withProgressLine("subset", "images", o.quiet, job.progress,
+                                           [&] { return writeSubset(job); });
     return report(result);
 }
 

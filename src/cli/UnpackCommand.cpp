@@ -27,10 +27,10 @@ void setupUnpack(CLI::App& app, UnpackOptions& o) {
 
 int runUnpack(UnpackOptions& o) {
     const std::string out = o.out ? *o.out : unpackedName(o.in);
-    ProgressLine line("unpack", "bytes", o.quiet);
-    Result result = unpack(o.in, out, o.force, o.transpose,
-                           [&line](std::uint64_t done, std::uint64_t total) { line(done, total); });
-    line.finish();
+    Progress progress;
+    Result result = withProgressLine("unpack", "bytes", o.quiet, progress, [&] {
+        return unpack(o.in, out, o.force, o.transpose, progress);
+    });
     if (result.outcome == Outcome::Problems) result.message += " (--force unpacks it all the same)";
     if (result.outcome == Outcome::Done) printOut(o.in + " -> " + out);
     return report(result);

@@ -63,14 +63,12 @@ std::unique_ptr<QCoreApplication> application(int& argc, char** argv) {
 int run(const Command& command, const std::vector<std::string>& arguments) {
     const auto app = parserFor(command);
     const auto runCommand = command.setup(*app);
-    try {
-        parseArguments(*app, arguments);
-    } catch (const CLI::CallForHelp&) {
+    const ParseOutcome parsed = parseArguments(*app, arguments);
+    if (parsed.help) {
         printOut(helpText(*app, command, exitCodeHelp()));
         return kDone;
-    } catch (const CLI::ParseError& error) {
-        return usageError(command.name.c_str(), parseProblem(*app, error));
     }
+    if (!parsed.problem.empty()) return usageError(command.name.c_str(), parsed.problem);
     return runCommand();
 }
 

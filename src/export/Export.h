@@ -1,9 +1,10 @@
-// A set exported for other tools: a folder of PNG pictures, one per image, named
-// OUT/<label>/<index>.png with labels or OUT/<index>.png without, with OUT/manifest.csv
-// ("index,label,file") that import reads back in the same order; or a NumPy array file
-// (.npy version 1.0, unsigned bytes) that numpy.load opens unchanged, of shape (N, H, W)
-// for one plane and (N, C, H, W) otherwise, with labels its labels beside it as a 1-D
-// array. Both stream the chosen images.
+// A set exported for other tools, in one of three forms: a folder of PNG pictures, one per
+// image, named OUT/<label>/<index>.png with labels or OUT/<index>.png without, with
+// OUT/manifest.csv ("index,label,file") that import reads back in the same order; a NumPy
+// array file (.npy version 1.0, unsigned bytes) that numpy.load opens unchanged, of shape
+// (N, H, W) for one plane and (N, C, H, W) otherwise, with labels its labels beside it as a
+// 1-D array; or one NumPy .npz holding them. The folder and the .npy stream the chosen
+// images; the .npz is made in memory.
 #pragma once
 
 #include "basics/Result.h"

@@ -75,6 +75,7 @@ void settle(IdxHeader& h) {
     std::string problem;
     const auto geometry = geometryOf(h.Signature, h.dims, problem);
     if (!geometry) {
+        // "uncknown": the window's own words, misspelt as it has always shown them.
         h.result = refused("This is an uncknown signature: " + hexDigits(h.Signature) + " !");
         return;
     }
@@ -174,6 +175,7 @@ IdxHeader parseIdxHeader(std::span<const std::uint8_t> start) {
     h.report.push_back("Signature: " + std::to_string(h.Signature));
 
     h.numDims = h.Signature & 0xFF;
+    // "Dimmensions", "dimmensions": the window's own words, misspelt as it has always shown them.
     h.report.push_back("Dimmensions: " + std::to_string(h.numDims));
     if (h.numDims > kMaxDims) {
         h.report.push_back("Too many (" + std::to_string(h.numDims) + ") dimmensions!");

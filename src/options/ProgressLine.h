@@ -3,9 +3,12 @@
 // standard error is not a terminal, or with --quiet.
 #pragma once
 
+#include "files/Progress.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace tesselo::cli {
@@ -35,5 +38,18 @@ class ProgressLine {
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point last_;
 };
+
+// Runs `work` with a progress line that `progress`, the job's, feeds, and clears the line
+// before the command says what the work did.
+template <class Work>
+auto withProgressLine(const std::string& command, const std::string& unit, bool quiet,
+                      Progress& progress, Work work) {
+    ProgressLine line(command, unit, quiet);
+    progress = std::ref(line);
+    auto result = work();
+    line.finish();
+    progress = {};
+    return result;
+}
 
 }  // namespace tesselo::cli

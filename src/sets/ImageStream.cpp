@@ -14,16 +14,15 @@ Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& 
     // A compressed set is not read through first: it is read once, as it is copied. The
     // inspection's source stands right after the header, where the images start.
     std::unique_ptr<ByteSource> source;
-    FileFacts f;
-    if (Result r = inspectFile(path, f, {.measureCompressedData = false, .source = &source});
+    FileFacts facts;
+    if (Result r = inspectFile(path, facts, {.measureCompressedData = false, .source = &source});
         !r.ok())
         return refusalOrDamage(path, r);
-    const FileFacts* facts = &f;
-    if (const auto problems = facts->contentProblems(); !problems.empty())
+    if (const auto problems = facts.contentProblems(); !problems.empty())
         return refusalOrDamage(path,
                                {Outcome::Problems, "\"" + path + "\": " + problems.front() +
                                                        " (tesselo-cli check lists every problem)"});
-    if (!facts->viewerStreams)
+    if (!facts.viewerStreams)
         return refusalOrDamage(path,
                                {Outcome::Problems, "\"" + path +
                                                        "\" is not an image set (0x803, 0x804 or "
@@ -31,10 +30,10 @@ Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& 
 
     if (!source) return unreadable(path, "the file could not be kept open");
     auto s = std::make_unique<ImageStream>();
-    s->header_ = facts->header;
+    s->header_ = facts.header;
     s->source_ = std::move(source);
     s->path_ = path;
-    s->headerBytes_ = facts->headerBytes;
+    s->headerBytes_ = facts.headerBytes;
     stream = std::move(s);
     return {};
 }

@@ -48,16 +48,15 @@ Result readLabelFile(const std::string& path, LabelFile& file) {
 }
 
 Result checkLabelCount(const std::string& path, std::uint64_t images) {
-    FileFacts f;
-    if (Result r = inspectFile(path, f, {.headerOnly = true}); !r.ok())
+    FileFacts facts;
+    if (Result r = inspectFile(path, facts, {.headerOnly = true}); !r.ok())
         return refusalOrDamage(path, r);
-    const FileFacts* facts = &f;
-    if (!facts->isLabels())
+    if (!facts.isLabels())
         return refusalOrDamage(
             path,
             {Outcome::Problems, "\"" + path + "\" is not a label file (0x801, or QMNIST's 0xC02)"});
-    if (facts->announcedItems != images)
-        return {Outcome::Problems, "the label file holds " + std::to_string(facts->announcedItems) +
+    if (facts.announcedItems != images)
+        return {Outcome::Problems, "the label file holds " + std::to_string(facts.announcedItems) +
                                        " labels, the image file " + std::to_string(images) +
                                        " images"};
     return {};
@@ -103,18 +102,14 @@ std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels
 }
 
 Result countImages(const std::string& path, std::uint64_t& count) {
-    {
-        FileFacts f;
-        if (Result r = inspectFile(path, f); !r.ok()) return r;
-        const FileFacts* facts = &f;
-        if (!facts->viewerStreams) {
-            const auto problems = facts->contentProblems();
-            const std::string why = problems.empty() ? "" : ": " + problems.front();
-            return {Outcome::Problems,
-                    "\"" + path + "\" is not an image set the viewer opens" + why};
-        }
-        count = facts->wholeItems;
+    FileFacts facts;
+    if (Result r = inspectFile(path, facts); !r.ok()) return r;
+    if (!facts.viewerStreams) {
+        const auto problems = facts.contentProblems();
+        const std::string why = problems.empty() ? "" : ": " + problems.front();
+        return {Outcome::Problems, "\"" + path + "\" is not an image set the viewer opens" + why};
     }
+    count = facts.wholeItems;
     return {};
 }
 

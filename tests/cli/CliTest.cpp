@@ -146,6 +146,36 @@ TEST(Cli, EveryCommandHasHelpWithTheExitCodes) {
     }
 }
 
+// A bare "digits" is the built-in list even beside a file of that name, and every command that
+// takes --names says so (knn and relabel read the list without a word).
+TEST(Cli, EveryCommandSaysWhenTheBuiltInListHidesAFileOfItsName) {
+    const auto dir = freshDir("cli_names_hide_a_file");
+    writeFile(dir / "set.idx", kSet);
+    writeFile(dir / "labels.idx", kLabels);
+    writeText(dir / "digits", "not\nthese\n");
+    writeText(dir / "changes.csv", "index,label\n0,1\n");
+    for (const char* arguments : {
+             "info labels.idx --names digits",
+             "montage set.idx -o sheet.png --labels labels.idx --names digits",
+             "export set.idx --npy set.npy --labels labels.idx --names digits",
+             "labels set.idx labels.idx --names digits",
+             "subset set.idx -o sub.idx --labels labels.idx --class 4 --names digits",
+             "dups set.idx --labels labels.idx --names digits",
+             "knn set.idx -k 1 --labels labels.idx --names digits",
+             "odd set.idx --labels labels.idx --names digits",
+             "relabel labels.idx -o relabelled.idx --set changes.csv --names digits",
+         }) {
+        const Ran run =
+            runShell("cd " + quoted(dir.string()) + " && " + quoted(TESSELO_CLI) + " " + arguments);
+        EXPECT_TRUE(run.exit == 0 || run.exit == 1) << arguments << "\n" << run.out;
+        EXPECT_NE(run.out.find("tesselo-cli: --names digits is the built-in list; for the "
+                               "\"digits\" in this folder, give it as ./digits\n"),
+                  std::string::npos)
+            << arguments << "\n"
+            << run.out;
+    }
+}
+
 TEST(Cli, InfoJsonGivesEveryFactOnOneLine) {
     const auto dir = freshDir("cli_json");
     const std::string labels = writeFile(dir / "labels.xz", xzBytes(kLabels));

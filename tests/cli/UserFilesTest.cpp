@@ -12,10 +12,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <chrono>
 #include <csignal>
 #include <map>
-#include <thread>
 
 using namespace tesselo::fixtures;
 namespace fs = std::filesystem;
@@ -33,36 +31,23 @@ std::map<std::string, Bytes> contents(const fs::path& dir) {
     return files;
 }
 
-// Waits until a temporary of ours shows in `dir`; false after 30 seconds.
-bool awaitTemporary(const fs::path& dir) {
-    for (int k = 0; k < 6000; ++k) {
-        if (!temporariesIn(dir).empty()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// Whether a temporary folder of ours in `dir` holds a picture.
+bool pictureInTemporary(const fs::path& dir) {
+    for (const std::string& temporary : temporariesIn(dir)) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(temporary, error))
+            if (entry.path().extension() == ".png") return true;
     }
     return false;
 }
 
-// Waits until a temporary folder of ours in `dir` holds a picture; false after 30 seconds.
-bool awaitPictureWritten(const fs::path& dir) {
-    for (int k = 0; k < 6000; ++k) {
-        for (const std::string& temporary : temporariesIn(dir)) {
-            std::error_code error;
-            for (const auto& entry : fs::directory_iterator(temporary, error))
-                if (entry.path().extension() == ".png") return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
-// A gzip file of an IDX set of `gigabytes` GB of zero images, made of repeated members, so
-// that unpacking it takes long enough to be stopped.
-std::string largeStream(const fs::path& path, int gigabytes) {
-    const Bytes header =
-        idxBytes(0x803, {static_cast<std::uint32_t>(gigabytes) * 1024, 1024, 1024}, {});
-    const Bytes member = gzipBytes(Bytes(std::size_t{64} << 20, 0));
+// A gzip file of an IDX set of 16 MB of zero images, made of repeated members: unpacking it
+// writes many blocks, the first of them before the first progress line.
+std::string gzippedSet(const fs::path& path) {
+    const Bytes header = idxBytes(0x803, {16, 1024, 1024}, {});
+    const Bytes member = gzipBytes(Bytes(std::size_t{1} << 20, 0));
     Bytes file = gzipBytes(header);
-    for (int k = 0; k < 16 * gigabytes; ++k) file.insert(file.end(), member.begin(), member.end());
+    for (int k = 0; k < 16; ++k) file.insert(file.end(), member.begin(), member.end());
     return writeFile(path, file);
 }
 
@@ -230,15 +215,14 @@ TEST(UserFiles, NamesAreTheBytesGiven) {
 
 TEST(UserFiles, AStoppedCommandLeavesNoTemporary) {
     const auto dir = freshDir("user_files_stopped");
-    const std::string big = largeStream(dir / "big.gz", 2);
+    const std::string big = gzippedSet(dir / "big.gz");
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         const fs::path out = dir / "out.idx";
-        const pid_t pid = startCli({"unpack", big, "-o", out.string()});
-        ASSERT_TRUE(awaitTemporary(dir));
-        ::kill(pid, signal);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        StoppedCli run({"unpack", big, "-o", out.string()});
+        ASSERT_TRUE(run.stopped());
+        ASSERT_EQ(temporariesIn(dir).size(), 1u);
+        const int status = run.end(signal);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         EXPECT_EQ(temporariesIn(dir), std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(out));
@@ -249,24 +233,23 @@ TEST(UserFiles, AStoppedExportLeavesNoFolder) {
     const auto dir = freshDir("user_files_stopped_export");
     const std::string set =
         writeFile(dir / "set.idx", idxBytes(0x803, {200000, 1, 1}, Bytes(200000, 9)));
-    const pid_t pid = startCli({"export", set, "--png-dir", (dir / "pictures").string()});
-    ASSERT_TRUE(awaitPictureWritten(dir));
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    StoppedCli run({"export", set, "--png-dir", (dir / "pictures").string()});
+    ASSERT_TRUE(run.stopped());
+    ASSERT_TRUE(pictureInTemporary(dir));
+    const int status = run.end(SIGTERM);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(temporariesIn(dir), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(dir / "pictures"));
 }
 
 TEST(UserFiles, TemporariesOfAKilledRunAreRemovedByTheNextRun) {
     const auto dir = freshDir("user_files_killed");
-    const std::string big = largeStream(dir / "big.gz", 2);
+    const std::string big = gzippedSet(dir / "big.gz");
     const fs::path out = dir / "out.idx";
-    const pid_t pid = startCli({"unpack", big, "-o", out.string()});
-    ASSERT_TRUE(awaitTemporary(dir));
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    StoppedCli run({"unpack", big, "-o", out.string()});
+    ASSERT_TRUE(run.stopped());
+    const int status = run.end(SIGKILL);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     ASSERT_EQ(temporariesIn(dir).size(), 1u);  // nothing can clean up after kill -9
     // A temporary of a process that still runs is not stale: this test's own.
     const std::string live = writeText(

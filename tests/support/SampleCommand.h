@@ -3,7 +3,8 @@
 // command-line tests and its fuzz target parse into it.
 #pragma once
 
-#include "options/CommandLine.h"
+#include "options/CommandShape.h"
+#include "options/SharedOptions.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,9 @@
 // The command shape over CLI11: options bound at setup, numbers read exactly, parse problems
 // in the user's words, the help naming every option and argument.
-#include "options/CommandLine.h"
+#include "options/CommandShape.h"
 #include "support/SampleCommand.h"
 
 #include <gtest/gtest.h>
-#include <CLI/CLI.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -26,19 +25,15 @@ Parsed parse(std::vector<std::string> arguments) {
     Parsed parsed;
     const auto app = parserFor(kSample);
     setupSample(*app, parsed.options);
-    try {
-        parseArguments(*app, arguments);
-    } catch (const CLI::CallForHelp&) {
-        parsed.help = true;
-    } catch (const CLI::ParseError& error) {
-        parsed.problem = parseProblem(*app, error);
-    }
+    const ParseOutcome outcome = parseArguments(*app, arguments);
+    parsed.help = outcome.help;
+    parsed.problem = outcome.problem;
     return parsed;
 }
 
 }  // namespace
 
-TEST(CommandLine, ArgumentsAndOptionsLandInTheirFieldsAsTheBytesGiven) {
+TEST(CommandShape, ArgumentsAndOptionsLandInTheirFieldsAsTheBytesGiven) {
     const Parsed p = parse({"set\xff.idx", "--labels=l.idx", "-o", "out.idx", "-k", "7", "--near",
                             "2.5", "other.idx", "--force", "-k", "9", "--count", "4294967295"});
     ASSERT_EQ(p.problem, "");
@@ -69,7 +64,7 @@ TEST(CommandLine, ArgumentsAndOptionsLandInTheirFieldsAsTheBytesGiven) {
     EXPECT_EQ(parse({"a", "-o", "-1"}).options.out, "-1");  // a value that looks like a number
 }
 
-TEST(CommandLine, EachParseProblemIsSaidInWords) {
+TEST(CommandShape, EachParseProblemIsSaidInWords) {
     const struct {
         std::vector<std::string> arguments;
         std::string problem;
@@ -115,7 +110,7 @@ TEST(CommandLine, EachParseProblemIsSaidInWords) {
     EXPECT_EQ(parse({"a", "--", "--help"}).options.other, "--help");
 }
 
-TEST(CommandLine, TheHelpShowsTheUsageEveryOptionWithItsValueAndEveryArgument) {
+TEST(CommandShape, TheHelpShowsTheUsageEveryOptionWithItsValueAndEveryArgument) {
     const auto app = parserFor(kSample);
     SampleOptions options;
     setupSample(*app, options);

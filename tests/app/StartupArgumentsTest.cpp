@@ -1,5 +1,5 @@
 // Which argument opens a file at start-up.
-#include "app/CommandLine.h"
+#include "app/StartupArguments.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 using namespace tesselo;
 
-TEST(CommandLine, ExactlyOneIdxArgumentIsOpenedAsGiven) {
+TEST(StartupArguments, ExactlyOneIdxArgumentIsOpenedAsGiven) {
     struct Case {
         std::vector<std::string> args;
         std::optional<std::string> opened;
@@ -29,7 +29,7 @@ TEST(CommandLine, ExactlyOneIdxArgumentIsOpenedAsGiven) {
     }
 }
 
-TEST(CommandLine, ExtensionIsTakenAfterTheLastFolderSeparator) {
+TEST(StartupArguments, ExtensionIsTakenAfterTheLastFolderSeparator) {
     EXPECT_EQ(lowerExtension("a.b/c"), "");
     EXPECT_EQ(lowerExtension("a.b\\c"), "");
     EXPECT_EQ(lowerExtension("c:x.IDX"), ".idx");
@@ -37,7 +37,7 @@ TEST(CommandLine, ExtensionIsTakenAfterTheLastFolderSeparator) {
     EXPECT_EQ(lowerExtension("noext"), "");
 }
 
-TEST(CommandLine, ArgumentsAreCountedAsGivenBeforeQtTakesItsOwn) {
+TEST(StartupArguments, ArgumentsAreCountedAsGivenBeforeQtTakesItsOwn) {
     char program[] = "tesselo", set[] = "set.idx", option[] = "-widgetcount";
     char* argv[] = {program, set, option, nullptr};
     int argc = 3;

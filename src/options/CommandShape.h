@@ -1,7 +1,7 @@
 // The shape of every command of tesselo-cli: an options struct, a setup that declares the
 // command's options on a CLI11 parser bound to the struct's fields, and a run that takes the
-// filled struct. Here too: the options several commands share, declared once, numbers read
-// by the one whole-number parser, the help text, and a parse error in the user's words.
+// filled struct. Here too: numbers read by the one whole-number parser, the help text, and a
+// parse problem in the user's words, all through CLI11's public interface.
 #pragma once
 
 #include <CLI/App.hpp>
@@ -39,17 +39,20 @@ Command commandOf(std::string name, std::string summary, std::string description
 // A parser set up as every command's: -h and --help; an option given twice keeps the last.
 std::unique_ptr<CLI::App> parserFor(const Command& command);
 
+// How a parse ended: the options are filled, or the help was asked for, or `problem` says
+// in words what is wrong ("too few arguments", "Unknown option 'x'.", "-k takes 1 to 100").
+struct ParseOutcome {
+    bool help = false;
+    std::string problem;
+};
+
 // Parses `arguments`, those after the command's name in order, into the options set up on
-// `app`. Throws CLI::CallForHelp when -h or --help is among the options, whatever else is
-// wrong; CLI::ParseError for anything malformed. "--name=" gives an empty value; "-k=5" is
-// "-k 5".
-void parseArguments(CLI::App& app, const std::vector<std::string>& arguments);
+// `app`. -h or --help among the options asks for the help, whatever else is wrong. "--name="
+// gives an empty value; "-k=5" is "-k 5"; after "--" every word is an argument.
+ParseOutcome parseArguments(CLI::App& app, const std::vector<std::string>& arguments);
 
 // What `tesselo-cli NAME --help` prints: usage, description, `trailer`, options, arguments.
 std::string helpText(const CLI::App& app, const Command& command, const std::string& trailer);
-
-// What went wrong in a parse, in words: "too few arguments", "Unknown option 'x'.", ...
-std::string parseProblem(const CLI::App& app, const CLI::ParseError& error);
 
 // Arguments in order: `name` is their metavariable in the usage line.
 CLI::Option* addArgument(CLI::App& app, const std::string& name, std::string& to,
@@ -84,15 +87,5 @@ CLI::Option* addNumber(CLI::App& app, const std::string& names, T& to, T low, T 
 // A decimal number from `low` to `high`: "--near takes 0 to 255" otherwise.
 CLI::Option* addDecimal(CLI::App& app, const std::string& names, double& to, double low,
                         double high, const std::string& metavar, const std::string& help);
-
-// The options several commands share, each with its one help text; `use` says what the
-// command does with the class names, `replaces` what --force may replace and `also` what
-// else it allows.
-CLI::Option* addLabels(CLI::App& app, std::optional<std::string>& to);
-CLI::Option* addNames(CLI::App& app, std::optional<std::string>& to, const std::string& use);
-CLI::Option* addForce(CLI::App& app, bool& to, const std::string& replaces,
-                      const std::string& also = "");
-CLI::Option* addQuiet(CLI::App& app, bool& to);
-CLI::Option* addTranspose(CLI::App& app, bool& to);
 
 }  // namespace tesselo::cli

@@ -1,6 +1,6 @@
 // CLI11 set up the house way, and the help text laid out as a table: each option, its
 // value's name in angle brackets, its help wrapped at 79 columns.
-#include "options/CommandLine.h"
+#include "options/CommandShape.h"
 
 #include "basics/Text.h"
 
@@ -91,72 +91,148 @@ std::string decimalText(double value) {
     return out.str();
 }
 
-// CLI11's parser, telling what it could not place as it classified it: an option it does not
-// know, or an argument past the last one (after "--", even one that starts with a dash).
-class Parser : public CLI::App {
+// A value an option cannot take, in our words: thrown from the option's callback, out of
+// CLI11's parse to parseArguments, which says it as it is.
+class ValueProblem : public CLI::ValidationError {
   public:
-    using CLI::App::App;
+    explicit ValueProblem(const std::string& problem)
+        : CLI::ValidationError(problem), problem_(problem) {}
+    const std::string& problem() const { return problem_; }
 
-    std::optional<std::string> unknownOption() const {
-        for (const auto& [kind, word] : missing_)
-            if (kind == CLI::detail::Classifier::SHORT || kind == CLI::detail::Classifier::LONG)
-                return word;
-        return std::nullopt;
-    }
+  private:
+    std::string problem_;
 };
 
-// The option that `word` ("--labels", "-k") names, if `app` has it and it takes a value.
-const CLI::Option* valueOption(const CLI::App& app, const std::string& word) {
+// The option `name` ("--labels", "-k") names, if `app` has it.
+const CLI::Option* optionNamed(const CLI::App& app, const std::string& name) {
     for (const CLI::Option* option : app.get_options()) {
-        const bool named = word.starts_with("--") ? option->check_lname(word.substr(2))
-                                                  : option->check_sname(word.substr(1));
-        if (named && !option->get_positional() && option->get_items_expected_max() > 0)
-            return option;
+        const bool named = name.starts_with("--") ? option->check_lname(name.substr(2))
+                                                  : option->check_sname(name.substr(1));
+        if (named && !option->get_positional()) return option;
     }
     return nullptr;
 }
 
-// The arguments as CLI11 reads them rightly: an option that takes a value, written with "="
-// ("--labels=", "-k=5"), becomes the option and its value, so that an empty value stays
-// empty instead of taking the next argument, and a short option's value loses the "=".
-// `help` tells whether -h or --help is among the options; `unfinished` is the option that
-// ends the arguments without its value.
-std::vector<std::string> split(const CLI::App& app, const std::vector<std::string>& arguments,
-                               bool& help, std::string& unfinished) {
-    std::vector<std::string> out;
-    bool valueNext = false, positionalOnly = false;
-    for (const std::string& argument : arguments) {
-        const bool taken = valueNext || positionalOnly;
-        valueNext = false;
-        if (taken || argument.size() < 2 || argument.front() != '-') {
-            out.push_back(argument);
-            continue;
-        }
-        positionalOnly = argument == "--";
-        help = help || argument == "-h" || argument == "--help";
-        const std::size_t end = argument.starts_with("--") ? argument.find('=') : 2;
-        const std::string name = argument.substr(0, end);
-        if (!valueOption(app, name)) {
-            out.push_back(argument);
-        } else if (end >= argument.size()) {
-            out.push_back(argument);
-            valueNext = true;
-            unfinished = argument;
-        } else if (argument[end] == '=') {
-            out.push_back(name);
-            out.push_back(argument.substr(end + 1));
-        } else {
-            out.push_back(argument);  // "-k5"
+bool takesValue(const CLI::Option& option) {
+    return option.get_items_expected_max() > 0;
+}
+
+// The first letter of an option's name: not a dash, "!", a space or a line break.
+bool startsName(char c) {
+    return c != '-' && c != '!' && c != ' ' && c != '\n';
+}
+
+// Whether `word` names an option: "--name" (its value may follow "="), or "-x" followed by
+// its value or nothing. A dash and a digit is a negative number, an argument, unless an
+// option has that digit for its name.
+bool isOptionWord(const CLI::App& app, const std::string& word) {
+    if (word.starts_with("--")) return word.size() > 2 && startsName(word[2]);
+    if (word.size() < 2 || word[0] != '-' || !startsName(word[1])) return false;
+    return word[1] < '0' || word[1] > '9' || optionNamed(app, word.substr(0, 2));
+}
+
+// The arguments sorted as we read them: the options the command has with their values, in
+// order, then the arguments, in order.
+struct Words {
+    std::vector<std::string> options;
+    std::vector<std::string> arguments;
+    bool help = false;                   // -h or --help is among the options
+    std::optional<std::string> unknown;  // the first option the command does not have
+    std::string unfinished;              // the option that ends the words without its value
+};
+
+// An option word into `words`: an option that takes a value, written with "=" ("--labels=",
+// "-k=5"), becomes the option and its value, so that an empty value stays empty instead of
+// taking the next word, and a short option's value loses the "="; "-k5" stays as it is, the
+// option and its value. True when the option's value is the next word.
+bool sortOption(const CLI::App& app, const std::string& word, Words& words) {
+    const std::size_t end = word.starts_with("--") ? word.find('=') : 2;
+    const std::string name = word.substr(0, end);
+    const CLI::Option* option = optionNamed(app, name);
+    if (!option) {
+        if (!words.unknown) words.unknown = word;
+    } else if (!takesValue(*option) || (end < word.size() && word[end] != '=')) {
+        words.options.push_back(word);  // a switch, or "-k5"
+    } else if (end < word.size()) {
+        words.options.push_back(name);
+        words.options.push_back(word.substr(end + 1));
+    } else {
+        words.options.push_back(word);
+        return true;
+    }
+    return false;
+}
+
+Words sorted(const CLI::App& app, const std::vector<std::string>& given) {
+    Words words;
+    bool valueNext = false, argumentsOnly = false;
+    for (const std::string& word : given) {
+        if (valueNext) {
+            words.options.push_back(word);
+            valueNext = false;
+        } else if (argumentsOnly || !isOptionWord(app, word)) {
+            if (word == "--" && !argumentsOnly)
+                argumentsOnly = true;
+            else
+                words.arguments.push_back(word);
+        } else if (word == "-h" || word == "--help") {
+            words.help = true;
+        } else if ((valueNext = sortOption(app, word, words))) {
+            words.unfinished = word;
         }
     }
-    if (!valueNext) unfinished.clear();
-    return out;
+    if (!valueNext) words.unfinished.clear();
+    return words;
+}
+
+// The switch whose value is no truth value ("--json=maybe"), the first as CLI11 converts them.
+std::string switchWithBadValue(const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_positional() || takesValue(*option) || option->count() == 0) continue;
+        try {
+            (void)option->as<bool>();
+        } catch (const CLI::ConversionError&) {
+            return option->get_name();
+        }
+    }
+    return "a switch";
+}
+
+std::string unknownOption(const std::string& word) {
+    const std::string name = word.substr(word.find_first_not_of('-'));
+    return "Unknown option '" + name.substr(0, name.find('=')) + "'.";
+}
+
+// CLI11's parse of the sorted words, in argv's order, the arguments after "--" so that none
+// is read as an option; what goes wrong said in our words from the kind of error it reports.
+ParseOutcome parseWords(CLI::App& app, const Words& words) {
+    std::vector<const char*> argv{"tesselo-cli"};
+    for (const std::string& word : words.options) argv.push_back(word.c_str());
+    argv.push_back("--");
+    for (const std::string& word : words.arguments) argv.push_back(word.c_str());
+    try {
+        app.parse(static_cast<int>(argv.size()), argv.data());
+    } catch (const CLI::CallForHelp&) {
+        return {.help = true, .problem = {}};  // "--help=x"
+    } catch (const ValueProblem& problem) {
+        return {.problem = problem.problem()};
+    } catch (const CLI::ConversionError&) {
+        return {.problem = "Unexpected value after '" + switchWithBadValue(app) + "'."};
+    } catch (const CLI::RequiredError&) {
+        return {.problem = "too few arguments"};
+    } catch (const CLI::ExtrasError&) {
+        return {.problem = words.unknown ? unknownOption(*words.unknown) : "too many arguments"};
+    } catch (const CLI::ParseError&) {  // none other is met with the options declared here
+        return {.problem = "the arguments cannot be read"};
+    }
+    if (words.unknown) return {.problem = unknownOption(*words.unknown)};
+    return {};
 }
 
 }  // namespace
 
 std::unique_ptr<CLI::App> parserFor(const Command& command) {
-    auto app = std::make_unique<Parser>(command.description, "tesselo-cli " + command.name);
+    auto app = std::make_unique<CLI::App>(command.description, "tesselo-cli " + command.name);
     app->set_help_flag("-h,--help", "Shows this help.");
     app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     return app;
@@ -179,43 +255,12 @@ std::string helpText(const CLI::App& app, const Command& command, const std::str
     return out;
 }
 
-void parseArguments(CLI::App& app, const std::vector<std::string>& arguments) {
-    bool help = false;
-    std::string unfinished;
-    std::vector<std::string> given = split(app, arguments, help, unfinished);
-    if (help) throw CLI::CallForHelp();
-    if (!unfinished.empty()) throw CLI::ArgumentMismatch::TypedAtLeast(unfinished, 1, "value");
-    std::reverse(given.begin(), given.end());  // CLI11 takes them from the back
-    app.parse(given);
-}
-
-std::string parseProblem(const CLI::App& app, const CLI::ParseError& error) {
-    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
-        const auto* parser = dynamic_cast<const Parser*>(&app);
-        if (const auto option = parser ? parser->unknownOption() : std::nullopt) {
-            const std::string word = option->substr(option->find_first_not_of('-'));
-            return "Unknown option '" + word.substr(0, word.find('=')) + "'.";
-        }
-        return "too many arguments";
-    }
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
-        const std::string what = error.what();
-        const std::size_t colon = what.find(':');
-        if (what.starts_with("-") && colon != std::string::npos)
-            return "Missing value after '" + what.substr(0, colon) + "'.";
-    }
-    if (dynamic_cast<const CLI::ConversionError*>(&error)) {
-        // Only a switch converts its value: "Could not convert: --json = maybe".
-        const std::string what = error.what();
-        const std::size_t dash = what.find('-'), equals = what.find(" = ");
-        if (dash != std::string::npos && equals != std::string::npos && dash < equals)
-            return "Unexpected value after '" + what.substr(dash, equals - dash) + "'.";
-    }
-    if (dynamic_cast<const CLI::RequiredError*>(&error))
-        for (const CLI::Option* option : app.get_options())
-            if (option->get_positional() && option->get_required() && option->count() == 0)
-                return "too few arguments";
-    return error.what();
+ParseOutcome parseArguments(CLI::App& app, const std::vector<std::string>& arguments) {
+    const Words words = sorted(app, arguments);
+    if (words.help) return {.help = true, .problem = {}};
+    if (!words.unfinished.empty())
+        return {.problem = "Missing value after '" + words.unfinished + "'."};
+    return parseWords(app, words);
 }
 
 CLI::Option* addArgument(CLI::App& app, const std::string& name, std::string& to,
@@ -262,7 +307,7 @@ CLI::Option* addNumber(CLI::App& app, const std::string& names, std::uint64_t lo
             names,
             [problem, low, high, to](const std::string& text) {
                 const auto n = wholeNumber<std::uint64_t>(text);
-                if (!n || *n < low || *n > high) throw CLI::ValidationError(problem);
+                if (!n || *n < low || *n > high) throw ValueProblem(problem);
                 to(*n);
             },
             help)
@@ -278,42 +323,11 @@ CLI::Option* addDecimal(CLI::App& app, const std::string& names, double& to, dou
             names,
             [problem, low, high, &to](const std::string& text) {
                 const auto n = decimalNumber(text);
-                if (!n || !(*n >= low && *n <= high)) throw CLI::ValidationError(problem);
+                if (!n || !(*n >= low && *n <= high)) throw ValueProblem(problem);
                 to = *n;
             },
             help)
         ->type_name(metavar);
-}
-
-CLI::Option* addLabels(CLI::App& app, std::optional<std::string>& to) {
-    return addValue(app, "--labels", to, "LABELS",
-                    "The labels of IMAGES: a 0x801 label file or QMNIST's extended one, plain, "
-                    ".gz or .xz.");
-}
-
-CLI::Option* addNames(CLI::App& app, std::optional<std::string>& to, const std::string& use) {
-    return addValue(app, "--names", to, "SOURCE",
-                    "Class names: a text file (line k names class k), an EMNIST mapping file, "
-                    "or the built-in digits or fashion-mnist (./digits names a file). " +
-                        use);
-}
-
-CLI::Option* addForce(CLI::App& app, bool& to, const std::string& replaces,
-                      const std::string& also) {
-    return addFlag(app, "--force", to,
-                   "Replaces an existing " + replaces +
-                       "; anything else in the way is refused, naming it. An output is never "
-                       "one of the inputs, with or without --force." +
-                       (also.empty() ? "" : " " + also));
-}
-
-CLI::Option* addQuiet(CLI::App& app, bool& to) {
-    return addFlag(app, "--quiet", to, "No progress line on a terminal.");
-}
-
-CLI::Option* addTranspose(CLI::App& app, bool& to) {
-    return addFlag(app, "--transpose", to,
-                   "Turns each image so that its rows become columns, as EMNIST's files need.");
 }
 
 }  // namespace tesselo::cli

@@ -1,5 +1,5 @@
 // The start-up rule: one argument, an ".idx" name in any letter case.
-#include "app/CommandLine.h"
+#include "app/StartupArguments.h"
 
 #include <cstdlib>
 
