@@ -89,7 +89,7 @@ void clearAside(const fs::path& folder) {
 
 }  // namespace
 
-Result cacheSource(const std::string& images, CacheSource& source) {
+Result<CacheSource> cacheSource(const std::string& images) {
     struct stat info {};
     if (::stat(images.c_str(), &info) != 0) return unreadable(images, std::strerror(errno));
     char key[96];
@@ -98,11 +98,10 @@ Result cacheSource(const std::string& images, CacheSource& source) {
         static_cast<unsigned long long>(info.st_ino), static_cast<unsigned long long>(info.st_size),
         static_cast<unsigned long long>(info.st_mtim.tv_sec) * 1000000000ull +
             static_cast<unsigned long long>(info.st_mtim.tv_nsec));
-    source = CacheSource{key, info.st_dev, info.st_ino};
-    return {};
+    return CacheSource{key, info.st_dev, info.st_ino};
 }
 
-Result checkCacheRoot(const fs::path& root) {
+Result<void> checkCacheRoot(const fs::path& root) {
     struct stat info {};
     if (::lstat(root.c_str(), &info) != 0) return {};
     if (S_ISLNK(info.st_mode))
@@ -155,7 +154,7 @@ bool isCacheEntry(const fs::path& folder, const CacheSource& source, const std::
     return !error;
 }
 
-Result makeCacheEntry(const fs::path& folder) {
+Result<void> makeCacheEntry(const fs::path& folder) {
     struct stat info {};
     if (::lstat(folder.c_str(), &info) == 0) {
         const fs::path aside = folder.string() + ".aside-" + std::to_string(::getpid());
@@ -169,14 +168,14 @@ Result makeCacheEntry(const fs::path& folder) {
     fs::create_directories(root.parent_path(), error);
     if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
         return unwritable(root.string(), std::strerror(errno));
-    if (Result r = checkCacheRoot(root); !r.ok()) return r;
+    if (Result<void> r = checkCacheRoot(root); !r.ok()) return r;
     if (::mkdir(folder.c_str(), 0700) != 0)
         return unwritable(folder.string(), std::strerror(errno));
     return {};
 }
 
-Result recordCacheSource(const fs::path& folder, const CacheSource& source,
-                         const std::string& setName, const std::string& images) {
+Result<void> recordCacheSource(const fs::path& folder, const CacheSource& source,
+                               const std::string& setName, const std::string& images) {
     const fs::path file = folder / kRecord;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return unwritable(file.string(), std::strerror(errno));

@@ -27,9 +27,9 @@ int exitCode(Outcome outcome);
 // The exit-code table, as every --help shows it.
 std::string exitCodeHelp();
 
-// The class names that `source` names, into `names` (none when it is not given). Says so
+// The class names that `source` names (none when it is not given). Says so
 // when a built-in list's name is also a file here.
-Result readNames(const std::optional<std::string>& source, ClassNames& names);
+Result<ClassNames> readNames(const std::optional<std::string>& source);
 
 // How many bytes of a search's second set are taken at a time: TESSELO_SEARCH_BLOCK_BYTES
 // when set (a whole number from 1; past 64 MB, 64 MB), else 64 MB. Nothing when the setting
@@ -40,13 +40,13 @@ std::optional<std::uint64_t> searchBlockBytes();
 int usageError(const char* command, const std::string& what);
 
 // Prints a result's message (to standard error unless it is Done) and gives its exit code.
-int report(const Result& result);
+int report(const Result<void>& result);
 // The same for a finder (dups, knn), whose 1 says only that something was found: whatever
 // stops it from searching is a refusal, and a problem left in an input is one it cannot read.
-int reportRefusal(Result result);
+int reportRefusal(Result<void> result);
 
-// The facts of a file into `facts`, its warning printed.
-Result inspect(const std::string& file, std::optional<FileFacts>& facts);
+// The facts of a file, its warning printed.
+Result<FileFacts> inspect(const std::string& file);
 
 // The PNG encoder the sheets are given, Qt's; a failure says "cannot encode SUBJECT: why".
 PngEncoder pngEncoder(const std::string& subject);

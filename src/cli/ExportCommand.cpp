@@ -53,15 +53,20 @@ int runExport(ExportOptions& o) {
     if (int{o.pngDir.has_value()} + o.npy.has_value() + o.npz.has_value() != 1)
         return usageError("export", "give exactly one of --png-dir, --npy and --npz");
     ClassNames names;
-    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
+    if (Result<ClassNames> read = readNames(o.names); read.ok())
+        names = std::move(*read);
+    else
+        return report(read.error());
     ExportJob job{.images = o.images,
                   .out = o.npy   ? *o.npy
                          : o.npz ? *o.npz
                                  : *o.pngDir,
                   .labels = o.labels,
                   .force = o.force};
-    if (Result r = o.selection.read(job.selection, o.names ? &names : nullptr); !r.ok())
-        return usageError("export", r.message);
+    if (Result<Selection> chosen = o.selection.read(o.names ? &names : nullptr); chosen.ok())
+        job.selection = std::move(*chosen);
+    else
+        return usageError("export", chosen.error().message);
     if (job.selection.classes && !o.labels) return usageError("export", "--class needs --labels");
     if (o.names) {
         job.names = o.names;
@@ -70,9 +75,9 @@ int runExport(ExportOptions& o) {
     job.transpose = o.transpose;
     ProgressLine line("export", "images", o.quiet);
     job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    const Result result = o.npy   ? exportNpy(job)
-                          : o.npz ? exportNpz(job)
-                                  : exportPngFolder(job, QtPictureCodec{});
+    const Result<void> result = o.npy   ? exportNpy(job)
+                                : o.npz ? exportNpz(job)
+                                        : exportPngFolder(job, QtPictureCodec{});
     line.finish();
     return report(result);
 }

@@ -49,7 +49,10 @@ int runImport(ImportOptions& o) {
     job.force = o.force;
     job.ignoreManifest = o.ignoreManifest;
     ClassNames names;  // read first: a names problem is said before any work
-    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
+    if (Result<ClassNames> read = readNames(o.names); read.ok())
+        names = std::move(*read);
+    else
+        return report(read.error());
     if (o.names) {
         job.names = o.names;
         job.namesRead = std::move(names);
@@ -57,7 +60,7 @@ int runImport(ImportOptions& o) {
     job.namesOut = o.namesOut;
     ProgressLine line("import", "steps", o.quiet);
     job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    const Result result = importPictures(job, QtPictureCodec{});
+    const Result<void> result = importPictures(job, QtPictureCodec{});
     line.finish();
     return report(result);
 }

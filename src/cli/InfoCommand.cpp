@@ -139,12 +139,15 @@ void setupInfo(CLI::App& app, InfoOptions& o) {
 
 int runInfo(InfoOptions& o) {
     ClassNames names;
-    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
+    if (Result<ClassNames> read = readNames(o.names); read.ok())
+        names = std::move(*read);
+    else
+        return report(read.error());
     int exit = kDone;
     for (const std::string& file : o.files) {
-        std::optional<FileFacts> facts;
-        if (Result r = inspect(file, facts); !r.ok()) {
-            exit = report(r);
+        const Result<FileFacts> facts = inspect(file);
+        if (!facts.ok()) {
+            exit = report(facts.error());
             continue;
         }
         printOut(o.json ? asJson(*facts, o.names ? &names : nullptr) : asText(*facts, names));

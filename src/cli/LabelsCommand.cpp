@@ -30,18 +30,21 @@ void setupLabels(CLI::App& app, LabelsOptions& o) {
 
 int runLabels(LabelsOptions& o) {
     LabelsJob job{.images = o.images, .labels = o.labels, .valuesCsv = o.values, .force = o.force};
-    std::string sideFile;
-    if (Result r = sideFileBeside(job.images, sideFile); !r.ok()) return report(r);
-    if (Result r = refuseCompressedSet(job.images, sideFile); !r.ok()) return report(r);
+    const Result<std::string> sideFile = sideFileBeside(job.images);
+    if (!sideFile.ok()) return report(sideFile.error());
+    if (Result<void> r = refuseCompressedSet(job.images, *sideFile); !r.ok()) return report(r);
     // Read first: a names problem is said before any work.
     ClassNames names;
-    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
+    if (Result<ClassNames> read = readNames(o.names); read.ok())
+        names = std::move(*read);
+    else
+        return report(read.error());
     if (o.names) {
         job.names = o.names;
         job.namesRead = std::move(names);
     }
-    Result result = writeLabelsSideFile(job, sideFile);
-    if (result.outcome == Outcome::Done) printOut("wrote " + sideFile);
+    Result<void> result = writeLabelsSideFile(job).status();
+    if (result.outcome == Outcome::Done) printOut("wrote " + *sideFile);
     if (result.outcome == Outcome::Problems) result.message += "; nothing was written";
     return report(result);
 }

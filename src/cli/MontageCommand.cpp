@@ -62,19 +62,20 @@ int runMontage(MontageOptions& o) {
     sheet.transpose = o.transpose;
     if (o.names) {
         if (!sheet.labels) return usageError("montage", "--names needs --labels");
-        sheet.names.emplace();
-        if (Result r = readNames(o.names, *sheet.names); !r.ok()) return report(r);
+        if (Result<ClassNames> read = readNames(o.names); read.ok())
+            sheet.names = std::move(*read);
+        else
+            return report(read.error());
     }
     sheet.caption = o.caption;
     ProgressLine line("montage", "images", o.quiet);
     sheet.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
     sheet.options = {.scale = o.scale, .rgbCombine = o.rgb, .invert = o.invert};
-    Montage montage;
-    const Result written =
-        writeMontage(job, bitmapCanvas, pngEncoder("\"" + job.out + "\""), montage);
+    const Result<Montage> montage =
+        writeMontage(job, bitmapCanvas, pngEncoder("\"" + job.out + "\""));
     line.finish();
-    if (!written.ok()) return report(written);
-    printOut(montageSummary(job, montage));
+    if (!montage.ok()) return report(montage.error());
+    printOut(montageSummary(job, *montage));
     return kDone;
 }
 

@@ -46,17 +46,19 @@ void setupOdd(CLI::App& app, OddOptions& o) {
 int runOdd(OddOptions& o) {
     OddJob& job = o.job;
     if (job.namesFile && !job.labels) return usageError("odd", "--names needs --labels");
-    if (Result r = readNames(job.namesFile, o.names); !r.ok()) return reportRefusal(r);
+    if (Result<ClassNames> read = readNames(job.namesFile); read.ok())
+        o.names = std::move(*read);
+    else
+        return reportRefusal(read.error());
     if (job.namesFile) job.names = &o.names;
     job.options = {.scale = o.scale};
     ProgressLine line("odd", "images", o.quiet);
     job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    OddFindings findings;
-    const Result result = findOdd(job, bitmapCanvas, pngEncoder("the montage"), findings);
+    const Result<OddFindings> findings = findOdd(job, bitmapCanvas, pngEncoder("the montage"));
     line.finish();
-    if (!result.ok()) return reportRefusal(result);
-    printOut(oddSummary(job, findings));
-    return findings.flagged == 0 ? kDone : kProblems;
+    if (!findings.ok()) return reportRefusal(findings.error());
+    printOut(oddSummary(job, *findings));
+    return findings->flagged == 0 ? kDone : kProblems;
 }
 
 }  // namespace

@@ -38,12 +38,15 @@ int runRelabel(RelabelOptions& o) {
     o.job.out = *o.out;
     o.job.changes = *o.changes;  // the column is matched as the bytes given
     if (o.job.namesFile) {
-        if (Result r = readClassNames(*o.job.namesFile, o.names); !r.ok()) return report(r);
+        if (Result<ClassNames> read = readClassNames(*o.job.namesFile); read.ok())
+            o.names = std::move(*read);
+        else
+            return report(read.error());
         o.job.names = &o.names;
     }
-    Relabelled done;
-    if (Result r = relabel(o.job, done); !r.ok()) return report(r);
-    printOut(relabelSummary(o.job, done));
+    const Result<Relabelled> done = relabel(o.job);
+    if (!done.ok()) return report(done.error());
+    printOut(relabelSummary(o.job, *done));
     return kDone;
 }
 

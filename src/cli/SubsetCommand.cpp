@@ -45,9 +45,14 @@ int runSubset(SubsetOptions& o) {
                   .labelsOut = o.labelsOut,
                   .indicesOut = o.indicesOut};
     ClassNames names;
-    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
-    if (Result r = o.selection.read(job.selection, o.names ? &names : nullptr); !r.ok())
-        return usageError("subset", r.message);
+    if (Result<ClassNames> read = readNames(o.names); read.ok())
+        names = std::move(*read);
+    else
+        return report(read.error());
+    if (Result<Selection> chosen = o.selection.read(o.names ? &names : nullptr); chosen.ok())
+        job.selection = std::move(*chosen);
+    else
+        return usageError("subset", chosen.error().message);
     if (job.selection.classes && !job.labels) return usageError("subset", "--class needs --labels");
     if (job.labelsOut && !job.labels) return usageError("subset", "--labels-out needs --labels");
     job.force = o.force;
@@ -55,7 +60,7 @@ int runSubset(SubsetOptions& o) {
     job.names = o.names;
     ProgressLine line("subset", "images", o.quiet);
     job.progress = [&line](std::uint64_t done, std::uint64_t total) { line(done, total); };
-    const Result result = writeSubset(job);
+    const Result<void> result = writeSubset(job);
     line.finish();
     return report(result);
 }

@@ -28,8 +28,9 @@ void setupUnpack(CLI::App& app, UnpackOptions& o) {
 int runUnpack(UnpackOptions& o) {
     const std::string out = o.out ? *o.out : unpackedName(o.in);
     ProgressLine line("unpack", "bytes", o.quiet);
-    Result result = unpack(o.in, out, o.force, o.transpose,
-                           [&line](std::uint64_t done, std::uint64_t total) { line(done, total); });
+    Result<void> result =
+        unpack(o.in, out, o.force, o.transpose,
+               [&line](std::uint64_t done, std::uint64_t total) { line(done, total); });
     line.finish();
     if (result.outcome == Outcome::Problems) result.message += " (--force unpacks it all the same)";
     if (result.outcome == Outcome::Done) printOut(o.in + " -> " + out);

@@ -18,6 +18,6 @@ struct SetInputs {
 };
 
 // Adds the set's files to `plan` as inputs, checks the plan, then opens and chooses.
-Result planAndChoose(const SetInputs& inputs, OutputPlan& plan, ChosenImages& set);
+Result<ChosenImages> planAndChoose(const SetInputs& inputs, OutputPlan& plan);
 
 }  // namespace tesselo

@@ -25,11 +25,11 @@ struct LabelsJob {
 // characters replaced by "txt" ("sub/abcd" gives "sub/atxt"). A file name of 3 characters
 // or fewer has none: a usage error, said before any work. Every command that writes or
 // looks for a side file beside a set names it so.
-Result sideFileBeside(const std::string& images, std::string& sideFile);
+Result<std::string> sideFileBeside(const std::string& images);
 
-// Writes the side file of `images` (see sideFileBeside); `sideFile` gets its name. Counts
+// Writes the side file of `images` (see sideFileBeside) and gives its name. Counts
 // that differ, and any other problem, write nothing: the caller says so where its user
 // expected a file (open writes only into its cache, so it does not).
-Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile);
+Result<std::string> writeLabelsSideFile(const LabelsJob& job);
 
 }  // namespace tesselo

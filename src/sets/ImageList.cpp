@@ -8,15 +8,14 @@
 namespace tesselo {
 namespace {
 
-Result problem(const std::string& text) {
+Result<void> problem(const std::string& text) {
     return {Outcome::Problems, text};
 }
 
 // Which cell of a row holds the numbers.
-Result columnOf(const CsvRows& rows, const std::string& path,
-                const std::optional<std::string>& column, std::size_t& at) {
-    at = 0;
-    if (!column) return {};
+Result<std::size_t> columnOf(const CsvRows& rows, const std::string& path,
+                             const std::optional<std::string>& column) {
+    if (!column) return std::size_t{0};
     if (rows.header().empty())
         return problem("\"" + path + "\" has no header line, so no column is named \"" + *column +
                        "\"");
@@ -27,20 +26,21 @@ Result columnOf(const CsvRows& rows, const std::string& path,
         return problem("\"" + path + "\" has no column \"" + *column + "\"; its columns: " + named);
     }
     if (const auto twice = rows.repeated(*column)) return problem("\"" + path + "\" " + *twice);
-    at = *found;
-    return {};
+    return *found;
 }
 
 }  // namespace
 
-Result readImageList(const std::string& path, const std::optional<std::string>& column,
-                     std::uint32_t count, const TakeListed& take) {
-    std::string text;
-    if (Result r = readWholeFile(path, text); !r.ok()) return r;
+Result<void> readImageList(const std::string& path, const std::optional<std::string>& column,
+                           std::uint32_t count, const TakeListed& take) {
+    const Result<std::string> read = readWholeText(path);
+    if (!read.ok()) return read.error();
+    const std::string& text = *read;
     CsvRows rows(text);
     if (!rows.problem().empty()) return problem("\"" + path + "\", " + rows.problem());
-    std::size_t at = 0;
-    if (Result r = columnOf(rows, path, column, at); !r.ok()) return r;
+    const Result<std::size_t> columnAt = columnOf(rows, path, column);
+    if (!columnAt.ok()) return columnAt.error();
+    const std::size_t at = *columnAt;
     for (CsvRow row; rows.next(row);) {
         const std::string where = lineOf(path, row.line);
         if (at >= row.cells.size())

@@ -138,7 +138,7 @@ TEST(ImageList, NumbersOfAListOrAColumnInTheFilesOrder) {
     const std::string plain = writeText(dir / "list.txt", "9\n\n1\n9\n");
     const auto listed = [](const std::string& file, const std::optional<std::string>& column) {
         std::vector<std::uint32_t> images;
-        const Result r = readImageList(file, column, 10, [&](std::uint32_t i) {
+        const Result<void> r = readImageList(file, column, 10, [&](std::uint32_t i) {
             images.push_back(i);
             return std::string();
         });
@@ -182,7 +182,7 @@ TEST(ImageList, ProblemsNameTheFileAndTheLine) {
     };
     for (const Case& c : cases) {
         const std::string file = writeText(dir / "list", c.text);
-        const Result r = readImageList(file, c.column, 10, [](std::uint32_t i) {
+        const Result<void> r = readImageList(file, c.column, 10, [](std::uint32_t i) {
             return i == 5 ? std::string("five is refused") : std::string();
         });
         EXPECT_EQ(r.outcome, Outcome::Problems) << c.says;
