@@ -28,23 +28,24 @@ std::string recordText(const CacheSource& source, const std::string& setName) {
     return "tesselo cache entry " + source.key + "\nset " + setName + "\n";
 }
 
-bool readRecord(const fs::path& file, std::string& text) {
+// An entry's record; nothing when there is none to read, which makes the entry no one's.
+std::optional<std::string> readRecord(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return std::nullopt;
     struct stat info {};
     char buffer[1024];
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     const ssize_t n = regular ? ::read(fd, buffer, sizeof buffer) : -1;
     ::close(fd);
-    if (n < 0) return false;
-    text.assign(buffer, static_cast<std::size_t>(n));
-    return true;
+    if (n < 0) return std::nullopt;
+    return std::string(buffer, static_cast<std::size_t>(n));
 }
 
 // The set's name an entry's record gives, when it is one open could have made.
 std::optional<std::string> recordedSetName(const fs::path& folder) {
-    std::string record;
-    if (!readRecord(folder / kRecord, record)) return std::nullopt;
+    const std::optional<std::string> read = readRecord(folder / kRecord);
+    if (!read) return std::nullopt;
+    const std::string& record = *read;
     const std::size_t start = record.find("\nset ");
     if (start == std::string::npos) return std::nullopt;
     const std::size_t end = record.find('\n', start + 5);
@@ -136,9 +137,8 @@ std::string cachedSideName(const std::string& setName) {
 bool isCacheEntry(const fs::path& folder, const CacheSource& source, const std::string& setName) {
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    std::string record;
-    if (!readRecord(folder / kRecord, record) || !record.starts_with(recordText(source, setName)))
-        return false;
+    const std::optional<std::string> record = readRecord(folder / kRecord);
+    if (!record || !record->starts_with(recordText(source, setName))) return false;
     if (!setIsOurs(folder / setName, source)) return false;
     const std::string side = cachedSideName(setName);
     std::error_code error;

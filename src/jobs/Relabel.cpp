@@ -67,12 +67,17 @@ Result<Applied> applyRows(const RelabelJob& job, const std::vector<std::uint8_t>
     const Result<std::string> read = readWholeText(job.changes);
     if (!read.ok()) return read.error();
     const std::string& text = *read;
-    CsvRows rows(text);
-    if (!rows.problem().empty()) return problem("\"" + job.changes + "\", " + rows.problem());
+    Result<CsvRows> opened = CsvRows::read(text);
+    if (!opened.ok()) return problem("\"" + job.changes + "\", " + opened.error().message);
+    CsvRows& rows = *opened;
     const Result<Columns> columns = columnsOf(rows, job);
     if (!columns.ok()) return columns.error();
     const std::size_t indexAt = columns->index, labelAt = columns->label;
-    for (CsvRow row; rows.next(row);) {
+    for (;;) {
+        const Result<std::optional<CsvRow>> next = rows.next();
+        if (!next.ok()) return problem("\"" + job.changes + "\", " + next.error().message);
+        if (!*next) return applied;
+        const CsvRow& row = **next;
         const std::string where = lineOf(job.changes, row.line);
         if (std::max(indexAt, labelAt) >= row.cells.size())
             return problem(where + "it has fewer columns than the header (" +
@@ -96,8 +101,6 @@ Result<Applied> applyRows(const RelabelJob& job, const std::vector<std::uint8_t>
         if (first == 0) first = static_cast<std::uint32_t>(row.line);
         labels[*image] = label;
     }
-    if (!rows.problem().empty()) return problem("\"" + job.changes + "\", " + rows.problem());
-    return applied;
 }
 
 }  // namespace

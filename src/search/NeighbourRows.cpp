@@ -76,12 +76,13 @@ Result<NeighbourTable> readNeighbourRows(const std::string& path, const Neighbou
     const Result<std::string> read = readWholeText(path);
     if (!read.ok()) return read.error();
     const std::string& text = *read;
-    CsvRows rows(text);
-    const auto inFile = neighboursInHeader(rows.header());
+    Result<CsvRows> opened = CsvRows::read(text);
+    const auto inFile = opened.ok() ? neighboursInHeader(opened->header()) : std::nullopt;
     if (!inFile)
         return {Outcome::Unreadable, "\"" + path +
                                          "\" is not a CSV of knn --neighbours: its header is not "
                                          "index,neighbour_1..K,rms_1..K"};
+    CsvRows& rows = *opened;
     NeighbourRows wanted = how;
     if (wanted.k == 0) wanted.k = *inFile;
     const std::uint32_t others =
@@ -101,15 +102,16 @@ Result<NeighbourTable> readNeighbourRows(const std::string& path, const Neighbou
             reader.byFileNumber.emplace((*how.numbers)[j], j);
     NeighbourTable table(how.images, wanted.k);
     std::uint64_t held = 0;
-    for (CsvRow line; rows.next(line); ++held) {
+    for (;; ++held) {
+        const Result<std::optional<CsvRow>> next = rows.next();
+        if (!next.ok()) return {Outcome::Unreadable, "\"" + path + "\", " + next.error().message};
+        if (!*next) break;
         if (held >= how.images) continue;  // counted, to say how many there are
         const Result<std::vector<Neighbour>> row =
-            reader.take(line, static_cast<std::uint32_t>(held));
+            reader.take(**next, static_cast<std::uint32_t>(held));
         if (!row.ok()) return row.error();
         table.setRow(static_cast<std::uint32_t>(held), *row);
     }
-    if (!rows.problem().empty())
-        return {Outcome::Unreadable, "\"" + path + "\", " + rows.problem()};
     if (held != how.images)
         return {Outcome::Usage, "\"" + path + "\" holds the neighbours of " + std::to_string(held) +
                                     " images, the image set " + std::to_string(how.images)};

@@ -36,12 +36,17 @@ Result<void> readImageList(const std::string& path, const std::optional<std::str
     const Result<std::string> read = readWholeText(path);
     if (!read.ok()) return read.error();
     const std::string& text = *read;
-    CsvRows rows(text);
-    if (!rows.problem().empty()) return problem("\"" + path + "\", " + rows.problem());
+    Result<CsvRows> opened = CsvRows::read(text);
+    if (!opened.ok()) return problem("\"" + path + "\", " + opened.error().message);
+    CsvRows& rows = *opened;
     const Result<std::size_t> columnAt = columnOf(rows, path, column);
     if (!columnAt.ok()) return columnAt.error();
     const std::size_t at = *columnAt;
-    for (CsvRow row; rows.next(row);) {
+    for (;;) {
+        const Result<std::optional<CsvRow>> next = rows.next();
+        if (!next.ok()) return problem("\"" + path + "\", " + next.error().message);
+        if (!*next) return {};
+        const CsvRow& row = **next;
         const std::string where = lineOf(path, row.line);
         if (at >= row.cells.size())
             return problem(where + "it has no column " + std::to_string(at + 1));
@@ -55,8 +60,6 @@ Result<void> readImageList(const std::string& path, const std::optional<std::str
         if (std::string why = take(static_cast<std::uint32_t>(*image)); !why.empty())
             return problem(where + why);
     }
-    if (!rows.problem().empty()) return problem("\"" + path + "\", " + rows.problem());
-    return {};
 }
 
 }  // namespace tesselo

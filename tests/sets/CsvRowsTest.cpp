@@ -20,11 +20,20 @@ struct Read {
 };
 
 Read readAll(std::string_view text) {
-    CsvRows rows(text);
-    Read read{.header = rows.header()};
-    for (CsvRow row; rows.next(row);) read.rows.emplace_back(row.line, row.cells);
-    read.problem = rows.problem();
-    return read;
+    Result<CsvRows> rows = CsvRows::read(text);
+    if (!rows.ok()) return {.problem = rows.error().message};
+    Read read{.header = rows->header()};
+    for (;;) {
+        const Result<std::optional<CsvRow>> row = rows->next();
+        if (!row.ok()) {
+            read.problem = row.error().message;
+            EXPECT_EQ(row.error().outcome, Outcome::Problems);
+            EXPECT_FALSE(*rows->next()) << "a row after the line that could not be read";
+            return read;
+        }
+        if (!*row) return read;
+        read.rows.emplace_back((*row)->line, (*row)->cells);
+    }
 }
 
 using Cells = std::vector<std::string>;
@@ -82,9 +91,10 @@ TEST(CsvRows, AQuoteLeftOpenOrFollowedByTextStopsAtItsLine) {
     const Read openFirst = readAll("\"index,label\n1,2\n");
     EXPECT_EQ(openFirst.header, Cells{});
     EXPECT_EQ(openFirst.problem, "line 1: a quote is not closed");
-    CsvRows header("x,y\n");
-    EXPECT_EQ(header.column("y"), 1u);
-    EXPECT_EQ(header.column("Y"), std::nullopt);
+    const Result<CsvRows> header = CsvRows::read("x,y\n");
+    ASSERT_TRUE(header.ok());
+    EXPECT_EQ(header->column("y"), 1u);
+    EXPECT_EQ(header->column("Y"), std::nullopt);
 }
 
 // A line of commas alone held a cell for each byte, 40 times the file: 4096 cells is the most.
