@@ -23,7 +23,8 @@ class Result;
 
 // Work that gives no value: only how it ended and what to say.
 template <>
-struct Result<void> {
+class Result<void> {
+  public:
     Outcome outcome = Outcome::Done;
     std::string message;  // for the user; empty when there is nothing to say
 

@@ -149,6 +149,7 @@ Result<ViewerSet> prepareForViewer(const OpenJob& job, const ProblemNote& note) 
                      .valuesCsv = job.values,
                      .names = job.names,
                      .namesRead = job.namesRead,
+                     .imageCount = facts->wholeItems,
                      .force = true};
     if (Result<void> r = writeLabelsSideFile(labels).status(); !r.ok()) return r;
     return set;

@@ -76,7 +76,8 @@ Result<std::string> writeLabelsSideFile(const LabelsJob& job) {
             return read.error();
     }
     if (Result<void> r = namesFitRecords(names); !r.ok()) return r;
-    const Result<std::uint64_t> counted = countImages(job.images);
+    const Result<std::uint64_t> counted =
+        job.imageCount ? Result<std::uint64_t>(*job.imageCount) : countImages(job.images);
     if (!counted.ok()) return counted.error();
     const std::uint64_t images = *counted;
     const Result<LabelFile> read = readLabelsFor(job.labels, images);

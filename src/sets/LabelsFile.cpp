@@ -59,8 +59,9 @@ Result<std::vector<std::uint8_t>> readLabelsOf(const std::string& path, std::uin
     if (!facts.ok()) return facts.error();
     if (facts->isLabels() && facts->announcedItems != images)
         return mismatch(facts->announcedItems);
-    Result<LabelFile> read = refusalOrDamage(path, notLabels(path));
-    if (facts->isLabels()) read = judged(path, *facts, std::move(file));
+    Result<LabelFile> read = facts->isLabels()
+                                 ? judged(path, *facts, std::move(file))
+                                 : Result<LabelFile>(refusalOrDamage(path, notLabels(path)));
     if (!read.ok()) {
         Result<void> r = read.error();
         if (r.outcome == Outcome::Problems) r.outcome = Outcome::Unreadable;
