@@ -65,8 +65,7 @@ Result<std::unique_ptr<ImageStream>> reopenImages(const std::string& path, const
 struct Classes {
     std::vector<std::uint8_t> labels;  // none: one class
     std::array<std::uint32_t, 256> slot{};
-    std::vector<std::uint64_t> counts;               // images, by slot
-    std::vector<std::vector<std::uint64_t>> sums{};  // a sum per byte, by slot
+    std::vector<std::uint64_t> counts;  // images, by slot
 
     std::uint32_t of(std::uint32_t image) const { return labels.empty() ? 0 : slot[labels[image]]; }
 };
@@ -94,7 +93,6 @@ Result<Classes> classesOf(const OddJob& job, const ImageStream& stream) {
                     " and the measures of " + counted(stream.count(), "image", "images") +
                     " would take " + std::to_string(held >> 20) +
                     " MB, past the 4096 MB odd holds"};
-    classes.sums.assign(classes.counts.size(), std::vector<std::uint64_t>(stream.imageBytes()));
     return classes;
 }
 
@@ -114,21 +112,28 @@ Result<void> eachImage(ImageStream& stream, const Progress& progress, std::uint6
     return refused(whole, Outcome::Unreadable);
 }
 
-// The first pass: the classes' sums, added up in place, and the set's background.
-Result<std::uint8_t> sumClasses(const OddJob& job, ImageStream& stream, Classes& classes) {
+// What the first pass finds: each class's sum per byte (by slot), and the set's background.
+struct FirstPass {
+    std::vector<std::vector<std::uint64_t>> sums;
+    std::uint8_t background = 0;
+};
+
+Result<FirstPass> sumClasses(const OddJob& job, ImageStream& stream, const Classes& classes) {
+    FirstPass first;
+    first.sums.assign(classes.counts.size(), std::vector<std::uint64_t>(stream.imageBytes()));
     std::array<std::uint64_t, 256> rings{};
     const ImageShape shape = stream.header().geometry;
     if (Result<void> r = eachImage(stream, job.progress, 0,
                                    [&](std::uint32_t i, std::span<const std::uint8_t> image) {
                                        ++rings[ringBackground(image, shape)];
-                                       std::vector<std::uint64_t>& sums =
-                                           classes.sums[classes.of(i)];
+                                       std::vector<std::uint64_t>& sums = first.sums[classes.of(i)];
                                        for (std::size_t k = 0; k < image.size(); ++k)
                                            sums[k] += image[k];
                                    });
         !r.ok())
         return r;
-    return lowerMedian(rings);
+    first.background = lowerMedian(rings);
+    return first;
 }
 
 // What the second pass keeps of each image for the classes' rules, and the flags of the
@@ -142,7 +147,8 @@ struct Measured {
 
 // The second pass: the checks an image meets alone, and the measures its class's rules need.
 Result<Measured> measureImages(const OddJob& job, ImageStream& stream, const Classes& classes,
-                               std::uint8_t background) {
+                               const FirstPass& first) {
+    const std::uint8_t background = first.background;
     Measured measured;
     std::vector<Flag>& flags = measured.flags;
     const std::uint32_t count = stream.count();
@@ -156,7 +162,7 @@ Result<Measured> measureImages(const OddJob& job, ImageStream& stream, const Cla
             const Ink ink = inkOf(image, shape, background);
             measured.ink[i] = ink.total;
             measured.distance[i] =
-                rmsThousandths(scaledSquares(image, classes.sums[slot], classes.counts[slot]),
+                rmsThousandths(scaledSquares(image, first.sums[slot], classes.counts[slot]),
                                classes.counts[slot], image.size());
             if (const auto value = blankValue(image)) {
                 measured.blank[i] = true;
@@ -213,17 +219,18 @@ void count(const std::vector<Flag>& flags, const Classes& classes, OddFindings& 
 }
 
 // Both passes, then the classes' rules: every flag, in order, and the counts.
-// The classes' sums are added up in `classes`.
-Result<OddFindings> measureSet(const OddJob& job, const IdxHeader& header, Classes& classes,
-                               ImageStream& firstPass) {
+// The first pass reads on from the set opened to check it.
+Result<OddFindings> measureSet(const OddJob& job, const IdxHeader& header, const Classes& classes,
+                               std::unique_ptr<ImageStream> firstPass) {
     OddFindings findings;
-    findings.images = firstPass.count();
-    const Result<std::uint8_t> background = sumClasses(job, firstPass, classes);
-    if (!background.ok()) return background.error();
-    findings.background = *background;
+    findings.images = firstPass->count();
+    const Result<FirstPass> first = sumClasses(job, *firstPass, classes);
+    if (!first.ok()) return first.error();
+    findings.background = first->background;
+    firstPass.reset();
     const Result<std::unique_ptr<ImageStream>> stream = reopenImages(job.images, header);
     if (!stream.ok()) return stream.error();
-    Result<Measured> measured = measureImages(job, **stream, classes, findings.background);
+    Result<Measured> measured = measureImages(job, **stream, classes, *first);
     if (!measured.ok()) return measured.error();
     std::vector<Flag>& flags = findings.flags;
     flags = std::move(measured->flags);
@@ -411,13 +418,13 @@ std::string drawnText(const OddFindings& findings) {
 Result<OddFindings> findOdd(const OddJob& job, const CanvasFor& canvasFor,
                             const PngEncoder& encode) {
     if (Result<void> r = planOutputs(job); !r.ok()) return r;
-    const Result<std::unique_ptr<ImageStream>> opened = openImages(job.images);
+    Result<std::unique_ptr<ImageStream>> opened = openImages(job.images);
     if (!opened.ok()) return opened.error();
-    ImageStream& stream = **opened;
+    const ImageStream& stream = **opened;
     const IdxHeader header = stream.header();
-    Result<Classes> classesRead = classesOf(job, stream);
+    const Result<Classes> classesRead = classesOf(job, stream);
     if (!classesRead.ok()) return classesRead.error();
-    Classes& classes = *classesRead;
+    const Classes& classes = *classesRead;
     SheetPlan sheet{.options = job.options, .layout = {}};
     sheet.options.statistic = !classes.labels.empty();
     if (job.montage) {
@@ -429,7 +436,7 @@ Result<OddFindings> findOdd(const OddJob& job, const CanvasFor& canvasFor,
     }
     Outputs outputs(job);
 
-    Result<OddFindings> measured = measureSet(job, header, classes, stream);
+    Result<OddFindings> measured = measureSet(job, header, classes, std::move(*opened));
     if (!measured.ok()) return measured.error();
     OddFindings& findings = *measured;
 
