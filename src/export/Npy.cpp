@@ -54,7 +54,7 @@ Result<void> exportNpy(const ExportJob& job) {
     plan.addOutput(job.out);
     if (job.labels) plan.addOutput(npyLabelsName(job.out));
     Result<ChosenImages> chosen =
-        planAndChoose({job.images, job.labels, job.selection, job.names}, plan);
+        planAndChoose({job.images, job.labels, job.selection, job.names}, std::move(plan));
     if (!chosen.ok()) return chosen.error();
     ChosenImages& set = *chosen;
     const ImageShape& stored = set.stream->header().geometry;

@@ -98,7 +98,7 @@ Result<void> exportNpz(const ExportJob& job) {
     OutputPlan plan(job.force);
     plan.addOutput(job.out);
     Result<ChosenImages> chosen =
-        planAndChoose({job.images, job.labels, job.selection, job.names}, plan);
+        planAndChoose({job.images, job.labels, job.selection, job.names}, std::move(plan));
     if (!chosen.ok()) return chosen.error();
     ChosenImages& set = *chosen;
     const ImageShape& stored = set.stream->header().geometry;

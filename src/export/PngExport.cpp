@@ -26,7 +26,7 @@ Result<void> exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
     OutputPlan plan(job.force);
     plan.addOutput(job.out, OutputKind::ExportFolder);
     Result<ChosenImages> chosen =
-        planAndChoose({job.images, job.labels, job.selection, job.names}, plan);
+        planAndChoose({job.images, job.labels, job.selection, job.names}, std::move(plan));
     if (!chosen.ok()) return chosen.error();
     ChosenImages& set = *chosen;
     OutputFolder folder(job.out);

@@ -3,7 +3,7 @@
 
 namespace tesselo {
 
-Result<ChosenImages> planAndChoose(const SetInputs& inputs, OutputPlan& plan) {
+Result<ChosenImages> planAndChoose(const SetInputs& inputs, OutputPlan plan) {
     plan.addInput(inputs.images);
     if (inputs.labels) plan.addInput(*inputs.labels);
     if (inputs.names) plan.addInput(*inputs.names);

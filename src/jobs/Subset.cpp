@@ -33,7 +33,7 @@ Result<void> writeSubset(const SubsetJob& job) {
     if (job.labelsOut) plan.addOutput(*job.labelsOut);
     if (job.indicesOut) plan.addOutput(*job.indicesOut);
     Result<ChosenImages> chosen =
-        planAndChoose({job.images, job.labels, job.selection, job.names}, plan);
+        planAndChoose({job.images, job.labels, job.selection, job.names}, std::move(plan));
     if (!chosen.ok()) return chosen.error();
     ChosenImages& set = *chosen;
 
