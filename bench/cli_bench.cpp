@@ -55,8 +55,7 @@ void InfoProcess(benchmark::State& state) {
 
 void InspectInProcess(benchmark::State& state) {
     const std::string file = sparseSet();
-    tesselo::FileFacts facts;
-    for (auto _ : state) benchmark::DoNotOptimize(tesselo::inspectFile(file, facts));
+    for (auto _ : state) benchmark::DoNotOptimize(tesselo::inspectFile(file));
 }
 
 const std::string kTestImages = std::string(TESSELO_SAMPLES) + "/t10k-images.idx";

@@ -71,11 +71,9 @@ void Search(benchmark::State& state, tesselo::Kernel kernel) {
     needs(state, kTrainGz);
     const auto test = firstImages(kTestGz, 200);
     for (auto _ : state) {
-        std::unique_ptr<tesselo::ImageStream> train;
-        tesselo::ImageStream::open(kTrainGz, train);
-        tesselo::NeighbourTable table;
-        tesselo::nearestIn(test, *train, kTrainGz, {.k = 10, .threads = 1, .kernel = kernel},
-                           table);
+        auto train = tesselo::ImageStream::open(kTrainGz);
+        if (!train.ok()) return state.SkipWithError(train.error().message.c_str());
+        auto table = tesselo::nearestIn(test, **train, {.k = 10, .threads = 1, .kernel = kernel});
         benchmark::DoNotOptimize(table);
     }
 }

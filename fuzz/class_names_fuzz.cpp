@@ -8,16 +8,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    tesselo::ClassNames names;
-    const tesselo::Result r = tesselo::parseClassNames(text, names);
-    if (!r.ok()) {
-        if (r.message.empty()) std::abort();
+    const tesselo::Result<tesselo::ClassNames> names = tesselo::parseClassNames(text);
+    if (!names.ok()) {
+        if (names.error().message.empty()) std::abort();
         return 0;
     }
-    if (names.names.size() > 256) std::abort();
-    for (const std::string& name : names.names)
+    if (names->names.size() > 256) std::abort();
+    for (const std::string& name : names->names)
         if (tesselo::controlByte(name)) std::abort();
-    tesselo::ClassNames again;
-    if (!tesselo::parseClassNames(text, again).ok() || again.names != names.names) std::abort();
+    const tesselo::Result<tesselo::ClassNames> again = tesselo::parseClassNames(text);
+    if (!again.ok() || again->names != names->names) std::abort();
     return 0;
 }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (n > chunk.size()) std::abort();
         total += n;
     }
-    const tesselo::Result& status = source.status();
+    const tesselo::Result<void>& status = source.status();
     if (!status.ok() && (status.message.empty() || source.read(chunk) != 0)) std::abort();
     source.skip(1 << 20);
     return 0;

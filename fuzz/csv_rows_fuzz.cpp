@@ -13,18 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t count = data[0];
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     using namespace tesselo;
-    CsvRows rows(text);
+    Result<CsvRows> rows = CsvRows::read(text);
     std::size_t last = 0;
-    for (CsvRow row; rows.next(row);) {
-        if (row.line <= last || row.cells.empty() || row.cells.size() > 4096) std::abort();
-        for (const std::string& cell : row.cells)
+    for (Result<std::optional<CsvRow>> row = rows.ok() ? rows->next() : std::optional<CsvRow>();
+         row.ok() && *row; row = rows->next()) {
+        if ((*row)->line <= last || (*row)->cells.empty() || (*row)->cells.size() > 4096)
+            std::abort();
+        for (const std::string& cell : (*row)->cells)
             if (cell.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
                 std::abort();
-        last = row.line;
+        last = (*row)->line;
     }
     const std::string file = fuzzFile(data + 1, size - 1);
     std::optional<std::string> column;
-    if (!rows.header().empty()) column = rows.header().back();
+    if (rows.ok() && !rows->header().empty()) column = rows->header().back();
     for (const auto& which : {std::optional<std::string>{}, column}) {
         readImageList(file, which, count, [count](std::uint32_t image) {
             if (image >= count) std::abort();

@@ -13,15 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> labels;
     for (const bool measure : {true, false}) {
         std::unique_ptr<tesselo::ByteSource> source;
-        tesselo::FileFacts read;
-        const tesselo::Result result = tesselo::inspectFile(
-            path, read, {.measureCompressedData = measure, .labels = &labels, .source = &source});
-        if (!result.ok()) {
-            if (result.outcome != tesselo::Outcome::Unreadable || result.message.empty())
+        const tesselo::Result<tesselo::FileFacts> facts = tesselo::inspectFile(
+            path, {.measureCompressedData = measure, .labels = &labels, .source = &source});
+        if (!facts.ok()) {
+            if (facts.error().outcome != tesselo::Outcome::Unreadable ||
+                facts.error().message.empty())
                 std::abort();
             continue;
         }
-        const tesselo::FileFacts* facts = &read;
         if (facts->wholeItems > facts->announcedItems) std::abort();
         if (labels.size() > facts->announcedItems) std::abort();
         if (facts->viewerStreams && facts->isLabels()) std::abort();

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(set.ImageData->data(), data + 4, size - 4);
 
     std::filesystem::remove(path);
-    const Result result = writeIdxFile(path, set);
+    const Result<void> result = writeIdxFile(path, set);
     const std::uint64_t bytes = std::uint64_t{set.NumImages} * set.ImageSize;
     const bool consistent =
         set.SizeX != 0 && set.ImageSize % set.SizeX == 0 && bytes <= set.ImageData->size();

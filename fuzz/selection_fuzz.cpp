@@ -15,14 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tesselo;
     Selection selection;
     selection.range = cli::parseRange(text);
-    selection.classes = cli::parseClasses(text);
+    if (const Result<std::bitset<256>> classes = cli::parseClasses(text); classes.ok())
+        selection.classes = *classes;
     selection.indicesFile = fuzzFile(data + 2, size - 2);
     const std::vector<std::uint8_t> labels(count, 3);
     for (const bool withList : {false, true}) {
         Selection s = selection;
         if (!withList) s.indicesFile.reset();
-        Choice choice;
-        if (!chooseImages(s, count, labels, choice).ok()) continue;
+        const Result<Choice> chosen = chooseImages(s, count, labels);
+        if (!chosen.ok()) continue;
+        const Choice& choice = *chosen;
         std::vector<bool> seen(count);
         std::uint64_t taken = 0;
         std::int64_t last = -1;

@@ -274,7 +274,7 @@ void TForm1::SaveClick() {
     if (!Set.ImageData) return;
     const auto name = dialogs_.saveFile();
     if (!name) return;
-    const Result result = writeIdxFile(*name, Set);
+    const Result<void> result = writeIdxFile(*name, Set);
     if (!result.ok()) dialogs_.messageBox(result.message, "Error");
 }
 
@@ -331,7 +331,7 @@ void TForm1::RadioGroupScaleClick() {
 QRect TForm1::DrawGrid1DrawCell(int ACol, int ARow, const QRect& Rect, QPainter& canvas) {
     const std::uint32_t i = cellImageIndex(ARow, ACol, DrawGrid1->ColCount());
     if (Set.hasStorage() && i < Set.NumImages)
-        if (Result r = drawable(Set.shape(), displayOptions()); !r.ok()) {
+        if (Result<void> r = drawable(Set.shape(), displayOptions()); !r.ok()) {
             reportFromPaint(r.message);
             return {};
         }
@@ -359,7 +359,7 @@ void TForm1::LoadInfoFile() {
 void TForm1::readSideFile(std::vector<std::string>& lines) {
     const std::string name = SideFileName(OpenDialog1.FileName);
     // A missing side file is no side file; one refused for its size is said.
-    const Result read = ReadTextLines(name, lines);
+    const Result<void> read = ReadTextLines(name, lines);
     if (read.outcome != Outcome::Problems || sideFileRefused_) return;
     // Read as statistic and as info file, it is refused once.
     sideFileRefused_ = true;

@@ -28,23 +28,24 @@ std::string recordText(const CacheSource& source, const std::string& setName) {
     return "tesselo cache entry " + source.key + "\nset " + setName + "\n";
 }
 
-bool readRecord(const fs::path& file, std::string& text) {
+// An entry's record; nothing when there is none to read, which makes the entry no one's.
+std::optional<std::string> readRecord(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return std::nullopt;
     struct stat info {};
     char buffer[1024];
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     const ssize_t n = regular ? ::read(fd, buffer, sizeof buffer) : -1;
     ::close(fd);
-    if (n < 0) return false;
-    text.assign(buffer, static_cast<std::size_t>(n));
-    return true;
+    if (n < 0) return std::nullopt;
+    return std::string(buffer, static_cast<std::size_t>(n));
 }
 
 // The set's name an entry's record gives, when it is one open could have made.
 std::optional<std::string> recordedSetName(const fs::path& folder) {
-    std::string record;
-    if (!readRecord(folder / kRecord, record)) return std::nullopt;
+    const std::optional<std::string> read = readRecord(folder / kRecord);
+    if (!read) return std::nullopt;
+    const std::string& record = *read;
     const std::size_t start = record.find("\nset ");
     if (start == std::string::npos) return std::nullopt;
     const std::size_t end = record.find('\n', start + 5);
@@ -89,7 +90,7 @@ void clearAside(const fs::path& folder) {
 
 }  // namespace
 
-Result cacheSource(const std::string& images, CacheSource& source) {
+Result<CacheSource> cacheSource(const std::string& images) {
     struct stat info {};
     if (::stat(images.c_str(), &info) != 0) return unreadable(images, std::strerror(errno));
     char key[96];
@@ -98,11 +99,10 @@ Result cacheSource(const std::string& images, CacheSource& source) {
         static_cast<unsigned long long>(info.st_ino), static_cast<unsigned long long>(info.st_size),
         static_cast<unsigned long long>(info.st_mtim.tv_sec) * 1000000000ull +
             static_cast<unsigned long long>(info.st_mtim.tv_nsec));
-    source = CacheSource{key, info.st_dev, info.st_ino};
-    return {};
+    return CacheSource{key, info.st_dev, info.st_ino};
 }
 
-Result checkCacheRoot(const fs::path& root) {
+Result<void> checkCacheRoot(const fs::path& root) {
     struct stat info {};
     if (::lstat(root.c_str(), &info) != 0) return {};
     if (S_ISLNK(info.st_mode))
@@ -137,9 +137,8 @@ std::string cachedSideName(const std::string& setName) {
 bool isCacheEntry(const fs::path& folder, const CacheSource& source, const std::string& setName) {
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    std::string record;
-    if (!readRecord(folder / kRecord, record) || !record.starts_with(recordText(source, setName)))
-        return false;
+    const std::optional<std::string> record = readRecord(folder / kRecord);
+    if (!record || !record->starts_with(recordText(source, setName))) return false;
     if (!setIsOurs(folder / setName, source)) return false;
     const std::string side = cachedSideName(setName);
     std::error_code error;
@@ -155,7 +154,7 @@ bool isCacheEntry(const fs::path& folder, const CacheSource& source, const std::
     return !error;
 }
 
-Result makeCacheEntry(const fs::path& folder) {
+Result<void> makeCacheEntry(const fs::path& folder) {
     struct stat info {};
     if (::lstat(folder.c_str(), &info) == 0) {
         const fs::path aside = folder.string() + ".aside-" + std::to_string(::getpid());
@@ -169,14 +168,14 @@ Result makeCacheEntry(const fs::path& folder) {
     fs::create_directories(root.parent_path(), error);
     if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
         return unwritable(root.string(), std::strerror(errno));
-    if (Result r = checkCacheRoot(root); !r.ok()) return r;
+    if (Result<void> r = checkCacheRoot(root); !r.ok()) return r;
     if (::mkdir(folder.c_str(), 0700) != 0)
         return unwritable(folder.string(), std::strerror(errno));
     return {};
 }
 
-Result recordCacheSource(const fs::path& folder, const CacheSource& source,
-                         const std::string& setName, const std::string& images) {
+Result<void> recordCacheSource(const fs::path& folder, const CacheSource& source,
+                               const std::string& setName, const std::string& images) {
     const fs::path file = folder / kRecord;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return unwritable(file.string(), std::strerror(errno));

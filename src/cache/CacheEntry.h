@@ -22,11 +22,11 @@ struct CacheSource {
     ino_t inode = 0;
 };
 
-// The source's identity into `source`; Unreadable when the file cannot be looked at.
-Result cacheSource(const std::string& images, CacheSource& source);
+// The source's identity; Unreadable when the file cannot be looked at.
+Result<CacheSource> cacheSource(const std::string& images);
 
 // Unwritable, saying so, when the cache root is a link or not a folder; missing is fine.
-Result checkCacheRoot(const std::filesystem::path& root);
+Result<void> checkCacheRoot(const std::filesystem::path& root);
 
 // The name the set keeps in its entry, so that the viewer shows what the user opened: the
 // source's file name without ".gz" or ".xz", ending in ".idx" ("t10k-images-idx3-ubyte.gz"
@@ -44,13 +44,13 @@ bool isCacheEntry(const std::filesystem::path& folder, const CacheSource& source
 
 // Moves whatever is at `folder` out of the way (removing what open makes there) and makes
 // it again as an empty folder of this user's only, the root too when missing.
-Result makeCacheEntry(const std::filesystem::path& folder);
+Result<void> makeCacheEntry(const std::filesystem::path& folder);
 
 // Writes the record of the source and of the set's name into a new entry, before the set:
 // what open makes there is then always known by name. The entry is whole once the set is in
 // place, which is moved there complete.
-Result recordCacheSource(const std::filesystem::path& folder, const CacheSource& source,
-                         const std::string& setName, const std::string& images);
+Result<void> recordCacheSource(const std::filesystem::path& folder, const CacheSource& source,
+                               const std::string& setName, const std::string& images);
 
 // Removes, without following any link, what open made in an entry: the record, the set its
 // record names and that set's side file, their temporaries, and the set.idx and set.txt of

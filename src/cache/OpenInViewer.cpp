@@ -31,21 +31,19 @@ std::string userCacheRoot() {
     return (fs::path(home ? home : "/tmp") / ".cache" / "tesselo").string();
 }
 
-Result openInViewer(const ViewerLaunch& launch, int& viewerExit) {
-    viewerExit = 0;
-    ViewerSet set;
-    const Result prepared = prepareForViewer(launch.set, set);
-    for (const std::string& problem : set.problems) tellNote(launch, problem);
-    if (!prepared.ok()) return prepared;
-    tellNote(launch, labelsShown(launch.set, set));
-    return startViewer(launch.viewer, set.idx, launch.wait, viewerExit);
+Result<int> openInViewer(const ViewerLaunch& launch) {
+    const Result<ViewerSet> set = prepareForViewer(
+        launch.set, [&launch](const std::string& problem) { tellNote(launch, problem); });
+    if (!set.ok()) return set.error();
+    tellNote(launch, labelsShown(launch.set, *set));
+    return startViewer(launch.viewer, set->idx, launch.wait);
 }
 
-Result clearViewerCache(const std::string& cacheRoot) {
-    std::uint64_t freed = 0;
-    if (Result r = clearCache(cacheRoot, freed); !r.ok()) return r;
-    return {Outcome::Done, "cleared " + cacheRoot + ": " + std::to_string(freed / 1000000) +
-                               " MB (" + std::to_string(freed) + " bytes) freed"};
+Result<void> clearViewerCache(const std::string& cacheRoot) {
+    const Result<std::uint64_t> freed = clearCache(cacheRoot);
+    if (!freed.ok()) return freed.error();
+    return {Outcome::Done, "cleared " + cacheRoot + ": " + std::to_string(*freed / 1000000) +
+                               " MB (" + std::to_string(*freed) + " bytes) freed"};
 }
 
 }  // namespace tesselo

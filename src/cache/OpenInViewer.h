@@ -21,11 +21,11 @@ struct ViewerLaunch {
 // $XDG_CACHE_HOME/tesselo, else ~/.cache/tesselo.
 std::string userCacheRoot();
 
-// Starts nothing when the set cannot be made ready. `viewerExit` gets the viewer's exit
-// status when waited for, else 0.
-Result openInViewer(const ViewerLaunch& launch, int& viewerExit);
+// Starts nothing when the set cannot be made ready. The viewer's exit status when waited
+// for, else 0.
+Result<int> openInViewer(const ViewerLaunch& launch);
 
 // Done, saying how much was freed.
-Result clearViewerCache(const std::string& cacheRoot);
+Result<void> clearViewerCache(const std::string& cacheRoot);
 
 }  // namespace tesselo

@@ -31,7 +31,7 @@ bool endsInIdx(const std::string& path) {
 }
 
 // The reasons the viewer would not show the set.
-Result openable(const FileFacts& facts, const std::string& images) {
+Result<void> openable(const FileFacts& facts, const std::string& images) {
     if (facts.isLabels())
         return {Outcome::Problems, "\"" + images +
                                        "\" is a label file (0x801), not an image set; give it "
@@ -46,13 +46,14 @@ Result openable(const FileFacts& facts, const std::string& images) {
 
 // A new cache folder with the record of its source, then the plain set under its own name,
 // unpacked or a link to a plain source; the set, moved there complete, makes the entry whole.
-Result placeSet(const std::string& images, const FileFacts& facts, const CacheSource& source,
-                const fs::path& cached, bool transpose) {
+Result<void> placeSet(const std::string& images, const FileFacts& facts, const CacheSource& source,
+                      const fs::path& cached, bool transpose) {
     const fs::path folder = cached.parent_path();
-    if (Result r = makeCacheEntry(folder); !r.ok()) return r;
+    if (Result<void> r = makeCacheEntry(folder); !r.ok()) return r;
     std::error_code error;
     const std::string name = cached.filename().string();
-    if (Result r = recordCacheSource(folder, source, name, fs::absolute(images, error).string());
+    if (Result<void> r =
+            recordCacheSource(folder, source, name, fs::absolute(images, error).string());
         !r.ok())
         return r;
     if (facts.compression != Compression::None || transpose)
@@ -62,9 +63,9 @@ Result placeSet(const std::string& images, const FileFacts& facts, const CacheSo
     return {};
 }
 
-void addProblems(const FileFacts& facts, const std::string& name, ViewerSet& set) {
-    for (const std::string& problem : facts.contentProblems())
-        set.problems.push_back(name + ": " + problem);
+void addProblems(const FileFacts& facts, const std::string& name, const ProblemNote& note) {
+    if (!note) return;
+    for (const std::string& problem : facts.contentProblems()) note(name + ": " + problem);
 }
 
 }  // namespace
@@ -103,10 +104,12 @@ std::string triedNames(const std::vector<std::string>& tried) {
     return said + " (each plain, .gz or .xz)";
 }
 
-Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
-    CacheSource origin;
-    if (Result r = cacheSource(job.images, origin); !r.ok()) return r;
-    if (Result r = checkCacheRoot(job.cacheRoot); !r.ok()) return r;
+Result<ViewerSet> prepareForViewer(const OpenJob& job, const ProblemNote& note) {
+    ViewerSet set;
+    const Result<CacheSource> identity = cacheSource(job.images);
+    if (!identity.ok()) return identity.error();
+    const CacheSource& origin = *identity;
+    if (Result<void> r = checkCacheRoot(job.cacheRoot); !r.ok()) return r;
     const fs::path folder = fs::path(job.cacheRoot) / (origin.key + (job.transpose ? "-t" : ""));
     const fs::path cached = folder / cachedSetName(job.images);
     set.labels = job.noLabels ? std::nullopt : job.labels;
@@ -117,46 +120,47 @@ Result prepareForViewer(const OpenJob& job, ViewerSet& set) {
     }
     set.reused = isCacheEntry(folder, origin, cached.filename().string());
     if (!set.reused) {
-        FileFacts source;
-        if (Result r = inspectFile(job.images, source, {.measureCompressedData = false}); !r.ok())
-            return r;
-        if (Result r = openable(source, job.images); !r.ok()) return r;
-        if (source.nameProblem) set.problems.push_back(job.images + ": " + *source.nameProblem);
+        const Result<FileFacts> source = inspectFile(job.images, {.measureCompressedData = false});
+        if (!source.ok()) return source.error();
+        if (Result<void> r = openable(*source, job.images); !r.ok()) return r;
+        if (source->nameProblem && note) note(job.images + ": " + *source->nameProblem);
         // A plain set with its own side file, and no labels to show instead, opens as it is.
-        std::string beside;
-        const bool ownSideFile = sideFileBeside(job.images, beside).ok() && isRegularFile(beside);
-        if (!set.labels && !job.transpose && source.compression == Compression::None &&
+        const Result<std::string> beside = sideFileBeside(job.images);
+        const bool ownSideFile = beside.ok() && isRegularFile(*beside);
+        if (!set.labels && !job.transpose && source->compression == Compression::None &&
             endsInIdx(job.images) && ownSideFile) {
-            addProblems(source, job.images, set);
+            addProblems(*source, job.images, note);
             set.idx = job.images;
-            return {};
+            return set;
         }
-        if (Result r = placeSet(job.images, source, origin, cached, job.transpose); !r.ok())
+        if (Result<void> r = placeSet(job.images, *source, origin, cached, job.transpose); !r.ok())
             return r;
     }
-    FileFacts facts;
-    if (Result r = inspectFile(cached.string(), facts); !r.ok()) return r;
-    if (Result r = openable(facts, job.images); !r.ok()) return r;
-    addProblems(facts, job.images, set);
+    const Result<FileFacts> facts = inspectFile(cached.string());
+    if (!facts.ok()) return facts.error();
+    if (Result<void> r = openable(*facts, job.images); !r.ok()) return r;
+    addProblems(*facts, job.images, note);
     set.idx = cached.string();
     // Ours, labels of an earlier open: made anew, never written through.
     ::unlink((folder / cachedSideName(cached.filename().string())).c_str());
-    if (!set.labels) return {};
+    if (!set.labels) return set;
     LabelsJob labels{.images = set.idx,
                      .labels = *set.labels,
                      .valuesCsv = job.values,
                      .names = job.names,
+                     .namesRead = job.namesRead,
+                     .imageCount = facts->wholeItems,
                      .force = true};
-    std::string sideFile;
-    return writeLabelsSideFile(labels, sideFile);
+    if (Result<void> r = writeLabelsSideFile(labels).status(); !r.ok()) return r;
+    return set;
 }
 
-Result clearCache(const std::string& cacheRoot, std::uint64_t& freed) {
-    freed = 0;
-    if (Result r = checkCacheRoot(cacheRoot); !r.ok())
+Result<std::uint64_t> clearCache(const std::string& cacheRoot) {
+    std::uint64_t freed = 0;
+    if (Result<void> r = checkCacheRoot(cacheRoot); !r.ok())
         return {r.outcome, r.message + "; nothing was removed"};
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(cacheRoot, error))) return {};
+    if (!fs::exists(fs::symlink_status(cacheRoot, error))) return freed;
     for (fs::directory_iterator it(cacheRoot, error), end; !error && it != end;
          it.increment(error)) {
         if (!it->is_directory(error) || it->is_symlink(error) ||
@@ -168,7 +172,7 @@ Result clearCache(const std::string& cacheRoot, std::uint64_t& freed) {
     }
     if (error) return unwritable(cacheRoot, error.message());
     fs::remove(cacheRoot, error);  // only when empty
-    return {};
+    return freed;
 }
 
 }  // namespace tesselo

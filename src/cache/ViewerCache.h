@@ -6,8 +6,10 @@
 #pragma once
 
 #include "basics/Result.h"
+#include "sets/ClassNames.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +23,10 @@ struct OpenJob {
     bool noLabels = false;
     bool transpose = false;              // each image's rows become columns (EMNIST's files)
     std::optional<std::string> names{};  // class names, listed with a selected image's label
-    std::string cacheRoot{};             // the user's cache folder for Tesselo
+    // The names of that file as the command read them (so it is read once); without them
+    // the job reads the file.
+    std::optional<ClassNames> namesRead{};
+    std::string cacheRoot{};  // the user's cache folder for Tesselo
 };
 
 struct ViewerSet {
@@ -29,12 +34,14 @@ struct ViewerSet {
     std::optional<std::string> labels;     // the label file used
     std::vector<std::string> labelsTried;  // the names looked for beside, when none was given
     bool reused = false;                   // the cache already held the set
-    std::vector<std::string> problems;     // what `check` would name, to be said
 };
+
+// Told, as they are found, the problems `check` would name.
+using ProblemNote = std::function<void(const std::string&)>;
 
 // Problems (exit 1) for a set the viewer cannot open: a label file, a signature or sizes
 // it refuses, labels whose count differs.
-Result prepareForViewer(const OpenJob& job, ViewerSet& set);
+Result<ViewerSet> prepareForViewer(const OpenJob& job, const ProblemNote& note = {});
 
 // The label file beside a set, by the names this tool and the family give it, each plain,
 // .gz or .xz: the set's name with "images" replaced by "labels" and "idx3" by "idx1"
@@ -51,7 +58,7 @@ LabelsBeside labelsBeside(const std::string& images);
 std::string triedNames(const std::vector<std::string>& tried);
 
 // Removes the folders this cache holds (and the cache folder when that leaves it empty);
-// `freed` gets the bytes their files took.
-Result clearCache(const std::string& cacheRoot, std::uint64_t& freed);
+// gives the bytes their files took.
+Result<std::uint64_t> clearCache(const std::string& cacheRoot);
 
 }  // namespace tesselo

@@ -49,9 +49,16 @@ std::vector<std::string> problemLines(const FileFacts& images, const FileFacts* 
 int runCheck(CheckOptions& o) {
     int exit = kDone;
     std::optional<FileFacts> images, labels;
-    if (Result r = inspect(o.images, images); !r.ok()) exit = report(r);
-    if (o.labels)
-        if (Result r = inspect(*o.labels, labels); !r.ok()) exit = report(r);
+    if (Result<FileFacts> r = inspect(o.images); r.ok())
+        images = std::move(*r);
+    else
+        exit = report(r.error());
+    if (o.labels) {
+        if (Result<FileFacts> r = inspect(*o.labels); r.ok())
+            labels = std::move(*r);
+        else
+            exit = report(r.error());
+    }
     if (exit != kDone) return exit;
     const std::vector<std::string> lines = problemLines(*images, labels ? &*labels : nullptr);
     if (lines.empty()) {

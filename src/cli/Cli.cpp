@@ -40,15 +40,12 @@ std::string exitCodeHelp() {
            "  4  the output cannot be written (an existing file is never left half-written)";
 }
 
-Result readNames(const std::optional<std::string>& source, std::optional<ClassNames>& names) {
-    names.reset();
-    if (!source) return {};
+Result<std::optional<ClassNames>> readNames(const std::optional<std::string>& source) {
+    if (!source) return std::optional<ClassNames>{};
     if (const auto note = shadowedFile(*source)) printError("tesselo-cli: " + *note);
-    if (Result r = readClassNames(*source, names.emplace()); !r.ok()) {
-        names.reset();
-        return r;
-    }
-    return {};
+    Result<ClassNames> names = readClassNames(*source);
+    if (!names.ok()) return names.error();
+    return std::optional<ClassNames>(std::move(*names));
 }
 
 std::optional<std::uint64_t> searchBlockBytes() {
@@ -65,7 +62,7 @@ int usageError(const char* command, const std::string& what) {
     return kUsage;
 }
 
-int report(const Result& result) {
+int report(const Result<void>& result) {
     if (!result.message.empty()) {
         if (result.outcome == Outcome::Done)
             printOut(result.message);
@@ -75,27 +72,24 @@ int report(const Result& result) {
     return exitCode(result.outcome);
 }
 
-int reportRefusal(Result result) {
+int reportRefusal(Result<void> result) {
     if (result.outcome == Outcome::Problems) result.outcome = Outcome::Unreadable;
     return report(result);
 }
 
-Result inspect(const std::string& file, std::optional<FileFacts>& facts) {
-    facts.emplace();
-    if (Result r = inspectFile(file, *facts); !r.ok()) {
-        facts.reset();
-        return r;
-    }
-    if (!facts->warning.empty())
+Result<FileFacts> inspect(const std::string& file) {
+    Result<FileFacts> facts = inspectFile(file);
+    if (facts.ok() && !facts->warning.empty())
         printError("tesselo-cli: warning: " + file + ": " + facts->warning);
-    return {};
+    return facts;
 }
 
 PngEncoder pngEncoder(const std::string& subject) {
-    return [subject](const Bitmap& sheet, std::vector<std::uint8_t>& png) -> Result {
-        if (Result r = encodePng(wrapAsQImage(sheet), png); !r.ok())
-            return {r.outcome, "cannot encode " + subject + ": " + r.message};
-        return {};
+    return [subject](const Bitmap& sheet) -> Result<std::vector<std::uint8_t>> {
+        Result<std::vector<std::uint8_t>> png = encodePng(wrapAsQImage(sheet));
+        if (!png.ok())
+            return {png.error().outcome, "cannot encode " + subject + ": " + png.error().message};
+        return png;
     };
 }
 

@@ -28,23 +28,28 @@ int exitCode(Outcome outcome);
 // The exit-code table, as every --help shows it.
 std::string exitCodeHelp();
 
-// The class names that `source` names, into `names` (none when it is not given), read once,
-// before any work. Says so when a built-in list's name is also a file here.
-Result readNames(const std::optional<std::string>& source, std::optional<ClassNames>& names);
+// The class names that `source` names (none when it is not given), read once, before any
+// work. Says so when a built-in list's name is also a file here.
+Result<std::optional<ClassNames>> readNames(const std::optional<std::string>& source);
 
 // --names read into a job that keeps its source (an input, which no output may be) and the
 // names read from it: export, import, labels.
 template <class Job>
-Result readNamesInto(const std::optional<std::string>& source, Job& job) {
+Result<void> readNamesInto(const std::optional<std::string>& source, Job& job) {
     job.names = source;
-    return readNames(source, job.namesRead);
+    Result<std::optional<ClassNames>> names = readNames(source);
+    if (!names.ok()) return names.error();
+    job.namesRead = std::move(*names);
+    return {};
 }
 
 // --names read for a job that was given its source and points at names its command holds in
 // `held`: dups, knn, odd, relabel.
 template <class Job>
-Result readNamesFor(Job& job, std::optional<ClassNames>& held) {
-    if (Result r = readNames(job.namesFile, held); !r.ok()) return r;
+Result<void> readNamesFor(Job& job, std::optional<ClassNames>& held) {
+    Result<std::optional<ClassNames>> names = readNames(job.namesFile);
+    if (!names.ok()) return names.error();
+    held = std::move(*names);
     job.names = held ? &*held : nullptr;
     return {};
 }
@@ -58,13 +63,13 @@ std::optional<std::uint64_t> searchBlockBytes();
 int usageError(const char* command, const std::string& what);
 
 // Prints a result's message (to standard error unless it is Done) and gives its exit code.
-int report(const Result& result);
+int report(const Result<void>& result);
 // The same for a finder (dups, knn), whose 1 says only that something was found: whatever
 // stops it from searching is a refusal, and a problem left in an input is one it cannot read.
-int reportRefusal(Result result);
+int reportRefusal(Result<void> result);
 
-// The facts of a file into `facts`, its warning printed.
-Result inspect(const std::string& file, std::optional<FileFacts>& facts);
+// The facts of a file, its warning printed.
+Result<FileFacts> inspect(const std::string& file);
 
 // The PNG encoder the sheets are given, Qt's; a failure says "cannot encode SUBJECT: why".
 PngEncoder pngEncoder(const std::string& subject);

@@ -57,22 +57,24 @@ void setupDups(CLI::App& app, DupsOptions& o) {
 }
 
 // The side file beside IMAGES, where the viewer reads it; a usage error's text otherwise.
-Result sideFileOf(const std::string& images, std::optional<std::string>& sideFile) {
-    std::string side;
-    if (Result r = sideFileBeside(images, side); !r.ok()) return r;
-    if (Result r = refuseCompressedSet(images, side); !r.ok()) return r;
-    sideFile = side;
-    return {};
+Result<std::string> sideFileOf(const std::string& images) {
+    Result<std::string> side = sideFileBeside(images);
+    if (!side.ok()) return side;
+    if (Result<void> r = refuseCompressedSet(images, *side); !r.ok()) return r;
+    return side;
 }
 
 int runDups(DupsOptions& o) {
     DupsJob& job = o.job;
     if (job.otherLabels && !job.other) return usageError("dups", "--other-labels needs OTHER");
     if (job.namesFile && !job.labels) return usageError("dups", "--names needs --labels");
-    if (Result r = readNamesFor(job, o.names); !r.ok()) return reportRefusal(r);
-    if (o.sidefile)
-        if (Result r = sideFileOf(job.images, job.sideFile); !r.ok())
-            return usageError("dups", "--sidefile: " + r.message);
+    if (Result<void> r = readNamesFor(job, o.names); !r.ok()) return reportRefusal(r);
+    if (o.sidefile) {
+        if (Result<std::string> side = sideFileOf(job.images); side.ok())
+            job.sideFile = std::move(*side);
+        else
+            return usageError("dups", "--sidefile: " + side.error().message);
+    }
     const std::optional<std::uint64_t> blockBytes = searchBlockBytes();
     if (!blockBytes)
         return usageError("dups", "TESSELO_SEARCH_BLOCK_BYTES takes a whole number from 1");
@@ -80,13 +82,12 @@ int runDups(DupsOptions& o) {
     job.search = {.radius = o.radius,
                   .threads = std::max(1u, std::thread::hardware_concurrency()),
                   .blockBytes = *blockBytes};
-    DupsFindings findings;
-    const Result result = withProgressLine("dups", "images", o.quiet, job.search.progress, [&] {
-        return findDups(job, bitmapCanvas, pngEncoder("the montage"), findings);
-    });
-    if (!result.ok()) return reportRefusal(result);
-    printOut(findings.summary);
-    return findings.pairs == 0 ? kDone : kProblems;
+    const Result<DupsFindings> findings =
+        withProgressLine("dups", "images", o.quiet, job.search.progress,
+                         [&] { return findDups(job, bitmapCanvas, pngEncoder("the montage")); });
+    if (!findings.ok()) return reportRefusal(findings.error());
+    printOut(findings->summary);
+    return findings->pairs == 0 ? kDone : kProblems;
 }
 
 }  // namespace

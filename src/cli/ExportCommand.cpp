@@ -58,13 +58,15 @@ int runExport(ExportOptions& o) {
                                  : *o.pngDir,
                   .labels = o.labels,
                   .force = o.force};
-    if (Result r = readNamesInto(o.names, job); !r.ok()) return report(r);
+    if (Result<void> r = readNamesInto(o.names, job); !r.ok()) return report(r);
     const ClassNames* names = job.namesRead ? &*job.namesRead : nullptr;
-    if (Result r = o.selection.read(job.selection, names); !r.ok())
-        return usageError("export", r.message);
+    if (Result<Selection> chosen = o.selection.read(names); chosen.ok())
+        job.selection = std::move(*chosen);
+    else
+        return usageError("export", chosen.error().message);
     if (job.selection.classes && !o.labels) return usageError("export", "--class needs --labels");
     job.transpose = o.transpose;
-    const Result result = withProgressLine("export", "images", o.quiet, job.progress, [&] {
+    const Result<void> result = withProgressLine("export", "images", o.quiet, job.progress, [&] {
         return o.npy   ? exportNpy(job)
                : o.npz ? exportNpz(job)
                        : exportPngFolder(job, QtPictureCodec{});

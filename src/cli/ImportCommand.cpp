@@ -48,10 +48,10 @@ int runImport(ImportOptions& o) {
     job.swapBytes = o.byteOrder == "big";
     job.force = o.force;
     job.ignoreManifest = o.ignoreManifest;
-    if (Result r = readNamesInto(o.names, job); !r.ok()) return report(r);
+    if (Result<void> r = readNamesInto(o.names, job); !r.ok()) return report(r);
     job.namesOut = o.namesOut;
-    const Result result = withProgressLine("import", "steps", o.quiet, job.progress,
-                                           [&] { return importPictures(job, QtPictureCodec{}); });
+    const Result<void> result = withProgressLine("import", "steps", o.quiet, job.progress,
+                                                 [&] { return importPictures(job, QtPictureCodec{}); });
     return report(result);
 }
 

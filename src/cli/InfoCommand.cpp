@@ -142,16 +142,16 @@ void setupInfo(CLI::App& app, InfoOptions& o) {
 }
 
 int runInfo(InfoOptions& o) {
-    std::optional<ClassNames> names;
-    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
+    Result<std::optional<ClassNames>> names = readNames(o.names);
+    if (!names.ok()) return report(names.error());
     int exit = kDone;
     for (const std::string& file : o.files) {
-        std::optional<FileFacts> facts;
-        if (Result r = inspect(file, facts); !r.ok()) {
-            exit = report(r);
+        const Result<FileFacts> facts = inspect(file);
+        if (!facts.ok()) {
+            exit = report(facts.error());
             continue;
         }
-        const ClassNames* named = names ? &*names : nullptr;
+        const ClassNames* named = *names ? &**names : nullptr;
         printOut(o.json ? asJson(*facts, named) : asText(*facts, named));
     }
     return exit;

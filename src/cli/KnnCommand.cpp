@@ -58,44 +58,47 @@ void setupKnn(CLI::App& app, KnnOptions& o) {
     addQuiet(app, o.quiet);
 }
 
-// Option pairs that make no sense alone: a usage error's text, or nothing.
-std::optional<std::string> missingPartner(const KnnJob& job) {
-    if (job.otherLabels && !job.against) return "--other-labels needs --against";
-    if (job.otherIndices && !job.against) return "--other-indices needs --against";
+// Option pairs that make no sense alone: Usage with the words saying which, else Done.
+Result<void> missingPartner(const KnnJob& job) {
+    if (job.otherLabels && !job.against) return {Outcome::Usage, "--other-labels needs --against"};
+    if (job.otherIndices && !job.against)
+        return {Outcome::Usage, "--other-indices needs --against"};
     if (job.fromNeighbours && job.neighbours)
-        return "--from-neighbours reads the neighbours; --neighbours would write them again";
-    if (job.fromNeighbours && !job.labels) return "--from-neighbours needs --labels, for the vote";
+        return {Outcome::Usage,
+                "--from-neighbours reads the neighbours; --neighbours would write them again"};
+    if (job.fromNeighbours && !job.labels)
+        return {Outcome::Usage, "--from-neighbours needs --labels, for the vote"};
     if (job.otherLabels && !job.labels)
-        return "--other-labels needs --labels, the labels the vote is about";
+        return {Outcome::Usage, "--other-labels needs --labels, the labels the vote is about"};
     if (job.labels && job.against && !job.otherLabels)
-        return "--labels with --against needs --other-labels, for the vote";
-    if (job.labels) return std::nullopt;
-    if (job.suspects) return "--suspects needs --labels";
-    if (job.valuesOut) return "--values-out needs --labels";
-    if (job.montage) return "--montage needs --labels";
-    if (job.unanimous) return "--unanimous needs --labels";
-    if (job.namesFile) return "--names needs --labels";
-    return std::nullopt;
+        return {Outcome::Usage, "--labels with --against needs --other-labels, for the vote"};
+    if (job.labels) return {};
+    if (job.suspects) return {Outcome::Usage, "--suspects needs --labels"};
+    if (job.valuesOut) return {Outcome::Usage, "--values-out needs --labels"};
+    if (job.montage) return {Outcome::Usage, "--montage needs --labels"};
+    if (job.unanimous) return {Outcome::Usage, "--unanimous needs --labels"};
+    if (job.namesFile) return {Outcome::Usage, "--names needs --labels"};
+    return {};
 }
 
 int runKnn(KnnOptions& o) {
     const auto blockBytes = searchBlockBytes();
     if (!blockBytes)
         return usageError("knn", "TESSELO_SEARCH_BLOCK_BYTES takes a whole number from 1");
-    if (const auto problem = missingPartner(o.job)) return usageError("knn", *problem);
+    if (Result<void> r = missingPartner(o.job); !r.ok()) return usageError("knn", r.message);
     o.job.options = {.scale = o.scale};
     o.job.search = {.k = o.k != 0 || o.job.fromNeighbours ? o.k : 5,
                     .threads = std::max(1u, std::thread::hardware_concurrency()),
                     .blockBytes = *blockBytes};
-    if (Result r = readNamesFor(o.job, o.names); !r.ok()) return reportRefusal(r);
-    KnnFindings findings;
-    const Result result = withProgressLine("knn", "images", o.quiet, o.job.search.progress, [&] {
-        return tesselo::runKnn(o.job, bitmapCanvas,
-                               pngEncoder("\"" + o.job.montage.value_or("") + "\""), findings);
-    });
-    if (!result.ok()) return reportRefusal(result);
-    printOut(knnSummary(o.job, findings));
-    return findings.suspects > 0 ? kProblems : kDone;
+    if (Result<void> r = readNamesFor(o.job, o.names); !r.ok()) return reportRefusal(r);
+    const Result<KnnFindings> findings =
+        withProgressLine("knn", "images", o.quiet, o.job.search.progress, [&] {
+            return tesselo::runKnn(o.job, bitmapCanvas,
+                                   pngEncoder("\"" + o.job.montage.value_or("") + "\""));
+        });
+    if (!findings.ok()) return reportRefusal(findings.error());
+    printOut(knnSummary(o.job, *findings));
+    return findings->suspects > 0 ? kProblems : kDone;
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ void setupLabels(CLI::App& app, LabelsOptions& o) {
 
 int runLabels(LabelsOptions& o) {
     LabelsJob job{.images = o.images, .labels = o.labels, .valuesCsv = o.values, .force = o.force};
-    std::string sideFile;
-    if (Result r = sideFileBeside(job.images, sideFile); !r.ok()) return report(r);
-    if (Result r = refuseCompressedSet(job.images, sideFile); !r.ok()) return report(r);
-    if (Result r = readNamesInto(o.names, job); !r.ok()) return report(r);
-    Result result = writeLabelsSideFile(job, sideFile);
-    if (result.outcome == Outcome::Done) printOut("wrote " + sideFile);
+    const Result<std::string> sideFile = sideFileBeside(job.images);
+    if (!sideFile.ok()) return report(sideFile.error());
+    if (Result<void> r = refuseCompressedSet(job.images, *sideFile); !r.ok()) return report(r);
+    if (Result<void> r = readNamesInto(o.names, job); !r.ok()) return report(r);
+    Result<void> result = writeLabelsSideFile(job).status();
+    if (result.outcome == Outcome::Done) printOut("wrote " + *sideFile);
     if (result.outcome == Outcome::Problems) result.message += "; nothing was written";
     return report(result);
 }

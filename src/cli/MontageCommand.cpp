@@ -59,15 +59,18 @@ int runMontage(MontageOptions& o) {
     sheet.columns = o.columns;
     sheet.transpose = o.transpose;
     if (o.names && !sheet.labels) return usageError("montage", "--names needs --labels");
-    if (Result r = readNames(o.names, sheet.names); !r.ok()) return report(r);
+    if (Result<std::optional<ClassNames>> read = readNames(o.names); read.ok())
+        sheet.names = std::move(*read);
+    else
+        return report(read.error());
     sheet.caption = o.caption;
     sheet.options = {.scale = o.scale, .rgbCombine = o.rgb, .invert = o.invert};
-    Montage montage;
-    const Result written = withProgressLine("montage", "images", o.quiet, sheet.progress, [&] {
-        return writeMontage(job, bitmapCanvas, pngEncoder("\"" + job.out + "\""), montage);
-    });
-    if (!written.ok()) return report(written);
-    printOut(montageSummary(job, montage));
+    const Result<Montage> montage =
+        withProgressLine("montage", "images", o.quiet, sheet.progress, [&] {
+            return writeMontage(job, bitmapCanvas, pngEncoder("\"" + job.out + "\""));
+        });
+    if (!montage.ok()) return report(montage.error());
+    printOut(montageSummary(job, *montage));
     return kDone;
 }
 

@@ -44,15 +44,14 @@ void setupOdd(CLI::App& app, OddOptions& o) {
 int runOdd(OddOptions& o) {
     OddJob& job = o.job;
     if (job.namesFile && !job.labels) return usageError("odd", "--names needs --labels");
-    if (Result r = readNamesFor(job, o.names); !r.ok()) return reportRefusal(r);
+    if (Result<void> r = readNamesFor(job, o.names); !r.ok()) return reportRefusal(r);
     job.options = {.scale = o.scale};
-    OddFindings findings;
-    const Result result = withProgressLine("odd", "images", o.quiet, job.progress, [&] {
-        return findOdd(job, bitmapCanvas, pngEncoder("the montage"), findings);
-    });
-    if (!result.ok()) return reportRefusal(result);
-    printOut(oddSummary(job, findings));
-    return findings.flagged == 0 ? kDone : kProblems;
+    const Result<OddFindings> findings =
+        withProgressLine("odd", "images", o.quiet, job.progress,
+                         [&] { return findOdd(job, bitmapCanvas, pngEncoder("the montage")); });
+    if (!findings.ok()) return reportRefusal(findings.error());
+    printOut(oddSummary(job, *findings));
+    return findings->flagged == 0 ? kDone : kProblems;
 }
 
 }  // namespace

@@ -52,17 +52,22 @@ int runOpen(OpenOptions& o) {
         .wait = o.wait,
         .note = [](const std::string& note) { printError("tesselo-cli: " + note); }};
     OpenJob& job = launch.set;
-    std::optional<ClassNames> classNames;  // read first: a names problem is said before any work
-    if (Result r = readNames(o.names, classNames); !r.ok()) return report(r);
+    // Read first: a names problem is said before any work.
+    Result<std::optional<ClassNames>> classNames = readNames(o.names);
+    if (!classNames.ok()) return report(classNames.error());
     job.names = o.names;
-    if (Result r = findViewer(launch.viewer); !r.ok()) return report(r);
+    job.namesRead = std::move(*classNames);
+    if (Result<std::string> viewer = findViewer(); viewer.ok())
+        launch.viewer = std::move(*viewer);
+    else
+        return report(viewer.error());
     if (job.values && !job.labels)
         if (const LabelsBeside beside = labelsBeside(job.images); !beside.found)
             return usageError("open", "--values needs labels: none were given or found (" +
                                           triedNames(beside.tried) + ")");
-    int viewerExit = 0;
-    if (Result r = openInViewer(launch, viewerExit); !r.ok()) return report(r);
-    return viewerExit;
+    const Result<int> viewerExit = openInViewer(launch);
+    if (!viewerExit.ok()) return report(viewerExit.error());
+    return *viewerExit;
 }
 
 }  // namespace

@@ -37,10 +37,10 @@ int runRelabel(RelabelOptions& o) {
     if (o.job.column.empty()) return usageError("relabel", "--column takes a name");
     o.job.out = *o.out;
     o.job.changes = *o.changes;  // the column is matched as the bytes given
-    if (Result r = readNamesFor(o.job, o.names); !r.ok()) return report(r);
-    Relabelled done;
-    if (Result r = relabel(o.job, done); !r.ok()) return report(r);
-    printOut(relabelSummary(o.job, done));
+    if (Result<void> r = readNamesFor(o.job, o.names); !r.ok()) return report(r);
+    const Result<Relabelled> done = relabel(o.job);
+    if (!done.ok()) return report(done.error());
+    printOut(relabelSummary(o.job, *done));
     return kDone;
 }
 

@@ -26,14 +26,15 @@ void SelectionOptions::setup(CLI::App& app) {
              "header's name (default: the first column).");
 }
 
-Result SelectionOptions::read(Selection& s, const ClassNames* names) const {
-    s = {};
+Result<Selection> SelectionOptions::read(const ClassNames* names) const {
+    Selection s;
     if (range && !(s.range = parseRange(*range)))
         return {Outcome::Usage, "--range " + *range + ": expected A:B, image numbers"};
     if (classes) {
-        std::string why;
-        if (!(s.classes = parseClasses(*classes, names, &why)))
-            return {Outcome::Usage, "--class " + *classes + ": " + why};
+        const Result<std::bitset<256>> chosen = parseClasses(*classes, names);
+        if (!chosen.ok())
+            return {Outcome::Usage, "--class " + *classes + ": " + chosen.error().message};
+        s.classes = *chosen;
     }
     s.indicesFile = indices;
     s.dropFile = drop;
@@ -42,7 +43,7 @@ Result SelectionOptions::read(Selection& s, const ClassNames* names) const {
             return {Outcome::Usage, "--column needs --indices or --drop"};
         s.column = *column;  // matched as the bytes given
     }
-    return {};
+    return s;
 }
 
 }  // namespace tesselo::cli

@@ -22,7 +22,7 @@ struct SelectionOptions {
     void setup(CLI::App& app);
     // The options as typed values into `chosen`; a malformed range or class list is a usage
     // error. Classes may be given by name when `names` are known.
-    Result read(Selection& chosen, const ClassNames* names = nullptr) const;
+    Result<Selection> read(const ClassNames* names = nullptr) const;
 };
 
 }  // namespace tesselo::cli

@@ -44,17 +44,20 @@ int runSubset(SubsetOptions& o) {
                   .labels = o.labels,
                   .labelsOut = o.labelsOut,
                   .indicesOut = o.indicesOut};
-    std::optional<ClassNames> names;
-    if (Result r = readNames(o.names, names); !r.ok()) return report(r);
-    if (Result r = o.selection.read(job.selection, names ? &*names : nullptr); !r.ok())
-        return usageError("subset", r.message);
+    const Result<std::optional<ClassNames>> names = readNames(o.names);
+    if (!names.ok()) return report(names.error());
+    const ClassNames* named = *names ? &**names : nullptr;
+    if (Result<Selection> chosen = o.selection.read(named); chosen.ok())
+        job.selection = std::move(*chosen);
+    else
+        return usageError("subset", chosen.error().message);
     if (job.selection.classes && !job.labels) return usageError("subset", "--class needs --labels");
     if (job.labelsOut && !job.labels) return usageError("subset", "--labels-out needs --labels");
     job.force = o.force;
     job.transpose = o.transpose;
     job.names = o.names;
-    const Result result = withProgressLine("subset", "images", o.quiet, job.progress,
-                                           [&] { return writeSubset(job); });
+    const Result<void> result = withProgressLine("subset", "images", o.quiet, job.progress,
+                                                 [&] { return writeSubset(job); });
     return report(result);
 }
 

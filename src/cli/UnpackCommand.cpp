@@ -28,7 +28,7 @@ void setupUnpack(CLI::App& app, UnpackOptions& o) {
 int runUnpack(UnpackOptions& o) {
     const std::string out = o.out ? *o.out : unpackedName(o.in);
     Progress progress;
-    Result result = withProgressLine("unpack", "bytes", o.quiet, progress, [&] {
+    Result<void> result = withProgressLine("unpack", "bytes", o.quiet, progress, [&] {
         return unpack(o.in, out, o.force, o.transpose, progress);
     });
     if (result.outcome == Outcome::Problems) result.message += " (--force unpacks it all the same)";

@@ -55,8 +55,12 @@ Compression detectCompression(std::span<const std::uint8_t> start) {
 
 OpenedSource openSource(const std::string& path) {
     OpenedSource opened;
-    InputFile file;
-    if (opened.status = InputFile::open(path, file); !opened.status.ok()) return opened;
+    Result<InputFile> opening = InputFile::open(path);
+    if (!opening.ok()) {
+        opened.status = opening.error();
+        return opened;
+    }
+    InputFile file = std::move(opening).value();
     opened.fileSize = file.size();
     std::array<std::uint8_t, 6> start{};
     const std::size_t got = file.read(start);
@@ -75,13 +79,13 @@ OpenedSource openSource(const std::string& path) {
     return opened;
 }
 
-Result refusalOrDamage(const std::string& path, const Result& refusal) {
+Result<void> refusalOrDamage(const std::string& path, const Result<void>& refusal) {
     OpenedSource opened = openSource(path);
     if (!opened.source || opened.compression == Compression::None) return refusal;
     std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
     while (readFully(*opened.source, chunk) == chunk.size()) {
     }
-    const Result& read = opened.source->status();
+    const Result<void>& read = opened.source->status();
     return read.ok() ? refusal : unreadable(path, read.message);
 }
 

@@ -30,7 +30,7 @@ class ByteSource {
 
     // Unreadable, with the reason for the caller to name the file, once the content is found
     // damaged; every later read then gives nothing.
-    const Result& status() const { return status_; }
+    const Result<void>& status() const { return status_; }
     // Something a reader should be told although the content reads (an integrity check of
     // a kind that cannot be verified); empty when there is none.
     const std::string& warning() const { return warning_; }
@@ -42,14 +42,14 @@ class ByteSource {
     void warn(const std::string& what) { warning_ = what; }
 
   private:
-    Result status_;
+    Result<void> status_;
     std::string warning_;
 };
 
 struct OpenedSource {
     std::unique_ptr<ByteSource> source;  // null when the file cannot be opened
     Compression compression = Compression::None;
-    Result status;  // Unreadable, with the reason alone, when it cannot be opened
+    Result<void> status;  // Unreadable, with the reason alone, when it cannot be opened
     std::uint64_t fileSize = 0;
 };
 
@@ -59,7 +59,7 @@ OpenedSource openSource(const std::string& path);
 // download says whatever its changed bytes say, so a compressed file is read through to its
 // end (in constant memory), and when its stream is damaged or cut short that is what the user
 // is told (Unreadable, naming the file); otherwise `refusal` stands.
-Result refusalOrDamage(const std::string& path, const Result& refusal);
+Result<void> refusalOrDamage(const std::string& path, const Result<void>& refusal);
 
 // Reads until `bytes` is full or the content ends.
 std::size_t readFully(ByteSource& source, std::span<std::uint8_t> bytes);

@@ -17,7 +17,8 @@ struct SetInputs {
     const std::optional<std::string>& names;  // the class names file, an input too
 };
 
-// Adds the set's files to `plan` as inputs, checks the plan, then opens and chooses.
-Result planAndChoose(const SetInputs& inputs, OutputPlan& plan, ChosenImages& set);
+// Adds the set's files to the plan of the outputs as inputs, checks the plan, then opens and
+// chooses.
+Result<ChosenImages> planAndChoose(const SetInputs& inputs, OutputPlan plan);
 
 }  // namespace tesselo

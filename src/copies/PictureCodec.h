@@ -27,11 +27,11 @@ class PictureCodec {
     // One plane gives a grey picture, three an RGB picture (the planes red, green, blue),
     // any other count a grey picture of the planes one below the other. Unwritable, with
     // the codec's reason for the caller to say of which image, when it cannot be encoded.
-    virtual Result encodePng(std::span<const std::uint8_t> image, const ImageShape& shape,
-                             std::vector<std::uint8_t>& png) const = 0;
+    virtual Result<std::vector<std::uint8_t>> encodePng(std::span<const std::uint8_t> image,
+                                                        const ImageShape& shape) const = 0;
     // A picture file's bytes, in any format the codec reads; Unreadable, with the codec's
     // reason, when they do not decode.
-    virtual Result decode(std::span<const std::uint8_t> file, Picture& picture) const = 0;
+    virtual Result<Picture> decode(std::span<const std::uint8_t> file) const = 0;
 };
 
 }  // namespace tesselo

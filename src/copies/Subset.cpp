@@ -25,17 +25,17 @@ void writeNumbers(const Choice& chosen, OutputFile& file) {
 
 }  // namespace
 
-Result writeSubset(const SubsetJob& job) {
+Result<void> writeSubset(const SubsetJob& job) {
     if (job.labelsOut && !job.labels)
         return {Outcome::Usage, "the chosen labels can only be written from the set's labels"};
     OutputPlan plan(job.force);
     plan.addOutput(job.out);
     if (job.labelsOut) plan.addOutput(*job.labelsOut);
     if (job.indicesOut) plan.addOutput(*job.indicesOut);
-    ChosenImages set;
-    if (Result r = planAndChoose({job.images, job.labels, job.selection, job.names}, plan, set);
-        !r.ok())
-        return r;
+    Result<ChosenImages> chosen =
+        planAndChoose({job.images, job.labels, job.selection, job.names}, std::move(plan));
+    if (!chosen.ok()) return chosen.error();
+    ChosenImages& set = *chosen;
 
     OutputFile images(job.out, job.force);
     images.write(set.stream->header()
@@ -48,7 +48,7 @@ Result writeSubset(const SubsetJob& job) {
             tell(job.progress, bytesWritten / set.stream->imageBytes(), set.chosen.size());
             return images.write(bytes).ok();
         });
-    if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
+    if (Result<void> r = copyChosen(set, write); !r.ok()) return r;
     std::optional<OutputFile> labelFile, numbers;
     if (job.labelsOut) {
         std::vector<std::uint8_t> kept;
@@ -63,7 +63,7 @@ Result writeSubset(const SubsetJob& job) {
     std::vector<OutputFile*> outputs{&images};
     if (labelFile) outputs.push_back(&*labelFile);
     if (numbers) outputs.push_back(&*numbers);
-    if (Result r = commitOutputs(outputs); !r.ok()) return r;
+    if (Result<void> r = commitOutputs(outputs); !r.ok()) return r;
     std::string said = counted(set.chosen.size(), "image", "images") + " written to " + job.out;
     if (labelFile) said += ", their labels to " + *job.labelsOut;
     if (numbers) said += ", their numbers in \"" + job.images + "\" to " + *job.indicesOut;

@@ -26,6 +26,6 @@ struct SubsetJob {
 };
 
 // Streams the set once, in constant memory besides the labels (one byte an image).
-Result writeSubset(const SubsetJob& job);
+Result<void> writeSubset(const SubsetJob& job);
 
 }  // namespace tesselo

@@ -35,37 +35,38 @@ std::string unpackedName(const std::string& in) {
 namespace {
 
 // The set image by image, each transposed, under a header whose rows and columns swap.
-Result unpackTransposed(const std::string& in, const std::string& out, bool force,
-                        const Progress& progress) {
-    std::unique_ptr<ImageStream> stream;
-    if (Result r = ImageStream::open(in, stream); !r.ok()) return r;
+Result<void> unpackTransposed(const std::string& in, const std::string& out, bool force,
+                              const Progress& progress) {
+    Result<std::unique_ptr<ImageStream>> opened = ImageStream::open(in);
+    if (!opened.ok()) return opened.error();
+    ImageStream* const stream = opened->get();
     OutputFile file(out, force);
     file.write(stream->header().withCount(stream->count(), true).bytes());
     std::vector<std::uint8_t> image(stream->imageBytes()), turned;
     for (std::uint32_t i = 0; i < stream->count() && file.status().ok(); ++i) {
-        if (!stream->next(image)) return stream->readFailure(in);
+        if (Result<void> r = stream->next(image); !r.ok()) return r;
         transposeImages(image, stream->header().geometry, turned);
         file.write(turned);
         tell(progress, std::uint64_t{i + 1} * image.size(), 0);
     }
-    if (Result r = stream->finish(in); !r.ok()) return r;
+    if (Result<void> r = stream->finish(); !r.ok()) return r;
     return file.commit();
 }
 
 }  // namespace
 
-Result unpack(const std::string& in, const std::string& out, bool force, bool transpose,
-              const Progress& progress) {
+Result<void> unpack(const std::string& in, const std::string& out, bool force, bool transpose,
+                    const Progress& progress) {
     OutputPlan plan(force);
     plan.addInput(in);
     plan.addOutput(out);
-    if (Result r = plan.check(); !r.ok()) return r;
+    if (Result<void> r = plan.check(); !r.ok()) return r;
     if (transpose) return unpackTransposed(in, out, force, progress);
     OpenedSource opened = openSource(in);
     if (!opened.source) return unreadable(in, opened.status.message);
     std::vector<std::uint8_t> chunk(std::size_t{1} << 18);
     std::size_t n = readFully(*opened.source, chunk);
-    if (const Result& read = opened.source->status(); !read.ok())
+    if (const Result<void>& read = opened.source->status(); !read.ok())
         return {read.outcome, "cannot unpack \"" + in + "\": " + read.message};
     if (!force && !looksLikeIdx(std::span(chunk).first(n)))
         return {Outcome::Problems, "\"" + in +
@@ -77,7 +78,7 @@ Result unpack(const std::string& in, const std::string& out, bool force, bool tr
         file.write(std::span(chunk).first(n));
         tell(progress, written += n, 0);
     }
-    if (const Result& read = opened.source->status(); !read.ok())
+    if (const Result<void>& read = opened.source->status(); !read.ok())
         return {read.outcome, "cannot unpack \"" + in + "\": " + read.message};
     return file.commit();
 }

@@ -18,7 +18,7 @@ std::string unpackedName(const std::string& in);
 // With `transpose` (EMNIST's files), IN must be an image set: each image is written with
 // its rows as columns, under a header whose row and column sizes swap.
 // `progress` hears the bytes written.
-Result unpack(const std::string& in, const std::string& out, bool force, bool transpose = false,
-              const Progress& progress = {});
+Result<void> unpack(const std::string& in, const std::string& out, bool force,
+                    bool transpose = false, const Progress& progress = {});
 
 }  // namespace tesselo

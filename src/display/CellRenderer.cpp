@@ -125,7 +125,7 @@ std::uint64_t bytesShown(const ImageShape& shape, const DisplayOptions& o) {
     return shape.planeBytes() * (o.rgbCombine ? 3 : shape.Channels);
 }
 
-Result drawable(const ImageShape& shape, const DisplayOptions& o) {
+Result<void> drawable(const ImageShape& shape, const DisplayOptions& o) {
     const WideSize size = wideBitmapSize(shape, o);
     if (size.width <= kMaxSide && size.height <= kMaxSide && size.width * size.height <= kMaxPixels)
         return {};

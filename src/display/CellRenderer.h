@@ -24,7 +24,7 @@ std::uint64_t bytesShown(const ImageShape& shape, const DisplayOptions& options)
 
 // Problems when the cell bitmap would be too large to make (a hostile or absurd header),
 // so that no cell tries to allocate gigabytes.
-Result drawable(const ImageShape& shape, const DisplayOptions& options);
+Result<void> drawable(const ImageShape& shape, const DisplayOptions& options);
 
 // `image` holds the bytes available from the image's first byte on. Planes that lie past
 // them (RGB combine on a set of fewer planes, a cut file) show as 0. Nothing when the shape

@@ -21,9 +21,9 @@ namespace {
 
 // Labels are refused even with --force: they are not dups' to replace. Nor is a side file
 // that cannot be read, since it cannot be told free of them.
-Result refuseLabelsSideFile(const DupsJob& job) {
+Result<void> refuseLabelsSideFile(const DupsJob& job) {
     if (!job.sideFile) return {};
-    const Result free = sideFileFreeOfLabels(*job.sideFile);
+    const Result<void> free = sideFileFreeOfLabels(*job.sideFile);
     if (free.ok()) return {};
     const std::string why =
         free.outcome == Outcome::Problems
@@ -36,7 +36,7 @@ Result refuseLabelsSideFile(const DupsJob& job) {
                 "beside the labels"};
 }
 
-Result planOutputs(const DupsJob& job) {
+Result<void> planOutputs(const DupsJob& job) {
     OutputPlan plan(job.force);
     for (const auto& input : {std::optional(job.images), job.other, job.labels, job.otherLabels})
         if (input) plan.addInput(*input);
@@ -62,29 +62,43 @@ struct Sets {
 
 // Both headers are checked before either set is read, and the label counts before the
 // search.
-Result openSets(const DupsJob& job, Sets& sets) {
-    std::unique_ptr<ImageStream> imagesStream;
-    if (Result r = openSearched(job.images, imagesStream); !r.ok()) return r;
+Result<Sets> openSets(const DupsJob& job) {
+    Sets sets;
+    Result<std::unique_ptr<ImageStream>> opened = openSearched(job.images);
+    if (!opened.ok()) return opened.error();
+    ImageStream& imagesStream = **opened;
     if (job.other) {
-        if (Result r = openSearched(*job.other, sets.other); !r.ok()) return r;
-        if (Result r =
-                sameImageSize(imagesStream->header(), job.images, sets.other->header(), *job.other);
+        Result<std::unique_ptr<ImageStream>> other = openSearched(*job.other);
+        if (!other.ok()) return other.error();
+        sets.other = std::move(*other);
+        if (Result<void> r =
+                sameImageSize(imagesStream.header(), job.images, sets.other->header(), *job.other);
             !r.ok())
             return r;
     }
-    if (Result r = holdImages(*imagesStream, job.images, sets.images); !r.ok()) return r;
+    Result<HeldImages> held = holdImages(imagesStream, job.images);
+    if (!held.ok()) return held.error();
+    sets.images = std::move(*held);
     sets.secondCount = job.other ? sets.other->count() : sets.images.count;
-    if (job.labels)
-        if (Result r = readLabelsOf(*job.labels, sets.images.count, sets.labels); !r.ok()) return r;
-    if (job.otherLabels)
-        if (Result r = readLabelsOf(*job.otherLabels, sets.secondCount, sets.otherLabels); !r.ok())
-            return r;
+    if (job.labels) {
+        Result<std::vector<std::uint8_t>> labels = readLabelsOf(*job.labels, sets.images.count);
+        if (!labels.ok()) return labels.error();
+        sets.labels = std::move(*labels);
+    }
+    if (job.otherLabels) {
+        Result<std::vector<std::uint8_t>> labels = readLabelsOf(*job.otherLabels, sets.secondCount);
+        if (!labels.ok()) return labels.error();
+        sets.otherLabels = std::move(*labels);
+    }
     if (!job.other) sets.otherLabels = sets.labels;
-    return {};
+    return sets;
 }
 
-Result writePairSheet(const DupsJob& job, const Sets& sets, const ClosestPairs& closest,
-                      const CanvasFor& canvasFor, const PngEncoder& encode, OutputFile& file) {
+// The montage of the closest pairs as a PNG file's bytes.
+Result<std::vector<std::uint8_t>> pairSheetPng(const DupsJob& job, const Sets& sets,
+                                               const ClosestPairs& closest,
+                                               const CanvasFor& canvasFor,
+                                               const PngEncoder& encode) {
     PairSheetJob sheetJob{.images = &sets.images,
                           .labels = sets.labelsGiven(),
                           .otherLabels = sets.otherLabelsGiven(),
@@ -93,9 +107,9 @@ Result writePairSheet(const DupsJob& job, const Sets& sets, const ClosestPairs& 
     HeldImages partners;
     closest.result(sheetJob.pairs, partners);
     sheetJob.partners = &partners;
-    PairSheet sheet;
-    if (Result r = drawPairSheet(sheetJob, canvasFor, sheet); !r.ok()) return r;
-    return writeSheet(sheet.sheet, encode, file);
+    const Result<PairSheet> sheet = drawPairSheet(sheetJob, canvasFor);
+    if (!sheet.ok()) return sheet.error();
+    return encode(sheet->sheet);
 }
 
 // The reports asked for, fed by the search as it goes.
@@ -126,9 +140,10 @@ struct Reports {
 };
 
 // Writes each report asked for, in the order the summary names them, and moves them into
-// place together.
-Result writeReports(const DupsJob& job, const Sets& sets, Reports& reports,
-                    const CanvasFor& canvasFor, const PngEncoder& encode, std::string& said) {
+// place together. The summary comes back with the files written.
+Result<std::string> writeReports(const DupsJob& job, const Sets& sets, Reports& reports,
+                                 const CanvasFor& canvasFor, const PngEncoder& encode,
+                                 std::string said) {
     std::vector<std::unique_ptr<OutputFile>> files;
     std::vector<OutputFile*> outputs;
     const auto output = [&](const std::string& path) -> OutputFile& {
@@ -136,7 +151,7 @@ Result writeReports(const DupsJob& job, const Sets& sets, Reports& reports,
         return *outputs.back();
     };
     if (reports.rows) {
-        if (Result r = reports.rows->finish(); !r.ok()) return r;
+        if (Result<void> r = reports.rows->finish(); !r.ok()) return r;
         outputs.push_back(&*reports.csvFile);
         said += "\npairs written to " + *job.csv;
     }
@@ -149,10 +164,10 @@ Result writeReports(const DupsJob& job, const Sets& sets, Reports& reports,
         said += "\nclosest partners written to " + *job.valuesOut;
     }
     if (job.montage) {
-        if (Result r =
-                writePairSheet(job, sets, reports.closest, canvasFor, encode, output(*job.montage));
-            !r.ok())
-            return r;
+        const Result<std::vector<std::uint8_t>> png =
+            pairSheetPng(job, sets, reports.closest, canvasFor, encode);
+        if (!png.ok()) return png.error();
+        output(*job.montage).write(*png);
         said += "\nmontage written to " + *job.montage;
     }
     if (reports.drop) {
@@ -162,34 +177,43 @@ Result writeReports(const DupsJob& job, const Sets& sets, Reports& reports,
                 (job.other ? *job.other : job.images) + ") written to " + *job.dropList;
     }
     for (OutputFile* file : outputs)
-        if (Result r = file->status(); !r.ok()) return r;
-    return commitOutputs(outputs);
+        if (Result<void> r = file->status(); !r.ok()) return r;
+    if (Result<void> r = commitOutputs(outputs); !r.ok()) return r;
+    return said;
 }
 
 }  // namespace
 
-Result findDups(const DupsJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
-                DupsFindings& findings) {
+Result<DupsFindings> findDups(const DupsJob& job, const CanvasFor& canvasFor,
+                              const PngEncoder& encode) {
     PairSearch search = job.search;
-    if (Result r = kernelFromSetting(search.kernel); !r.ok()) return r;
-    if (Result r = refuseLabelsSideFile(job); !r.ok()) return r;
-    if (Result r = planOutputs(job); !r.ok()) return r;
-    Sets sets;
-    if (Result r = openSets(job, sets); !r.ok()) return r;
+    if (Result<Kernel> kernel = kernelFromSetting(search.kernel); kernel.ok())
+        search.kernel = *kernel;
+    else
+        return kernel.error();
+    if (Result<void> r = refuseLabelsSideFile(job); !r.ok()) return r;
+    if (Result<void> r = planOutputs(job); !r.ok()) return r;
+    Result<Sets> opened = openSets(job);
+    if (!opened.ok()) return opened.error();
+    const Sets& sets = *opened;
     Reports reports(job, sets);
     PairFanOut sink(reports.sinks);
     if (job.other) {
-        if (!findPairs(sets.images, blocksOf(*sets.other), sets.secondCount, search, sink))
-            return sets.other->readFailure(*job.other);
+        if (Result<void> r =
+                findPairs(sets.images, blocksOf(*sets.other), sets.secondCount, search, sink);
+            !r.ok())
+            return r;
     } else {
         findPairs(sets.images, search, sink);
     }
+    DupsFindings findings;
     findings.pairs = reports.counts.pairs();
-    std::string said =
-        dupsSummary(job, reports.counts, sets.labelsGiven() && sets.otherLabelsGiven());
-    if (Result r = writeReports(job, sets, reports, canvasFor, encode, said); !r.ok()) return r;
-    findings.summary = said;
-    return {};
+    Result<std::string> said = writeReports(
+        job, sets, reports, canvasFor, encode,
+        dupsSummary(job, reports.counts, sets.labelsGiven() && sets.otherLabelsGiven()));
+    if (!said.ok()) return said.error();
+    findings.summary = std::move(*said);
+    return findings;
 }
 
 }  // namespace tesselo

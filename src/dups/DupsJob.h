@@ -42,8 +42,8 @@ struct DupsFindings {
 
 // Everything is checked before the search: a side file that holds labels, the outputs'
 // plan, both headers and the label counts.
-Result findDups(const DupsJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
-                DupsFindings& findings);
+Result<DupsFindings> findDups(const DupsJob& job, const CanvasFor& canvasFor,
+                              const PngEncoder& encode);
 
 // What was found, in words: pairs, images involved, and with labels the pairs whose labels
 // disagree, by the classes they disagree on when named; with pairs, which file a and b are

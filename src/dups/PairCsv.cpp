@@ -76,9 +76,9 @@ void PairCsv::write(std::span<const ImagePair> pairs) {
     }
 }
 
-Result PairCsv::finish() {
+Result<void> PairCsv::finish() {
     if (runs_)
-        if (Result r = runs_->merge([&](std::span<const ImagePair> pairs) { write(pairs); });
+        if (Result<void> r = runs_->merge([&](std::span<const ImagePair> pairs) { write(pairs); });
             !r.ok())
             return r;
     out_.write(text_);

@@ -28,7 +28,7 @@ class PairCsv final : public PairSink {
     void blockEnds() override;
     // Writes what is left; Unwritable when a scratch file failed (the output's own failure
     // is its commit's to say).
-    Result finish();
+    Result<void> finish();
 
   private:
     void write(std::span<const ImagePair> pairs);

@@ -51,7 +51,7 @@ void PairRuns::endRun() {
     runStart_ = end;
 }
 
-Result PairRuns::merge(const std::function<void(std::span<const ImagePair>)>& take) {
+Result<void> PairRuns::merge(const std::function<void(std::span<const ImagePair>)>& take) {
     endRun();
     flush();
     const std::size_t perRun =

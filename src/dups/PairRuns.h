@@ -27,7 +27,7 @@ class PairRuns {
     // Hands every pair on in the order of a, and for one a, of the runs: with runs of
     // ascending b (the blocks of a second set), in the order of a, then b. Unwritable when
     // the scratch file failed.
-    Result merge(const std::function<void(std::span<const ImagePair>)>& take);
+    Result<void> merge(const std::function<void(std::span<const ImagePair>)>& take);
 
   private:
     bool flush();

@@ -172,9 +172,9 @@ void nearInBlock(const ImagesView& images, const Signatures& sa, const BlockMap&
         [&](std::span<const ImagePair> pairs) { sink.take(pairs); }, block.searched);
 }
 
-bool search(const HeldImages& held, const BlocksOf& second, std::uint32_t count, bool oneSet,
-            const PairSearch& job, PairSink& sink) {
-    if (held.imageBytes == 0) return true;
+Result<void> search(const HeldImages& held, const BlocksOf& second, std::uint32_t count,
+                    bool oneSet, const PairSearch& job, PairSink& sink) {
+    if (held.imageBytes == 0) return {};
     const ImagesView images = viewOf(held);
     const std::uint64_t limit = squaresLimit(job.radius, images.imageBytes);
     const BlockMap map = blockMapOf(images.shape, images.imageBytes);
@@ -222,7 +222,7 @@ BlocksOf blocksOf(const HeldImages& set) {
             sink(static_cast<std::uint32_t>(first),
                  std::span(set.bytes).subspan(first * set.imageBytes, n * set.imageBytes));
         }
-        return true;
+        return Result<void>{};
     };
 }
 
@@ -230,8 +230,8 @@ void findPairs(const HeldImages& images, const PairSearch& job, PairSink& sink) 
     search(images, blocksOf(images), images.count, true, job, sink);
 }
 
-bool findPairs(const HeldImages& images, const BlocksOf& second, std::uint32_t count,
-               const PairSearch& job, PairSink& sink) {
+Result<void> findPairs(const HeldImages& images, const BlocksOf& second, std::uint32_t count,
+                       const PairSearch& job, PairSink& sink) {
     return search(images, second, count, false, job, sink);
 }
 

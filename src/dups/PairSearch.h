@@ -64,8 +64,10 @@ class PairSink {
 };
 
 // Hands the images of the second set to `sink` from its first, in blocks of `perBlock`
-// images (the last may be shorter); false when the set ends early.
-using BlocksOf = std::function<bool(std::uint32_t perBlock, const ImageStream::ImagesSink& sink)>;
+// images (the last may be shorter); what the stream says when the set ends early or is
+// damaged.
+using BlocksOf =
+    std::function<Result<void>(std::uint32_t perBlock, const ImageStream::ImagesSink& sink)>;
 BlocksOf blocksOf(ImageStream& stream);
 BlocksOf blocksOf(const HeldImages& set);
 
@@ -81,11 +83,11 @@ struct PairSearch {
 
 // Every pair within the radius: within `images` (a < b), or between `images` and the
 // `second` set of `count` images, whose images have one size with the first's. Hands them
-// to `sink`; false when the second set ends early. An exception of a worker (memory
-// running out) reaches the caller.
+// to `sink`; a second set that ends early or is damaged says so. An exception of a worker
+// (memory running out) reaches the caller.
 void findPairs(const HeldImages& images, const PairSearch& search, PairSink& sink);
-bool findPairs(const HeldImages& images, const BlocksOf& second, std::uint32_t count,
-               const PairSearch& search, PairSink& sink);
+Result<void> findPairs(const HeldImages& images, const BlocksOf& second, std::uint32_t count,
+                       const PairSearch& search, PairSink& sink);
 
 // The same pairs by measuring every pair in full, sorted by a then b: the yardstick of
 // what pruning saves.

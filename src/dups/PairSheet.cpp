@@ -43,7 +43,7 @@ std::uint32_t pairRowsThatFit(const ImageShape& shape, const DisplayOptions& opt
                                       (rowHeightOf(cellOf(shape, options), named) + 1));
 }
 
-Result drawPairSheet(const PairSheetJob& job, const CanvasFor& canvasFor, PairSheet& out) {
+Result<PairSheet> drawPairSheet(const PairSheetJob& job, const CanvasFor& canvasFor) {
     const HeldImages& first = *job.images;
     const CellSize cell = cellOf(first.shape, job.options);
     const bool named = job.names && (job.labels || job.otherLabels);
@@ -52,39 +52,42 @@ Result drawPairSheet(const PairSheetJob& job, const CanvasFor& canvasFor, PairSh
         return {Outcome::Usage, "the images are too wide to draw side by side"};
     const auto rows = static_cast<std::uint32_t>(
         std::min<std::size_t>(job.pairs.size(), pairRowsThatFit(first.shape, job.options, named)));
+    PairSheet out;
     out.drawn = rows;
     const int width = 2 * (cell.width + 1) + kTextWidth;
     out.sheet = Bitmap(width, std::max<int>(1, static_cast<int>(rows) * (rowHeight + 1) - 1));
     out.sheet.fill(0, 0, out.sheet.Width(), out.sheet.Height(), kWhite);
     for (const int x : {cell.width, 2 * cell.width + 1})
         out.sheet.fill(x, 0, x + 1, out.sheet.Height(), kGridLine);
-    const std::unique_ptr<TextCanvas> texts = canvasFor(out.sheet);
-    for (std::uint32_t r = 0; r < rows; ++r) {
-        const ImagePair& p = job.pairs[r];
-        const int y = static_cast<int>(r) * (rowHeight + 1);
-        if (r > 0) out.sheet.fill(0, y - 1, out.sheet.Width(), y, kGridLine);
-        ImageSet a = oneImageSet(first.shape, first.image(p.a));
-        ImageSet b = oneImageSet(job.partners->shape, job.partners->image(r));
-        if (const auto bitmap = renderCell(a, 0, job.options, canvasFor))
-            out.sheet.draw(*bitmap, 0, y, cell.width, cell.height);
-        if (const auto bitmap = renderCell(b, 0, job.options, canvasFor))
-            out.sheet.draw(*bitmap, cell.width + 1, y, cell.width, cell.height);
-        char rms[32];
-        std::snprintf(rms, sizeof rms, "rms %.3f", p.rms(first.imageBytes));
-        const int x = 2 * (cell.width + 1) + 4;
-        texts->TextOut(x, y + 1, std::to_string(p.a) + " / " + std::to_string(p.b));
-        texts->TextOut(x, y + 1 + kLineHeight, rms);
-        if (job.labels || job.otherLabels)
-            texts->TextOut(x, y + 1 + 2 * kLineHeight,
-                           "labels " + labelOf(job.labels, p.a) + " / " +
-                               labelOf(job.otherLabels ? job.otherLabels : job.labels, p.b));
-        if (named)
-            texts->TextOut(
-                x, y + 1 + 3 * kLineHeight,
-                nameOf(*job.names, job.labels, p.a) + " / " +
-                    nameOf(*job.names, job.otherLabels ? job.otherLabels : job.labels, p.b));
+    {
+        const std::unique_ptr<TextCanvas> texts = canvasFor(out.sheet);
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            const ImagePair& p = job.pairs[r];
+            const int y = static_cast<int>(r) * (rowHeight + 1);
+            if (r > 0) out.sheet.fill(0, y - 1, out.sheet.Width(), y, kGridLine);
+            ImageSet a = oneImageSet(first.shape, first.image(p.a));
+            ImageSet b = oneImageSet(job.partners->shape, job.partners->image(r));
+            if (const auto bitmap = renderCell(a, 0, job.options, canvasFor))
+                out.sheet.draw(*bitmap, 0, y, cell.width, cell.height);
+            if (const auto bitmap = renderCell(b, 0, job.options, canvasFor))
+                out.sheet.draw(*bitmap, cell.width + 1, y, cell.width, cell.height);
+            char rms[32];
+            std::snprintf(rms, sizeof rms, "rms %.3f", p.rms(first.imageBytes));
+            const int x = 2 * (cell.width + 1) + 4;
+            texts->TextOut(x, y + 1, std::to_string(p.a) + " / " + std::to_string(p.b));
+            texts->TextOut(x, y + 1 + kLineHeight, rms);
+            if (job.labels || job.otherLabels)
+                texts->TextOut(x, y + 1 + 2 * kLineHeight,
+                               "labels " + labelOf(job.labels, p.a) + " / " +
+                                   labelOf(job.otherLabels ? job.otherLabels : job.labels, p.b));
+            if (named)
+                texts->TextOut(
+                    x, y + 1 + 3 * kLineHeight,
+                    nameOf(*job.names, job.labels, p.a) + " / " +
+                        nameOf(*job.names, job.otherLabels ? job.otherLabels : job.labels, p.b));
+        }
     }
-    return {};
+    return out;
 }
 
 }  // namespace tesselo

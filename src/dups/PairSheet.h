@@ -34,6 +34,6 @@ struct PairSheet {
     std::uint32_t drawn = 0;
 };
 
-Result drawPairSheet(const PairSheetJob& job, const CanvasFor& canvasFor, PairSheet& out);
+Result<PairSheet> drawPairSheet(const PairSheetJob& job, const CanvasFor& canvasFor);
 
 }  // namespace tesselo

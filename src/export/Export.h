@@ -37,12 +37,12 @@ struct ExportJob {
 };
 
 // An existing folder is replaced (with `force`) only when it is exactly an earlier export.
-Result exportPngFolder(const ExportJob& job, const PictureCodec& codec);
-Result exportNpy(const ExportJob& job);
+Result<void> exportPngFolder(const ExportJob& job, const PictureCodec& codec);
+Result<void> exportNpy(const ExportJob& job);
 // One NumPy .npz (an uncompressed zip) holding images.npy, with labels labels.npy, and with
 // names names.npy, that numpy.load opens; made in memory, so sets of more than 2 GB of images
 // are refused.
-Result exportNpz(const ExportJob& job);
+Result<void> exportNpz(const ExportJob& job);
 
 // The .npy header of unsigned bytes: magic, version 1.0, length, and the dictionary padded
 // with spaces so that the data starts on a multiple of 64 bytes.

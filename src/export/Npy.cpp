@@ -49,14 +49,14 @@ std::string npyLabelsName(const std::string& out) {
     return (npy ? out.substr(0, out.size() - 4) : out) + "-labels.npy";
 }
 
-Result exportNpy(const ExportJob& job) {
+Result<void> exportNpy(const ExportJob& job) {
     OutputPlan plan(job.force);
     plan.addOutput(job.out);
     if (job.labels) plan.addOutput(npyLabelsName(job.out));
-    ChosenImages set;
-    if (Result r = planAndChoose({job.images, job.labels, job.selection, job.names}, plan, set);
-        !r.ok())
-        return r;
+    Result<ChosenImages> chosen =
+        planAndChoose({job.images, job.labels, job.selection, job.names}, std::move(plan));
+    if (!chosen.ok()) return chosen.error();
+    ChosenImages& set = *chosen;
     const ImageShape& stored = set.stream->header().geometry;
     const ImageShape g = job.transpose ? transposedShape(stored) : stored;
     std::vector<std::uint64_t> shape{set.chosen.size()};
@@ -71,7 +71,7 @@ Result exportNpy(const ExportJob& job) {
         tell(job.progress, bytesWritten / set.stream->imageBytes(), set.chosen.size());
         return file.write(bytes).ok();
     });
-    if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
+    if (Result<void> r = copyChosen(set, write); !r.ok()) return r;
     // The chosen images' labels beside them, a 1-D array of unsigned bytes in step.
     std::optional<OutputFile> labels;
     if (job.labels) {
@@ -86,7 +86,7 @@ Result exportNpy(const ExportJob& job) {
     }
     std::vector<OutputFile*> outputs{&file};
     if (labels) outputs.push_back(&*labels);
-    if (Result r = commitOutputs(outputs); !r.ok()) return r;
+    if (Result<void> r = commitOutputs(outputs); !r.ok()) return r;
     std::string said = counted(set.chosen.size(), "image", "images") + " written to " + job.out;
     if (labels) said += ", their labels to " + npyLabelsName(job.out);
     return {Outcome::Done, said};

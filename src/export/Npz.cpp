@@ -35,8 +35,8 @@ bool addEntry(zip_t* archive, const char* name, const std::string& bytes) {
 }
 
 // The archive of these entries, as the bytes of a .npz file.
-Result archiveOf(const std::vector<std::pair<const char*, const std::string*>>& entries,
-                 std::string& out) {
+Result<std::string> archiveOf(
+    const std::vector<std::pair<const char*, const std::string*>>& entries) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -60,6 +60,7 @@ Result archiveOf(const std::vector<std::pair<const char*, const std::string*>>& 
                 "cannot close the archive: " + std::string(zip_strerror(archive.get()))};
     archive.release();  // closed: nothing left to discard
     zip_stat_t stat;
+    std::string out;
     bool read = zip_source_stat(buffer, &stat) == 0 && zip_source_open(buffer) == 0;
     if (read) {
         out.resize(static_cast<std::size_t>(stat.size));
@@ -69,7 +70,7 @@ Result archiveOf(const std::vector<std::pair<const char*, const std::string*>>& 
     }
     zip_source_free(buffer);
     if (!read) return {Outcome::Unwritable, "cannot read the archive back"};
-    return {};
+    return out;
 }
 
 // One name a label, from 0 to the largest label of the set or the last named class, so that
@@ -86,16 +87,20 @@ std::vector<std::string> namesByLabel(const ClassNames& names,
 
 }  // namespace
 
-Result exportNpz(const ExportJob& job) {
-    ClassNames names;
-    if (job.names)
-        if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
+Result<void> exportNpz(const ExportJob& job) {
+    ClassNames names = job.namesRead.value_or(ClassNames{});
+    if (job.names && !job.namesRead) {
+        if (Result<ClassNames> read = readClassNames(*job.names); read.ok())
+            names = std::move(*read);
+        else
+            return read.error();
+    }
     OutputPlan plan(job.force);
     plan.addOutput(job.out);
-    ChosenImages set;
-    if (Result r = planAndChoose({job.images, job.labels, job.selection, job.names}, plan, set);
-        !r.ok())
-        return r;
+    Result<ChosenImages> chosen =
+        planAndChoose({job.images, job.labels, job.selection, job.names}, std::move(plan));
+    if (!chosen.ok()) return chosen.error();
+    ChosenImages& set = *chosen;
     const ImageShape& stored = set.stream->header().geometry;
     if (set.chosen.size() * set.stream->imageBytes() > kMaxNpzBytes)
         return {Outcome::Problems,
@@ -113,7 +118,7 @@ Result exportNpz(const ExportJob& job) {
              set.chosen.size());
         return true;
     });
-    if (Result r = copyChosen(set, job.images, write); !r.ok()) return r;
+    if (Result<void> r = copyChosen(set, write); !r.ok()) return r;
     std::vector<std::pair<const char*, const std::string*>> entries{{"images.npy", &images}};
     if (job.labels) {
         labels = npyHeader({set.chosen.size()});
@@ -126,11 +131,11 @@ Result exportNpz(const ExportJob& job) {
     const std::string namesArray =
         job.names ? npyStrings(namesByLabel(names, set.labels)) : std::string();
     if (job.names) entries.emplace_back("names.npy", &namesArray);
-    std::string archive;
-    if (Result r = archiveOf(entries, archive); !r.ok()) return r;
+    const Result<std::string> archive = archiveOf(entries);
+    if (!archive.ok()) return archive.error();
     OutputFile file(job.out, job.force);
-    file.write(archive);
-    if (Result r = file.commit(); !r.ok()) return r;
+    file.write(*archive);
+    if (Result<void> r = file.commit(); !r.ok()) return r;
     return {Outcome::Done, counted(set.chosen.size(), "image", "images") +
                                (job.labels ? " and their labels" : "") +
                                (job.names ? ", with the class names," : "") + " written to " +

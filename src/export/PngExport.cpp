@@ -12,24 +12,27 @@
 
 namespace tesselo {
 
-Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
+Result<void> exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
     ClassNames names = job.namesRead.value_or(ClassNames{});
-    if (job.names && !job.namesRead)
-        if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
+    if (job.names && !job.namesRead) {
+        if (Result<ClassNames> read = readClassNames(*job.names); read.ok())
+            names = std::move(*read);
+        else
+            return read.error();
+    }
     // Two classes in one folder could not be told apart again.
     if (job.names && job.labels)
-        if (const auto clash = folderClash(names)) return {Outcome::Usage, *clash};
+        if (Result<void> r = eachOwnFolder(names); !r.ok()) return r;
     OutputPlan plan(job.force);
     plan.addOutput(job.out, OutputKind::ExportFolder);
-    ChosenImages set;
-    if (Result r = planAndChoose({job.images, job.labels, job.selection, job.names}, plan, set);
-        !r.ok())
-        return r;
+    Result<ChosenImages> chosen =
+        planAndChoose({job.images, job.labels, job.selection, job.names}, std::move(plan));
+    if (!chosen.ok()) return chosen.error();
+    ChosenImages& set = *chosen;
     OutputFolder folder(job.out);
-    if (Result r = folder.open(); !r.ok()) return r;
+    if (Result<void> r = folder.open(); !r.ok()) return r;
 
     ImageStream& stream = *set.stream;
-    std::vector<std::uint8_t> png;
     const ImageShape& stored = stream.header().geometry;
     const ImageShape shape = job.transpose ? transposedShape(stored) : stored;
     std::vector<std::uint8_t> turned;
@@ -38,11 +41,11 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
     const auto flushManifest = [&] {
         const std::span bytes(reinterpret_cast<const std::uint8_t*>(manifest.data()),
                               manifest.size());
-        Result r = folder.append("manifest.csv", bytes);
+        Result<void> r = folder.append("manifest.csv", bytes);
         manifest.clear();
         return r;
     };
-    Result failed;
+    Result<void> failed;
     std::uint64_t written = 0;
     // One picture from each image of a block read in one go.
     const auto pictures = [&](std::uint32_t first, std::span<const std::uint8_t> block) {
@@ -58,11 +61,13 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
                 transposeImages(image, stored, turned);
                 image = turned;
             }
-            if (Result r = codec.encodePng(image, shape, png); !r.ok()) {
-                failed = {r.outcome, "cannot encode image " + std::to_string(i) + ": " + r.message};
+            const Result<std::vector<std::uint8_t>> png = codec.encodePng(image, shape);
+            if (!png.ok()) {
+                failed = {png.error().outcome,
+                          "cannot encode image " + std::to_string(i) + ": " + png.error().message};
                 return false;
             }
-            if (failed = folder.write(file, png); !failed.ok()) return false;
+            if (failed = folder.write(file, *png); !failed.ok()) return false;
             tell(job.progress, ++written, set.chosen.size());
             if (job.names)
                 appendCsvRow(manifest, {std::to_string(i), label, name.value_or(""), file});
@@ -73,11 +78,11 @@ Result exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
         }
         return true;
     };
-    if (!stream.copyImages(set.chosen, pictures) && failed.ok())
-        failed = stream.readFailure(job.images);
+    if (Result<void> r = stream.copyImages(set.chosen, pictures); !r.ok() && failed.ok())
+        failed = r;
     if (!failed.ok()) return failed;
-    if (Result r = flushManifest(); !r.ok()) return r;
-    if (Result r = folder.commit(); !r.ok()) return r;
+    if (Result<void> r = flushManifest(); !r.ok()) return r;
+    if (Result<void> r = folder.commit(); !r.ok()) return r;
     return {Outcome::Done, counted(set.chosen.size(), "picture", "pictures") + " written to " +
                                job.out + ", their list to " +
                                (std::filesystem::path(job.out) / "manifest.csv").string()};

@@ -56,12 +56,12 @@ AtomicFile::~AtomicFile() {
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
 }
 
-const Result& AtomicFile::fail(const std::string& reason) {
+const Result<void>& AtomicFile::fail(const std::string& reason) {
     if (status_.ok()) status_ = {Outcome::Unwritable, reason};
     return status_;
 }
 
-Result AtomicFile::write(std::span<const std::uint8_t> bytes) {
+Result<void> AtomicFile::write(std::span<const std::uint8_t> bytes) {
     if (!status_.ok()) return status_;
     const std::uint8_t* data = bytes.data();
     std::size_t size = bytes.size();
@@ -75,11 +75,11 @@ Result AtomicFile::write(std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-Result AtomicFile::write(std::string_view text) {
+Result<void> AtomicFile::write(std::string_view text) {
     return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-Result AtomicFile::seal() {
+Result<void> AtomicFile::seal() {
     if (!status_.ok() || fd_ < 0) return status_;
     if (::fsync(fd_) != 0) return fail(std::strerror(errno));
     const int fd = fd_;
@@ -88,8 +88,8 @@ Result AtomicFile::seal() {
     return {};
 }
 
-Result AtomicFile::commit() {
-    if (Result r = seal(); !r.ok()) return r;
+Result<void> AtomicFile::commit() {
+    if (Result<void> r = seal(); !r.ok()) return r;
     if (replace_) {
         if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(std::strerror(errno));
     } else {

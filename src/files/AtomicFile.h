@@ -25,29 +25,29 @@ class AtomicFile {
 
     // Unwritable, with the reason for the caller to name the file, once any step has
     // failed; every later step then does nothing and reports the same.
-    const Result& status() const { return status_; }
+    const Result<void>& status() const { return status_; }
     const std::string& target() const { return target_; }
     const std::string& tempPath() const { return temp_; }
 
-    Result write(std::span<const std::uint8_t> bytes);
-    Result write(std::string_view text);
+    Result<void> write(std::span<const std::uint8_t> bytes);
+    Result<void> write(std::string_view text);
     // Syncs and closes the temporary file, ready to be moved; commit() does it first.
-    Result seal();
+    Result<void> seal();
     // Syncs, closes and renames into place.
-    Result commit();
+    Result<void> commit();
     // The temporary was moved away or removed by the caller: it is no longer this file's
     // to remove.
     void release() { committed_ = true; }
 
   private:
-    const Result& fail(const std::string& reason);
+    const Result<void>& fail(const std::string& reason);
 
     std::string target_;
     std::string temp_;
     int fd_ = -1;
     bool replace_ = true;
     bool committed_ = false;
-    Result status_;
+    Result<void> status_;
 };
 
 // The file a write to `path` should replace: the end of its chain of symbolic links.

@@ -62,21 +62,20 @@ std::optional<std::vector<fs::path>> exportedFiles(std::string_view text) {
 namespace {
 
 std::optional<std::vector<fs::path>> listedFiles(const fs::path& dir) {
-    std::string text;
-    if (!readWholeFile((dir / "manifest.csv").string(), text).ok()) return std::nullopt;
-    return exportedFiles(text);
+    const Result<std::string> text = readWholeText((dir / "manifest.csv").string());
+    if (!text.ok()) return std::nullopt;
+    return exportedFiles(*text);
 }
 
-Result inTheWay(const std::string& why) {
+Result<void> inTheWay(const std::string& why) {
     return {Outcome::Unwritable, why};
 }
 
 }  // namespace
 
-Result earlierExport(const fs::path& dir, std::vector<fs::path>* listed) {
+Result<std::vector<fs::path>> earlierExport(const fs::path& dir) {
     // Without a readable manifest nothing in the folder is ours.
     const auto files = listedFiles(dir);
-    if (listed) *listed = files.value_or(std::vector<fs::path>{});
     std::set<fs::path> ours;
     if (files) ours.insert("manifest.csv");
     for (const fs::path& file : files ? *files : std::vector<fs::path>{})
@@ -91,7 +90,7 @@ Result earlierExport(const fs::path& dir, std::vector<fs::path>* listed) {
     }
     if (error) return inTheWay(named(dir) + " cannot be listed: " + error.message());
     if (!files) return inTheWay("it holds no manifest.csv that export wrote");
-    return {};
+    return *files;
 }
 
 }  // namespace tesselo

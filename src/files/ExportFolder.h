@@ -23,8 +23,7 @@ std::optional<std::vector<std::filesystem::path>> exportedFiles(std::string_view
 // Done when `dir` holds exactly a manifest.csv of export and the pictures and class folders
 // it lists (some may be gone), so that it may be replaced as an earlier export; otherwise
 // Unwritable, saying what stands in the way, for the caller to say of which output. The
-// manifest is read once: `listed`, when given, gets the files it lists.
-Result earlierExport(const std::filesystem::path& dir,
-                     std::vector<std::filesystem::path>* listed = nullptr);
+// manifest is read once: the files it lists, relative to `dir`.
+Result<std::vector<std::filesystem::path>> earlierExport(const std::filesystem::path& dir);
 
 }  // namespace tesselo

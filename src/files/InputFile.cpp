@@ -22,8 +22,8 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     return *this;
 }
 
-Result InputFile::open(const std::string& path, InputFile& file) {
-    file.close();
+Result<InputFile> InputFile::open(const std::string& path) {
+    InputFile file;
     // Without O_NONBLOCK, opening a named pipe waits for a writer, possibly for ever.
     file.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file.fd_ < 0) return {Outcome::Unreadable, std::strerror(errno)};
@@ -32,11 +32,10 @@ Result InputFile::open(const std::string& path, InputFile& file) {
     struct stat info {};
     if (::fstat(file.fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
         const bool folder = S_ISDIR(info.st_mode);
-        file.close();
         return {Outcome::Unreadable, folder ? std::strerror(EISDIR) : "it is not a regular file"};
     }
     ::fcntl(file.fd_, F_SETFL, ::fcntl(file.fd_, F_GETFL) & ~O_NONBLOCK);
-    return {};
+    return file;
 }
 
 void InputFile::close() {

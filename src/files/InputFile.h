@@ -19,10 +19,10 @@ class InputFile {
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // Opens a regular file into `file`; on failure (also for a folder, a pipe or a device)
-    // `file` is closed and the result Unreadable, its message the reason alone, for the
-    // caller to name the file in its own words. Never waits.
-    static Result open(const std::string& path, InputFile& file);
+    // Opens a regular file; on failure (also for a folder, a pipe or a device) the result is
+    // Unreadable, its message the reason alone, for the caller to name the file in its own
+    // words. Never waits.
+    static Result<InputFile> open(const std::string& path);
 
     explicit operator bool() const { return fd_ >= 0; }
     void close();

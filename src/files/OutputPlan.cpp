@@ -35,7 +35,7 @@ bool inside(const fs::path& path, const fs::path& folder) {
 }
 
 // A new output needs a folder to land in, found before any work rather than after it.
-Result folderFor(const std::string& path, const std::string& target) {
+Result<void> folderFor(const std::string& path, const std::string& target) {
     fs::path where(target);
     if (!where.has_filename()) where = where.parent_path();  // "dir/" is the folder "dir"
     const fs::path parent = where.parent_path();
@@ -46,7 +46,7 @@ Result folderFor(const std::string& path, const std::string& target) {
     return {};
 }
 
-Result checkOutput(const std::string& path, OutputKind kind, bool force) {
+Result<void> checkOutput(const std::string& path, OutputKind kind, bool force) {
     const std::string target = linkTarget(path);
     struct stat info {};
     if (::lstat(target.c_str(), &info) != 0) {
@@ -64,14 +64,14 @@ Result checkOutput(const std::string& path, OutputKind kind, bool force) {
         return {Outcome::Unwritable, named(path) + " exists and is not a folder"};
     if (!force) return {Outcome::Unwritable, named(path) + " exists; --force replaces it"};
     if (kind == OutputKind::ExportFolder)
-        if (Result r = earlierExport(target); !r.ok())
+        if (Result<void> r = earlierExport(target).status(); !r.ok())
             return {r.outcome, named(path) + " is not a folder that export made: " + r.message +
                                    " (--force replaces only an earlier export)"};
     return {};
 }
 
 // A name that can only fail at the end, after all the work: caught before anything is read.
-Result wellFormed(const std::string& path, OutputKind kind) {
+Result<void> wellFormed(const std::string& path, OutputKind kind) {
     if (path.empty()) return {Outcome::Usage, "an output's name is empty; name a file to write"};
     if (kind == OutputKind::File && path.back() == '/')
         return {Outcome::Usage, named(path) +
@@ -90,9 +90,9 @@ void OutputPlan::addOutput(const std::string& path, OutputKind kind) {
     outputs_.push_back({path, kind});
 }
 
-Result OutputPlan::check() const {
+Result<void> OutputPlan::check() const {
     for (const Output& out : outputs_)
-        if (Result r = wellFormed(out.path, out.kind); !r.ok()) return r;
+        if (Result<void> r = wellFormed(out.path, out.kind); !r.ok()) return r;
     for (std::size_t k = 0; k < outputs_.size(); ++k) {
         const Output& out = outputs_[k];
         const auto id = identity(out.path);
@@ -112,7 +112,7 @@ Result OutputPlan::check() const {
                                             "its own name"};
     }
     for (const Output& out : outputs_)
-        if (Result r = checkOutput(out.path, out.kind, force_); !r.ok()) return r;
+        if (Result<void> r = checkOutput(out.path, out.kind, force_); !r.ok()) return r;
     for (const Output& out : outputs_)
         noteOutputBeforeWork(out.kind == OutputKind::File ? out.path : landing(out.path).string());
     return {};

@@ -22,7 +22,7 @@ class OutputPlan {
     void addInput(const std::string& path);
     void addOutput(const std::string& path, OutputKind kind = OutputKind::File);
     // Usage for an output that is an input or named twice; Unwritable for one in the way.
-    Result check() const;
+    Result<void> check() const;
 
   private:
     struct Output {

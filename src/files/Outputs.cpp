@@ -82,14 +82,14 @@ OutputFile::~OutputFile() {
     if (!file_->tempPath().empty()) temporaries::remove(file_->tempPath());
 }
 
-Result OutputFile::commit() {
+Result<void> OutputFile::commit() {
     OutputFile* const self[] = {this};
     return commitOutputs(self);
 }
 
 // A file there is swapped out under the temporary's name when replacing is allowed, so that
 // it can come back; otherwise the name must still be free.
-Result OutputFile::place() {
+Result<void> OutputFile::place() {
     const char* temp = file_->tempPath().c_str();
     const char* target = file_->target().c_str();
     struct stat info {};
@@ -151,13 +151,13 @@ void OutputFile::settle() {
     file_->release();
 }
 
-Result commitOutputs(std::span<OutputFile* const> outputs) {
+Result<void> commitOutputs(std::span<OutputFile* const> outputs) {
     for (OutputFile* out : outputs)
-        if (Result r = out->aboutTarget(out->file_->seal()); !r.ok()) return r;
+        if (Result<void> r = out->aboutTarget(out->file_->seal()); !r.ok()) return r;
     // A signal waits until the outputs are all in place or all back.
     const temporaries::SignalsHeld held;
     for (std::size_t k = 0; k < outputs.size(); ++k) {
-        if (Result r = outputs[k]->place(); !r.ok()) {
+        if (Result<void> r = outputs[k]->place(); !r.ok()) {
             for (std::size_t j = k; j-- > 0;) outputs[j]->undo();
             if (k > 0) r.message += "; every output is as it was";
             return r;
@@ -176,14 +176,14 @@ OutputFolder::~OutputFolder() {
     temporaries::remove(temp_.string());
 }
 
-Result OutputFolder::open() {
+Result<void> OutputFolder::open() {
     temporaries::removeStale(target_.string());
     const temporaries::SignalsHeld held;
     std::string name = temporaries::templateFor(target_.string());
     if (!::mkdtemp(name.data())) return unwritable(target_.string(), std::strerror(errno));
     temp_ = name;
     temporaries::add(name);
-    if (Result r = put(temporaries::kFolderMark, {}, O_EXCL); !r.ok()) return r;
+    if (Result<void> r = put(temporaries::kFolderMark, {}, O_EXCL); !r.ok()) return r;
     // mkdtemp makes 0700; the finished folder gets what the user's umask gives any folder.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -191,16 +191,17 @@ Result OutputFolder::open() {
     return {};
 }
 
-Result OutputFolder::write(const std::string& relative, std::span<const std::uint8_t> bytes) {
+Result<void> OutputFolder::write(const std::string& relative, std::span<const std::uint8_t> bytes) {
     return put(relative, bytes, O_EXCL);
 }
 
-Result OutputFolder::append(const std::string& relative, std::span<const std::uint8_t> bytes) {
+Result<void> OutputFolder::append(const std::string& relative,
+                                  std::span<const std::uint8_t> bytes) {
     return put(relative, bytes, O_APPEND);
 }
 
-Result OutputFolder::put(const std::string& relative, std::span<const std::uint8_t> bytes,
-                         int mode) {
+Result<void> OutputFolder::put(const std::string& relative, std::span<const std::uint8_t> bytes,
+                               int mode) {
     const fs::path path = temp_ / relative;
     if (const fs::path folder = path.parent_path(); folder != temp_ && !folders_.contains(folder)) {
         std::error_code error;
@@ -224,7 +225,7 @@ Result OutputFolder::put(const std::string& relative, std::span<const std::uint8
     return {};
 }
 
-Result OutputFolder::commit() {
+Result<void> OutputFolder::commit() {
     if (::unlink((temp_ / temporaries::kFolderMark).c_str()) != 0)
         return unwritable(target_.string(), std::strerror(errno));
     const int fd = ::open(temp_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -247,14 +248,15 @@ Result OutputFolder::commit() {
                 named(target_) + " changed while the command ran and was not replaced"};
     // The plan found an earlier export here; what stands here now is checked again, and
     // what its manifest lists is what goes.
-    std::vector<fs::path> old;
-    if (Result r = earlierExport(target_, &old); !r.ok())
-        return {r.outcome, named(target_) + " changed: " + r.message + "; nothing was replaced"};
+    const Result<std::vector<fs::path>> old = earlierExport(target_);
+    if (!old.ok())
+        return {old.error().outcome,
+                named(target_) + " changed: " + old.error().message + "; nothing was replaced"};
     if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
         return unwritable(target_.string(), std::strerror(errno));
     // temp_ now holds the earlier export: remove exactly what its manifest lists.
     std::error_code error;
-    for (const fs::path& file : old)
+    for (const fs::path& file : *old)
         for (fs::path p = file; !p.empty(); p = p.parent_path())
             fs::remove(temp_ / p, error);  // a folder goes once its pictures have gone
     fs::remove(temp_ / "manifest.csv", error);

@@ -28,20 +28,22 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Unwritable, naming the target, once a step has failed; later writes then do nothing.
-    Result status() const { return aboutTarget(file_->status()); }
-    Result write(std::span<const std::uint8_t> bytes) { return aboutTarget(file_->write(bytes)); }
-    Result write(std::string_view text) { return aboutTarget(file_->write(text)); }
+    Result<void> status() const { return aboutTarget(file_->status()); }
+    Result<void> write(std::span<const std::uint8_t> bytes) {
+        return aboutTarget(file_->write(bytes));
+    }
+    Result<void> write(std::string_view text) { return aboutTarget(file_->write(text)); }
     // This output alone into place.
-    Result commit();
+    Result<void> commit();
 
   private:
-    friend Result commitOutputs(std::span<OutputFile* const> outputs);
+    friend Result<void> commitOutputs(std::span<OutputFile* const> outputs);
     enum class Placed { No, Renamed, Swapped, Linked, ReplacedForGood };
 
-    Result aboutTarget(const Result& step) const {
+    Result<void> aboutTarget(const Result<void>& step) const {
         return step.ok() ? step : unwritable(target_, step.message);
     }
-    Result place();
+    Result<void> place();
     void undo();
     void settle();
 
@@ -60,7 +62,7 @@ void noteOutputBeforeWork(const std::string& target);
 // removed only once every output has landed, and on a failure each one already moved goes
 // back, so the earlier files stay as they were. Unwritable, naming the output, when one
 // cannot be moved.
-Result commitOutputs(std::span<OutputFile* const> outputs);
+Result<void> commitOutputs(std::span<OutputFile* const> outputs);
 
 // A folder output: a temporary folder beside the target that files are written into
 // plainly, synced once and moved into place by commit(); an earlier export there is then
@@ -73,15 +75,15 @@ class OutputFolder {
     OutputFolder& operator=(const OutputFolder&) = delete;
 
     // Creates the temporary folder; Unwritable with the reason when it cannot.
-    Result open();
+    Result<void> open();
     // Writes `relative` (folders made as needed) inside the temporary folder.
-    Result write(const std::string& relative, std::span<const std::uint8_t> bytes);
+    Result<void> write(const std::string& relative, std::span<const std::uint8_t> bytes);
     // Adds to the end of `relative` (made if need be).
-    Result append(const std::string& relative, std::span<const std::uint8_t> bytes);
-    Result commit();
+    Result<void> append(const std::string& relative, std::span<const std::uint8_t> bytes);
+    Result<void> commit();
 
   private:
-    Result put(const std::string& relative, std::span<const std::uint8_t> bytes, int mode);
+    Result<void> put(const std::string& relative, std::span<const std::uint8_t> bytes, int mode);
 
     std::filesystem::path target_;
     std::filesystem::path temp_;

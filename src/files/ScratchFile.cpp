@@ -29,12 +29,12 @@ ScratchFile::~ScratchFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-const Result& ScratchFile::fail(const std::string& what) {
+const Result<void>& ScratchFile::fail(const std::string& what) {
     if (status_.ok()) status_ = {Outcome::Unwritable, what + ": " + std::strerror(errno)};
     return status_;
 }
 
-Result ScratchFile::append(std::span<const std::uint8_t> bytes) {
+Result<void> ScratchFile::append(std::span<const std::uint8_t> bytes) {
     if (!status_.ok()) return status_;
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
@@ -45,7 +45,7 @@ Result ScratchFile::append(std::span<const std::uint8_t> bytes) {
     return {};
 }
 
-Result ScratchFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+Result<void> ScratchFile::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
     if (!status_.ok()) return status_;
     while (!into.empty()) {
         const ssize_t n = ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));

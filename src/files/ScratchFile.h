@@ -20,15 +20,15 @@ class ScratchFile {
 
     // Unwritable, saying what failed and why, once a step has failed; every later step then
     // does nothing and reports the same.
-    const Result& status() const { return status_; }
-    Result append(std::span<const std::uint8_t> bytes);
-    Result readAt(std::uint64_t offset, std::span<std::uint8_t> into);
+    const Result<void>& status() const { return status_; }
+    Result<void> append(std::span<const std::uint8_t> bytes);
+    Result<void> readAt(std::uint64_t offset, std::span<std::uint8_t> into);
 
   private:
-    const Result& fail(const std::string& what);
+    const Result<void>& fail(const std::string& what);
 
     int fd_ = -1;
-    Result status_;
+    Result<void> status_;
 };
 
 }  // namespace tesselo

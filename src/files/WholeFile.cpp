@@ -7,29 +7,29 @@ namespace tesselo {
 namespace {
 
 template <typename Bytes>
-Result readWhole(const std::string& path, Bytes& bytes, std::uint64_t cap) {
-    InputFile file;
-    if (Result r = InputFile::open(path, file); !r.ok()) return unreadable(path, r.message);
-    const std::uint64_t size = file.size();
+Result<Bytes> readWhole(const std::string& path, std::uint64_t cap) {
+    Result<InputFile> file = InputFile::open(path);
+    if (!file.ok()) return unreadable(path, file.error().message);
+    const std::uint64_t size = file->size();
     if (size > cap)
         return {Outcome::Unreadable, "\"" + path + "\" is " + std::to_string(size) +
                                          " bytes, more than the " + std::to_string(cap) +
                                          " this reads"};
-    bytes.resize(static_cast<std::size_t>(size));
+    Bytes bytes(static_cast<std::size_t>(size), {});
     const std::size_t got =
-        file.read(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+        file->read(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
     bytes.resize(got);
-    return {};
+    return bytes;
 }
 
 }  // namespace
 
-Result readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::uint64_t cap) {
-    return readWhole(path, bytes, cap);
+Result<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::uint64_t cap) {
+    return readWhole<std::vector<std::uint8_t>>(path, cap);
 }
 
-Result readWholeFile(const std::string& path, std::string& text, std::uint64_t cap) {
-    return readWhole(path, text, cap);
+Result<std::string> readWholeText(const std::string& path, std::uint64_t cap) {
+    return readWhole<std::string>(path, cap);
 }
 
 }  // namespace tesselo

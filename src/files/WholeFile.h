@@ -14,9 +14,8 @@ namespace tesselo {
 // Files parsed whole are refused beyond this.
 inline constexpr std::uint64_t kMaxParsedFile = std::uint64_t{256} << 20;
 
-Result readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
-                     std::uint64_t cap = kMaxParsedFile);
-Result readWholeFile(const std::string& path, std::string& text,
-                     std::uint64_t cap = kMaxParsedFile);
+Result<std::vector<std::uint8_t>> readWholeFile(const std::string& path,
+                                                std::uint64_t cap = kMaxParsedFile);
+Result<std::string> readWholeText(const std::string& path, std::uint64_t cap = kMaxParsedFile);
 
 }  // namespace tesselo

@@ -21,10 +21,20 @@ std::optional<std::uint32_t> product32(std::uint32_t a, std::uint32_t b, std::ui
     return ab ? fits32(std::uint64_t{*ab} * c) : std::nullopt;
 }
 
-// Geometry of the accepted signatures; nullopt for every other signature.
-std::optional<Geometry> geometryOf(std::uint32_t signature,
-                                   const std::array<std::uint32_t, kMaxDims>& d,
-                                   std::string& problem) {
+Result<void> refused(const std::string& why) {
+    return {Outcome::Unreadable, why};
+}
+
+// The geometry a signature gives its sizes, with the verdict on it: sizes of 0 or past 32
+// bits are refused, and the geometry is kept all the same for the header's report.
+struct Layout {
+    Geometry geometry;
+    Result<void> verdict;
+};
+
+// The layout of the accepted signatures; nullopt for every other signature.
+std::optional<Layout> geometryOf(std::uint32_t signature,
+                                 const std::array<std::uint32_t, kMaxDims>& d) {
     std::uint64_t images = 0;
     std::uint64_t planes = 0;
     Geometry g;
@@ -46,42 +56,34 @@ std::optional<Geometry> geometryOf(std::uint32_t signature,
             return std::nullopt;
     }
     g.Channels = static_cast<std::uint32_t>(planes);
-    if (g.hasZeroSize()) {
-        problem = "The images of this file have a size of 0 (X size " + std::to_string(g.SizeX) +
-                  ", Y size " + std::to_string(g.SizeY) + ", planes " + std::to_string(g.Channels) +
-                  ").";
-        return g;
-    }
+    if (g.hasZeroSize())
+        return Layout{g, refused("The images of this file have a size of 0 (X size " +
+                                 std::to_string(g.SizeX) + ", Y size " + std::to_string(g.SizeY) +
+                                 ", planes " + std::to_string(g.Channels) + ").")};
     const auto count = fits32(images);
     const auto imageSize = product32(g.SizeX, g.SizeY, g.Channels);
     if (!count)
-        problem =
-            "This file announces " + std::to_string(images) + " images, more than 4294967295.";
-    else if (!imageSize)
-        problem = "The images of this file are larger than 4 GiB each.";
-    if (!count || !imageSize) return g;
+        return Layout{g, refused("This file announces " + std::to_string(images) +
+                                 " images, more than 4294967295.")};
+    if (!imageSize)
+        return Layout{g, refused("The images of this file are larger than 4 GiB each.")};
     g.NumImages = *count;
     g.ImageSize = *imageSize;
-    return g;
-}
-
-Result refused(const std::string& why) {
-    return {Outcome::Unreadable, why};
+    return Layout{g, {}};
 }
 
 // The geometry, and whether it is accepted, of a header whose signature and sizes are all
 // read.
 void settle(IdxHeader& h) {
-    std::string problem;
-    const auto geometry = geometryOf(h.Signature, h.dims, problem);
-    if (!geometry) {
+    const auto layout = geometryOf(h.Signature, h.dims);
+    if (!layout) {
         // "uncknown": the window's own words, misspelt as it has always shown them.
         h.result = refused("This is an uncknown signature: " + hexDigits(h.Signature) + " !");
         return;
     }
-    h.geometry = *geometry;
+    h.geometry = layout->geometry;
     h.checkRgbCombine = h.Signature == 0x804;
-    h.result = problem.empty() ? Result{} : refused(problem);
+    h.result = layout->verdict;
 }
 
 IdxHeader headerOf(std::uint32_t signature, std::span<const std::uint32_t> sizes, bool swapBytes) {

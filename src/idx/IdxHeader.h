@@ -59,9 +59,9 @@ bool hasImageLayout(std::uint32_t signature);
 // geometry its signature gives them. `result` is Done when all of them hold, Unreadable
 // with what the user is told otherwise; the steps below say how far the reading came.
 struct IdxHeader {
-    Result result{Outcome::Unreadable, {}};  // nothing is read yet
-    std::uint32_t Signature = 0;             // valid when signatureRead()
-    bool SwapBytes = false;                  // valid when signatureRead()
+    Result<void> result{Outcome::Unreadable, {}};  // nothing is read yet
+    std::uint32_t Signature = 0;                   // valid when signatureRead()
+    bool SwapBytes = false;                        // valid when signatureRead()
     std::uint32_t numDims = 0;
     std::array<std::uint32_t, kMaxDims> dims{};
     std::size_t bytesSeen = 0;        // of the header's bytes, how many the file held

@@ -47,11 +47,13 @@ void readStorage(IdxLoad& load, InputFile&& file) {
 
 IdxLoad readIdxFile(const std::string& path) {
     IdxLoad load;
-    InputFile file;
-    if (Result r = InputFile::open(path, file); !r.ok()) {
-        load.opening = {Outcome::Unreadable, "Cannot open \"" + path + "\": " + r.message + "."};
+    Result<InputFile> opening = InputFile::open(path);
+    if (!opening.ok()) {
+        load.opening = {Outcome::Unreadable,
+                        "Cannot open \"" + path + "\": " + opening.error().message + "."};
         return load;
     }
+    InputFile file = std::move(opening).value();
     // Read exactly to the header's end, so the data follows.
     load.header =
         readIdxHeader([&file](std::span<std::uint8_t> bytes) { return file.read(bytes); });

@@ -12,15 +12,15 @@
 namespace tesselo {
 
 struct IdxLoad {
-    Result opening;    // Unreadable, with what the user is told, when the file cannot be opened
-    IdxHeader header;  // header.geometry.NumImages counts the whole images the file holds
+    Result<void> opening;  // Unreadable, with what the user is told, when the file cannot be opened
+    IdxHeader header;      // header.geometry.NumImages counts the whole images the file holds
     // Storage of an accepted set: either held bytes or the open file.
     std::optional<ImageBuffer> ImageData;
     InputFile StreamFile;
     bool Streaming = false;
     // Problems, with what the user is told, when the file ends before the images its header
     // announces; the whole images it holds are kept.
-    Result data;
+    Result<void> data;
 
     bool accepted() const { return opening.ok() && header.result.ok(); }
 };

@@ -18,7 +18,7 @@ std::vector<std::uint8_t> header(const ImageSet& set, std::uint32_t rows) {
 
 }  // namespace
 
-Result writeIdxFile(const std::string& path, const ImageSet& set) {
+Result<void> writeIdxFile(const std::string& path, const ImageSet& set) {
     if (!set.ImageData) return {Outcome::Problems, failure(path, "no set is held in memory")};
     // The images as the file stored them (ImageSize bytes), whatever shape "Old RGB" gives
     // the display: their planes are written stacked, so the rows are ImageSize / SizeX.
@@ -28,7 +28,7 @@ Result writeIdxFile(const std::string& path, const ImageSet& set) {
     AtomicFile file(path);
     file.write(header(set, set.ImageSize / set.SizeX));
     file.write(set.ImageData->bytes().first(static_cast<std::size_t>(size)));
-    if (Result r = file.commit(); !r.ok()) return {r.outcome, failure(path, r.message)};
+    if (Result<void> r = file.commit(); !r.ok()) return {r.outcome, failure(path, r.message)};
     return {};
 }
 

@@ -16,6 +16,6 @@ namespace tesselo {
 // keeps the link; a file with other hard links gets a new inode, which they do not share.
 // Unwritable, saying what failed, when the file cannot be written; Problems when the set
 // held cannot be saved.
-Result writeIdxFile(const std::string& path, const ImageSet& set);
+Result<void> writeIdxFile(const std::string& path, const ImageSet& set);
 
 }  // namespace tesselo

@@ -6,14 +6,13 @@
 
 namespace tesselo {
 
-Result encodePng(const QImage& picture, std::vector<std::uint8_t>& png) {
+Result<std::vector<std::uint8_t>> encodePng(const QImage& picture) {
     QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(picture)) return {Outcome::Unwritable, writer.errorString().toStdString()};
-    png.assign(encoded.begin(), encoded.end());
-    return {};
+    return std::vector<std::uint8_t>(encoded.begin(), encoded.end());
 }
 
 }  // namespace tesselo

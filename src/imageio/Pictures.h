@@ -14,6 +14,6 @@ namespace tesselo {
 
 // The picture as a PNG file's bytes; Unwritable, with the writer's reason for the caller to
 // say of which picture, when it cannot be encoded.
-Result encodePng(const QImage& picture, std::vector<std::uint8_t>& png);
+Result<std::vector<std::uint8_t>> encodePng(const QImage& picture);
 
 }  // namespace tesselo

@@ -35,12 +35,13 @@ QImage pictureOf(std::span<const std::uint8_t> image, const ImageShape& shape) {
 
 }  // namespace
 
-Result QtPictureCodec::encodePng(std::span<const std::uint8_t> image, const ImageShape& shape,
-                                 std::vector<std::uint8_t>& png) const {
-    return tesselo::encodePng(pictureOf(image, shape), png);
+Result<std::vector<std::uint8_t>> QtPictureCodec::encodePng(std::span<const std::uint8_t> image,
+                                                            const ImageShape& shape) const {
+    return tesselo::encodePng(pictureOf(image, shape));
 }
 
-Result QtPictureCodec::decode(std::span<const std::uint8_t> file, Picture& out) const {
+Result<Picture> QtPictureCodec::decode(std::span<const std::uint8_t> file) const {
+    Picture out;
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
                                                static_cast<qsizetype>(file.size()));
     QBuffer buffer(&bytes);
@@ -74,7 +75,7 @@ Result QtPictureCodec::decode(std::span<const std::uint8_t> file, Picture& out) 
                 out.planes[c * plane + std::size_t(y) * out.width + x] = pixel[c];
         }
     }
-    return {};
+    return out;
 }
 
 }  // namespace tesselo

@@ -7,9 +7,9 @@ namespace tesselo {
 
 class QtPictureCodec : public PictureCodec {
   public:
-    Result encodePng(std::span<const std::uint8_t> image, const ImageShape& shape,
-                     std::vector<std::uint8_t>& png) const override;
-    Result decode(std::span<const std::uint8_t> file, Picture& picture) const override;
+    Result<std::vector<std::uint8_t>> encodePng(std::span<const std::uint8_t> image,
+                                                const ImageShape& shape) const override;
+    Result<Picture> decode(std::span<const std::uint8_t> file) const override;
 };
 
 }  // namespace tesselo

@@ -7,11 +7,12 @@
 
 namespace tesselo {
 
-Result classesOfFolders(const std::vector<std::string>& folders, const ClassNames* given,
-                        std::vector<std::optional<std::uint8_t>>& labels,
-                        std::vector<std::string>& names) {
+Result<FolderClasses> classesOfFolders(const std::vector<std::string>& folders,
+                                       const ClassNames* given) {
+    FolderClasses out;
+    std::vector<std::optional<std::uint8_t>>& labels = out.labels;
+    std::vector<std::string>& names = out.names;
     labels.assign(folders.size(), std::nullopt);
-    names.clear();
     std::set<std::string> distinct;  // ordered as bytes
     bool words = given != nullptr;
     for (const std::string& folder : folders) {
@@ -27,7 +28,7 @@ Result classesOfFolders(const std::vector<std::string>& folders, const ClassName
             if (names.size() <= label) names.resize(label + 1u);
             names[label] = folder;
         }
-        return {};
+        return out;
     }
     if (given) {
         names = given->names;
@@ -49,7 +50,7 @@ Result classesOfFolders(const std::vector<std::string>& folders, const ClassName
                     "the folder \"" + folders[k] + "\" is not among the class names"};
         labels[k] = static_cast<std::uint8_t>(*label);
     }
-    return {};
+    return out;
 }
 
 }  // namespace tesselo

@@ -13,10 +13,15 @@
 
 namespace tesselo {
 
-// `folders` holds each picture's class folder (empty: none). `labels` gets each picture's
-// label (none without a folder); `names` the class names by label.
-Result classesOfFolders(const std::vector<std::string>& folders, const ClassNames* given,
-                        std::vector<std::optional<std::uint8_t>>& labels,
-                        std::vector<std::string>& names);
+// What class folders say: each picture's label (none without a folder), and the class
+// names by label.
+struct FolderClasses {
+    std::vector<std::optional<std::uint8_t>> labels;
+    std::vector<std::string> names;
+};
+
+// `folders` holds each picture's class folder (empty: none).
+Result<FolderClasses> classesOfFolders(const std::vector<std::string>& folders,
+                                       const ClassNames* given);
 
 }  // namespace tesselo

@@ -45,6 +45,12 @@ struct Curated {
     ClassNames names;
 };
 
+// The pictures found, in the order they are imported, and what the manifests said.
+struct Gathered {
+    std::vector<Source> pictures;
+    Curated curated;
+};
+
 // What the manifest says of its classes: each class folder's label, and each label's name.
 void learnClasses(const fs::path& dir, const ManifestEntry& entry,
                   std::map<std::string, std::uint8_t>& folders, ClassNames& names) {
@@ -57,7 +63,8 @@ void learnClasses(const fs::path& dir, const ManifestEntry& entry,
     if (names.names[*entry.label].empty()) names.names[*entry.label] = *entry.name;
 }
 
-Result readFolder(const fs::path& dir, std::vector<Source>& pictures) {
+Result<std::vector<Source>> readFolder(const fs::path& dir) {
+    std::vector<Source> pictures;
     std::vector<std::string> files;
     std::error_code error;
     fs::recursive_directory_iterator it(dir, error), end;
@@ -75,16 +82,21 @@ Result readFolder(const fs::path& dir, std::vector<Source>& pictures) {
         const bool flat = parent == dir && !labelNamed(name);
         pictures.push_back({file, std::nullopt, flat ? std::string() : name});
     }
-    return {};
+    return pictures;
 }
 
-Result readManifest(const fs::path& dir, std::vector<Source>& pictures, Curated& curated) {
+Result<Gathered> readManifest(const fs::path& dir) {
+    Gathered found;
+    std::vector<Source>& pictures = found.pictures;
+    Curated& curated = found.curated;
     const std::string manifest = (dir / "manifest.csv").string();
-    std::string text;
-    if (Result r = readWholeFile(manifest, text); !r.ok()) return r;
-    std::vector<ManifestEntry> entries;
-    if (Result r = parseManifest(text, dir, entries); !r.ok())
-        return {r.outcome, "\"" + manifest + "\", " + r.message};
+    const Result<std::string> read = readWholeText(manifest);
+    if (!read.ok()) return read.error();
+    const std::string& text = *read;
+    Result<std::vector<ManifestEntry>> parsed = parseManifest(text, dir);
+    if (!parsed.ok())
+        return {parsed.error().outcome, "\"" + manifest + "\", " + parsed.error().message};
+    std::vector<ManifestEntry>& entries = *parsed;
     std::set<fs::path> listed{fs::path(manifest).lexically_normal()};
     std::map<std::string, std::uint8_t> folders;
     for (ManifestEntry& entry : entries) {
@@ -97,9 +109,9 @@ Result readManifest(const fs::path& dir, std::vector<Source>& pictures, Curated&
         }
         pictures.push_back({std::move(entry.path), entry.label, {}, true});
     }
-    std::vector<Source> inFolder;
-    if (Result r = readFolder(dir, inFolder); !r.ok()) return r;
-    for (Source& source : inFolder) {
+    Result<std::vector<Source>> inFolder = readFolder(dir);
+    if (!inFolder.ok()) return inFolder.error();
+    for (Source& source : *inFolder) {
         if (listed.contains(fs::path(source.path).lexically_normal())) continue;
         // Added pictures follow the rule of listed ones: nothing from outside the folder.
         const std::string relative = fs::path(source.path).lexically_relative(dir).string();
@@ -115,21 +127,40 @@ Result readManifest(const fs::path& dir, std::vector<Source>& pictures, Curated&
         ++curated.added;
         pictures.push_back(std::move(source));
     }
-    return {};
+    return found;
 }
 
-Result gather(const std::vector<std::string>& sources, bool ignoreManifest,
-              std::vector<Source>& pictures, Curated& curated) {
+// A folder's findings after the earlier ones': a class named in an earlier manifest keeps
+// that name.
+void take(Gathered& all, Gathered&& more) {
+    for (Source& source : more.pictures) all.pictures.push_back(std::move(source));
+    all.curated.gone += more.curated.gone;
+    all.curated.added += more.curated.added;
+    std::vector<std::string>& names = all.curated.names.names;
+    const std::vector<std::string>& named = more.curated.names.names;
+    if (names.size() < named.size()) names.resize(named.size());
+    for (std::size_t label = 0; label < named.size(); ++label)
+        if (names[label].empty()) names[label] = named[label];
+}
+
+Result<Gathered> gather(const std::vector<std::string>& sources, bool ignoreManifest) {
+    Gathered all;
+    std::vector<Source>& pictures = all.pictures;
     for (const std::string& source : sources) {
         std::error_code error;
         const auto status = fs::status(source, error);
         if (fs::is_directory(status)) {
             const bool listed =
                 !ignoreManifest && fs::exists(fs::path(source) / "manifest.csv", error);
-            if (Result r =
-                    listed ? readManifest(source, pictures, curated) : readFolder(source, pictures);
-                !r.ok())
-                return r;
+            if (listed) {
+                Result<Gathered> found = readManifest(source);
+                if (!found.ok()) return found.error();
+                take(all, std::move(*found));
+            } else {
+                Result<std::vector<Source>> found = readFolder(source);
+                if (!found.ok()) return found.error();
+                take(all, Gathered{std::move(*found), {}});
+            }
         } else if (fs::exists(status)) {
             pictures.push_back(
                 {source, std::nullopt, fs::path(source).parent_path().filename().string()});
@@ -138,60 +169,70 @@ Result gather(const std::vector<std::string>& sources, bool ignoreManifest,
         }
     }
     if (pictures.empty()) return {Outcome::Problems, "no pictures found"};
-    return {};
+    return all;
 }
 
 // Labels of the pictures that no manifest labels, from their class folders.
 // Without --names, the names of an exported folder's manifest are the classes.
-Result label(const ImportJob& job, const ClassNames& manifestNames, std::vector<Source>& pictures,
-             std::vector<std::string>& classNames) {
+// Each picture's label from its class folder (none for a listed one: its manifest gave it),
+// and the class names by label.
+Result<FolderClasses> label(const ImportJob& job, const ClassNames& manifestNames,
+                            const std::vector<Source>& pictures) {
     std::optional<ClassNames> given;
     if (job.names) {
         given = job.namesRead.value_or(ClassNames{});
-        if (!job.namesRead)
-            if (Result r = readClassNames(*job.names, *given); !r.ok()) return r;
+        if (!job.namesRead) {
+            if (Result<ClassNames> read = readClassNames(*job.names); read.ok())
+                *given = std::move(*read);
+            else
+                return read.error();
+        }
     } else if (!manifestNames.names.empty()) {
         given = manifestNames;
     }
     std::vector<std::string> folders;
     for (const Source& p : pictures) folders.push_back(p.listed ? std::string() : p.folder);
-    std::vector<std::optional<std::uint8_t>> labels;
-    if (Result r = classesOfFolders(folders, given ? &*given : nullptr, labels, classNames);
-        !r.ok())
-        return r;
-    for (std::size_t k = 0; k < pictures.size(); ++k)
-        if (!pictures[k].listed) pictures[k].label = labels[k];
-    return {};
+    return classesOfFolders(folders, given ? &*given : nullptr);
 }
 
-Result decode(const PictureCodec& codec, const std::string& path, Picture& picture) {
-    std::vector<std::uint8_t> bytes;
-    if (Result r = readWholeFile(path, bytes); r.outcome != Outcome::Done) return r;
-    if (Result r = codec.decode(bytes, picture); !r.ok())
-        return {r.outcome, "cannot read the picture \"" + path + "\": " + r.message};
-    return {};
+Result<Picture> decode(const PictureCodec& codec, const std::string& path) {
+    const Result<std::vector<std::uint8_t>> bytes = readWholeFile(path);
+    if (!bytes.ok()) return bytes.error();
+    Result<Picture> picture = codec.decode(*bytes);
+    if (!picture.ok())
+        return {picture.error().outcome,
+                "cannot read the picture \"" + path + "\": " + picture.error().message};
+    return picture;
 }
 
 // First pass: every picture decodes, has the first one's size, and whether any is colour.
-Result survey(const PictureCodec& codec, const std::vector<Source>& pictures, Size& size,
-              bool& colour, std::size_t& transparent, const Progress& progress) {
-    colour = false;
-    transparent = 0;
+// What the first pass finds: the pictures' one size, whether any is colour, and how many
+// had transparency.
+struct Survey {
+    Size size;
+    bool colour = false;
+    std::size_t transparent = 0;
+};
+
+Result<Survey> survey(const PictureCodec& codec, const std::vector<Source>& pictures,
+                      const Progress& progress) {
+    Survey found;
+    Size& size = found.size;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        Picture picture;
-        if (Result r = decode(codec, pictures[i].path, picture); r.outcome != Outcome::Done)
-            return r;
+        const Result<Picture> decoded = decode(codec, pictures[i].path);
+        if (!decoded.ok()) return decoded.error();
+        const Picture& picture = *decoded;
         if (i == 0) size = {picture.width, picture.height};
         if (picture.width != size.width || picture.height != size.height)
             return {Outcome::Problems,
                     "\"" + pictures[i].path + "\" is " + std::to_string(picture.width) + " x " +
                         std::to_string(picture.height) + ", the first picture " +
                         std::to_string(size.width) + " x " + std::to_string(size.height)};
-        colour = colour || !picture.grey;
+        found.colour = found.colour || !picture.grey;
         tell(progress, i + 1, 2 * pictures.size());
-        transparent += picture.transparent ? 1 : 0;
+        found.transparent += picture.transparent ? 1 : 0;
     }
-    return {};
+    return found;
 }
 
 std::vector<std::uint8_t> header(std::size_t count, Size size, bool colour, bool swapBytes) {
@@ -228,7 +269,7 @@ bool naturalLess(const std::string& a, const std::string& b) {
 
 // A names file holds a name a line: a folder name that holds a control byte (a line end, a
 // tab) would shift every later name or be refused by the readers.
-Result namesFitALine(const std::vector<std::string>& names, const std::string& namesOut) {
+Result<void> namesFitALine(const std::vector<std::string>& names, const std::string& namesOut) {
     for (std::size_t label = 0; label < names.size(); ++label)
         for (const char c : names[label])
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
@@ -239,10 +280,11 @@ Result namesFitALine(const std::vector<std::string>& names, const std::string& n
     return {};
 }
 
-Result importPictures(const ImportJob& job, const PictureCodec& codec) {
-    std::vector<Source> pictures;
-    Curated curated;
-    if (Result r = gather(job.sources, job.ignoreManifest, pictures, curated); !r.ok()) return r;
+Result<void> importPictures(const ImportJob& job, const PictureCodec& codec) {
+    Result<Gathered> gathered = gather(job.sources, job.ignoreManifest);
+    if (!gathered.ok()) return gathered.error();
+    std::vector<Source>& pictures = gathered->pictures;
+    const Curated& curated = gathered->curated;
     OutputPlan plan(job.force);
     for (const Source& p : pictures) plan.addInput(p.path);
     // A folder's manifest is read too (or passed over), and is never an output.
@@ -252,11 +294,14 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     plan.addOutput(job.out);
     if (job.labelsOut) plan.addOutput(*job.labelsOut);
     if (job.namesOut) plan.addOutput(*job.namesOut);
-    if (Result r = plan.check(); !r.ok()) return r;
-    std::vector<std::string> classNames;
-    if (Result r = label(job, curated.names, pictures, classNames); !r.ok()) return r;
+    if (Result<void> r = plan.check(); !r.ok()) return r;
+    const Result<FolderClasses> labelled = label(job, curated.names, pictures);
+    if (!labelled.ok()) return labelled.error();
+    for (std::size_t k = 0; k < pictures.size(); ++k)
+        if (!pictures[k].listed) pictures[k].label = labelled->labels[k];
+    const std::vector<std::string>& classNames = labelled->names;
     if (job.namesOut)
-        if (Result r = namesFitALine(classNames, *job.namesOut); !r.ok()) return r;
+        if (Result<void> r = namesFitALine(classNames, *job.namesOut); !r.ok()) return r;
     // Pictures in no class folder at all are imported without labels.
     const bool unlabelled = std::none_of(pictures.begin(), pictures.end(),
                                          [](const Source& p) { return p.label.has_value(); });
@@ -266,19 +311,18 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
                 return {Outcome::Problems, "\"" + p.path +
                                                "\" has no label: it is in no class folder, "
                                                "where the other pictures are"};
-    Size size;
-    bool colour = false;
-    std::size_t transparent = 0;
-    if (Result r = survey(codec, pictures, size, colour, transparent, job.progress); !r.ok())
-        return r;
+    const Result<Survey> surveyed = survey(codec, pictures, job.progress);
+    if (!surveyed.ok()) return surveyed.error();
+    const auto [size, colour, transparent] = *surveyed;
 
     OutputFile images(job.out, job.force);
     images.write(header(pictures.size(), size, colour, job.swapBytes));
     std::vector<std::uint8_t> labels;
     std::uint64_t written = 0;
     for (const Source& p : pictures) {
-        Picture picture;
-        if (Result r = decode(codec, p.path, picture); !r.ok()) return r;
+        const Result<Picture> decoded = decode(codec, p.path);
+        if (!decoded.ok()) return decoded.error();
+        const Picture& picture = *decoded;
         const std::size_t plane = picture.planes.size() / 3;
         if (!images.write(std::span(picture.planes).first(colour ? 3 * plane : plane)).ok()) break;
         if (p.label) labels.push_back(*p.label);
@@ -296,7 +340,7 @@ Result importPictures(const ImportJob& job, const PictureCodec& codec) {
     std::vector<OutputFile*> outputs{&images};
     if (labelFile) outputs.push_back(&*labelFile);
     if (namesFile) outputs.push_back(&*namesFile);
-    if (Result r = commitOutputs(outputs); !r.ok()) return r;
+    if (Result<void> r = commitOutputs(outputs); !r.ok()) return r;
     std::string said = counted(pictures.size(), "picture", "pictures") + " written to " + job.out;
     if (labelFile) said += ", their labels to " + *job.labelsOut;
     if (namesFile) said += ", the class names to " + *job.namesOut;

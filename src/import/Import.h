@@ -38,6 +38,6 @@ bool naturalLess(const std::string& a, const std::string& b);
 
 // Every picture must have the size of the first. All grey pictures give 0x803; any
 // colour picture makes the set 0x804 with 3 planes.
-Result importPictures(const ImportJob& job, const PictureCodec& codec);
+Result<void> importPictures(const ImportJob& job, const PictureCodec& codec);
 
 }  // namespace tesselo

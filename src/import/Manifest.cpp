@@ -29,8 +29,8 @@ std::optional<std::uint8_t> labelNamed(std::string_view name) {
     return static_cast<std::uint8_t>(*value);
 }
 
-Result parseManifest(std::string_view text, const fs::path& dir,
-                     std::vector<ManifestEntry>& entries) {
+Result<std::vector<ManifestEntry>> parseManifest(std::string_view text, const fs::path& dir) {
+    std::vector<ManifestEntry> entries;
     std::size_t columns = 3;  // index,label,file; with names index,label,name,file
     bool named = false;
     TextLines lines(text);
@@ -66,7 +66,7 @@ Result parseManifest(std::string_view text, const fs::path& dir,
         if (named) entry.name = (*cells)[2];
         entries.push_back(std::move(entry));
     }
-    return {};
+    return entries;
 }
 
 }  // namespace tesselo

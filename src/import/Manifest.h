@@ -24,8 +24,8 @@ struct ManifestEntry {
 inline constexpr std::size_t kMaxManifestPath = 4096;
 
 // Problems name the line ("manifest line 3: ...").
-Result parseManifest(std::string_view text, const std::filesystem::path& dir,
-                     std::vector<ManifestEntry>& entries);
+Result<std::vector<ManifestEntry>> parseManifest(std::string_view text,
+                                                 const std::filesystem::path& dir);
 
 // Whether `file`, relative to `dir`, stays inside it, links followed: "..", an absolute name
 // or a link leading out make it point elsewhere.

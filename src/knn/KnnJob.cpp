@@ -22,7 +22,7 @@
 namespace tesselo {
 namespace {
 
-Result planOutputs(const KnnJob& job) {
+Result<void> planOutputs(const KnnJob& job) {
     OutputPlan plan(job.force);
     for (const auto& input : {std::optional(job.images), job.against, job.labels, job.otherLabels,
                               job.namesFile, job.fromNeighbours, job.otherIndices})
@@ -32,7 +32,7 @@ Result planOutputs(const KnnJob& job) {
     return plan.check();
 }
 
-Result enoughNeighbours(const KnnJob& job, std::uint32_t candidates) {
+Result<void> enoughNeighbours(const KnnJob& job, std::uint32_t candidates) {
     if (candidates >= job.search.k) return {};
     const std::string& set = job.against ? *job.against : job.images;
     return {Outcome::Usage,
@@ -99,18 +99,19 @@ void writeValues(OutputFile& file, const std::vector<Prediction>& predictions) {
 }
 
 // The images `wanted` (ascending, each once) of a set, read anew from its file.
-Result fetchImages(const std::string& path, const std::vector<std::uint32_t>& wanted,
-                   std::vector<std::uint8_t>& bytes) {
-    std::unique_ptr<ImageStream> stream;
-    if (Result r = ImageStream::open(path, stream); !r.ok()) return r;
+Result<std::vector<std::uint8_t>> fetchImages(const std::string& path,
+                                              const std::vector<std::uint32_t>& wanted) {
+    Result<std::unique_ptr<ImageStream>> opened = ImageStream::open(path);
+    if (!opened.ok()) return opened.error();
+    ImageStream* const stream = opened->get();
     const std::uint32_t size = stream->imageBytes();
-    bytes.resize(wanted.size() * std::size_t{size});
+    std::vector<std::uint8_t> bytes(wanted.size() * std::size_t{size});
     for (std::size_t w = 0; w < wanted.size(); ++w) {
         stream->skipImages(wanted[w] - stream->position());
-        if (!stream->next(std::span(bytes).subspan(w * size, size)))
-            return stream->readFailure(path);
+        if (Result<void> r = stream->next(std::span(bytes).subspan(w * size, size)); !r.ok())
+            return r;
     }
-    return {};
+    return bytes;
 }
 
 DisplayOptions sheetOptions(const KnnJob& job) {
@@ -130,9 +131,15 @@ struct Voted {
     }
 };
 
-Result drawSheet(const KnnJob& job, const HeldImages& held, const NeighbourTable& table,
-                 const Voted& voted, const CanvasFor& canvasFor, const PngEncoder& encode,
-                 std::uint32_t largestNumber, OutputFile& file, std::uint32_t& drawn) {
+// The montage of the suspects as a PNG file's bytes, and how many rows it holds.
+struct SheetPng {
+    std::vector<std::uint8_t> png;
+    std::uint32_t drawn = 0;
+};
+
+Result<SheetPng> drawSheet(const KnnJob& job, const HeldImages& held, const NeighbourTable& table,
+                           const Voted& voted, const CanvasFor& canvasFor, const PngEncoder& encode,
+                           std::uint32_t largestNumber) {
     const DisplayOptions options = sheetOptions(job);
     const std::size_t rows = std::min<std::size_t>(
         {voted.listed.size(), job.count, suspectRowsThatFit(held.shape, options)});
@@ -144,7 +151,9 @@ Result drawSheet(const KnnJob& job, const HeldImages& held, const NeighbourTable
             for (const Neighbour& n : table.of(s.index)) wanted.push_back(n.index);
         std::sort(wanted.begin(), wanted.end());
         wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-        if (Result r = fetchImages(*job.against, wanted, fetched); !r.ok()) return r;
+        Result<std::vector<std::uint8_t>> read = fetchImages(*job.against, wanted);
+        if (!read.ok()) return read.error();
+        fetched = std::move(*read);
     }
     const auto neighbourImage = [&](std::uint32_t j) -> std::span<const std::uint8_t> {
         if (!job.against) return held.image(j);
@@ -152,7 +161,6 @@ Result drawSheet(const KnnJob& job, const HeldImages& held, const NeighbourTable
         return std::span(fetched).subspan(static_cast<std::size_t>(at) * held.imageBytes,
                                           held.imageBytes);
     };
-    SuspectSheet sheet;
     const SuspectSheetJob sheetJob{
         .images = &held,
         .neighbourImage = neighbourImage,
@@ -164,25 +172,25 @@ Result drawSheet(const KnnJob& job, const HeldImages& held, const NeighbourTable
         .options = options,
         .largestNumber = largestNumber,
         .neighbourNumber = [&voted](std::uint32_t j) { return voted.numberOf(j); }};
-    if (Result r = drawSuspectSheet(sheetJob, canvasFor, sheet); !r.ok()) return r;
-    drawn = sheet.drawn;
-    std::vector<std::uint8_t> png;
-    if (Result r = encode(sheet.sheet, png); !r.ok()) return r;
-    file.write(png);
-    return {};
+    const Result<SuspectSheet> sheet = drawSuspectSheet(sheetJob, canvasFor);
+    if (!sheet.ok()) return sheet.error();
+    Result<std::vector<std::uint8_t>> png = encode(sheet->sheet);
+    if (!png.ok()) return png.error();
+    return SheetPng{std::move(*png), sheet->drawn};
 }
 
 // Moves every output into place together, noting each one.
-Result commitAll(std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>>& outputs,
-                 std::vector<std::string>& written) {
+Result<std::vector<std::string>> commitAll(
+    const std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>>& outputs) {
     std::vector<OutputFile*> files;
-    for (auto& [path, file] : outputs) {
-        if (Result r = file->status(); !r.ok()) return r;  // moves nothing into place
+    for (const auto& [path, file] : outputs) {
+        if (Result<void> r = file->status(); !r.ok()) return r;  // moves nothing into place
         files.push_back(file.get());
     }
-    if (Result r = commitOutputs(files); !r.ok()) return r;
-    for (auto& [path, file] : outputs) written.push_back(path);
-    return {};
+    if (Result<void> r = commitOutputs(files); !r.ok()) return r;
+    std::vector<std::string> written;
+    for (const auto& [path, file] : outputs) written.push_back(path);
+    return written;
 }
 
 // What an earlier run's neighbours must match: a row an image of IMAGES, each naming an
@@ -207,36 +215,37 @@ std::uint32_t largestNumber(const ImageStream& images, const ImageStream* other,
 }
 
 // OTHER's images by their numbers in the file they came from: one a line, each once.
-Result readOtherNumbers(const std::string& path, std::uint32_t count,
-                        std::vector<std::uint32_t>& numbers) {
+Result<std::vector<std::uint32_t>> readOtherNumbers(const std::string& path, std::uint32_t count) {
+    std::vector<std::uint32_t> numbers;
     // Ascending, as subset writes it unless --indices reordered the set: then the numbers keep
     // OTHER's order, and a tie in distance still goes to the smaller number in either file.
-    if (Result r = readImageList(path, std::nullopt, UINT32_MAX,
-                                 [&](std::uint32_t n) {
-                                     if (!numbers.empty() && n == numbers.back())
-                                         return "image " + std::to_string(n) + " is listed twice";
-                                     if (!numbers.empty() && n < numbers.back())
-                                         return "image " + std::to_string(n) + " follows " +
-                                                std::to_string(numbers.back()) +
-                                                ": the numbers must ascend (a set that subset "
-                                                "--indices reordered cannot be named so)";
-                                     numbers.push_back(n);
-                                     return std::string();
-                                 });
+    if (Result<void> r =
+            readImageList(path, std::nullopt, UINT32_MAX,
+                          [&](std::uint32_t n) {
+                              if (!numbers.empty() && n == numbers.back())
+                                  return "image " + std::to_string(n) + " is listed twice";
+                              if (!numbers.empty() && n < numbers.back())
+                                  return "image " + std::to_string(n) + " follows " +
+                                         std::to_string(numbers.back()) +
+                                         ": the numbers must ascend (a set that subset "
+                                         "--indices reordered cannot be named so)";
+                              numbers.push_back(n);
+                              return std::string();
+                          });
         !r.ok())
         return {r.outcome == Outcome::Problems ? Outcome::Unreadable : r.outcome, r.message};
     if (numbers.size() != count)
         return {Outcome::Usage, "\"" + path + "\" lists " + std::to_string(numbers.size()) +
                                     " image numbers, OTHER holds " + std::to_string(count) +
                                     " images"};
-    return {};
+    return numbers;
 }
 
 // A file of other sets with the same counts would vote silently wrong: a sample of its rows
 // (64 at most, spread over the set) is measured again from the images, and must agree with
 // the file's distances to their 3 decimals.
-Result neighboursOfTheseSets(const KnnJob& job, const NeighbourTable& table,
-                             std::uint32_t imageBytes) {
+Result<void> neighboursOfTheseSets(const KnnJob& job, const NeighbourTable& table,
+                                   std::uint32_t imageBytes) {
     const std::uint32_t rows = std::min<std::uint32_t>(table.count(), 64);
     std::vector<std::uint32_t> sampled, neighbours;
     for (std::uint32_t r = 0; r < rows; ++r) {
@@ -245,10 +254,12 @@ Result neighboursOfTheseSets(const KnnJob& job, const NeighbourTable& table,
     }
     std::sort(neighbours.begin(), neighbours.end());
     neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
-    std::vector<std::uint8_t> ours, theirs;
-    if (Result r = fetchImages(job.images, sampled, ours); !r.ok()) return r;
-    if (Result r = fetchImages(job.against.value_or(job.images), neighbours, theirs); !r.ok())
-        return r;
+    const Result<std::vector<std::uint8_t>> oursRead = fetchImages(job.images, sampled);
+    if (!oursRead.ok()) return oursRead.error();
+    const Result<std::vector<std::uint8_t>> theirsRead =
+        fetchImages(job.against.value_or(job.images), neighbours);
+    if (!theirsRead.ok()) return theirsRead.error();
+    const std::vector<std::uint8_t>&ours = *oursRead, &theirs = *theirsRead;
     const auto rmsOf = [&](std::uint64_t squares) { return rootMeanSquare(squares, imageBytes); };
     for (std::uint32_t r = 0; r < rows; ++r)
         for (const Neighbour& n : table.of(sampled[r])) {
@@ -271,67 +282,100 @@ Result neighboursOfTheseSets(const KnnJob& job, const NeighbourTable& table,
 
 // Opens both sets and reads the labels, checking every count against the headers before
 // any image is read.
-Result openInputs(const KnnJob& job, std::unique_ptr<ImageStream>& images,
-                  std::unique_ptr<ImageStream>& other, Voted& voted) {
-    if (Result r = openSearched(job.images, images); !r.ok()) return r;
+// Both sets, opened at their first image, and the labels and numbers of the vote.
+struct Inputs {
+    std::unique_ptr<ImageStream> images, other;
+    Voted voted;
+};
+
+Result<Inputs> openInputs(const KnnJob& job) {
+    Inputs inputs;
+    std::unique_ptr<ImageStream>& images = inputs.images;
+    std::unique_ptr<ImageStream>& other = inputs.other;
+    Voted& voted = inputs.voted;
+    Result<std::unique_ptr<ImageStream>> opened = openSearched(job.images);
+    if (!opened.ok()) return opened.error();
+    images = std::move(*opened);
     if (job.against) {
-        if (Result r = openSearched(*job.against, other); !r.ok()) return r;
-        if (Result r = sameImageSize(images->header(), job.images, other->header(), *job.against);
+        Result<std::unique_ptr<ImageStream>> against = openSearched(*job.against);
+        if (!against.ok()) return against.error();
+        other = std::move(*against);
+        if (Result<void> r =
+                sameImageSize(images->header(), job.images, other->header(), *job.against);
             !r.ok())
             return r;
     }
-    if (job.otherIndices)
-        if (Result r = readOtherNumbers(*job.otherIndices, other->count(), voted.otherNumbers);
-            !r.ok())
-            return r;
+    if (job.otherIndices) {
+        Result<std::vector<std::uint32_t>> numbers =
+            readOtherNumbers(*job.otherIndices, other->count());
+        if (!numbers.ok()) return numbers.error();
+        voted.otherNumbers = std::move(*numbers);
+    }
     const std::uint32_t candidates =
         job.against ? other->count() : images->count() - (images->count() > 0);
-    if (Result r = enoughNeighbours(job, candidates); !r.ok()) return r;
-    if (!job.labels) return {};
-    if (Result r = readLabelsOf(*job.labels, images->count(), voted.labels); !r.ok()) return r;
+    if (Result<void> r = enoughNeighbours(job, candidates); !r.ok()) return r;
+    if (!job.labels) return inputs;
+    Result<std::vector<std::uint8_t>> labels = readLabelsOf(*job.labels, images->count());
+    if (!labels.ok()) return labels.error();
+    voted.labels = std::move(*labels);
     if (!job.against) {
         voted.otherLabels = voted.labels;
-        return {};
+        return inputs;
     }
-    return readLabelsOf(*job.otherLabels, other->count(), voted.otherLabels);
+    Result<std::vector<std::uint8_t>> otherLabels = readLabelsOf(*job.otherLabels, other->count());
+    if (!otherLabels.ok()) return otherLabels.error();
+    voted.otherLabels = std::move(*otherLabels);
+    return inputs;
 }
 
 }  // namespace
 
-Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
-              KnnFindings& findings) {
+Result<KnnFindings> runKnn(const KnnJob& job, const CanvasFor& canvasFor,
+                           const PngEncoder& encode) {
+    KnnFindings findings;
     NeighbourSearch search = job.search;
-    if (Result r = kernelFromSetting(search.kernel); !r.ok()) return r;
-    if (Result r = planOutputs(job); !r.ok()) return r;
-    std::unique_ptr<ImageStream> imagesStream, otherStream;
-    Voted voted;
-    if (Result r = openInputs(job, imagesStream, otherStream, voted); !r.ok()) return r;
+    if (Result<Kernel> kernel = kernelFromSetting(search.kernel); kernel.ok())
+        search.kernel = *kernel;
+    else
+        return kernel.error();
+    if (Result<void> r = planOutputs(job); !r.ok()) return r;
+    Result<Inputs> inputs = openInputs(job);
+    if (!inputs.ok()) return inputs.error();
+    const std::unique_ptr<ImageStream>& imagesStream = inputs->images;
+    const std::unique_ptr<ImageStream>& otherStream = inputs->other;
+    Voted& voted = inputs->voted;
     NeighbourTable table;
+    if (job.fromNeighbours) {
+        Result<NeighbourTable> read = readNeighbourRows(
+            *job.fromNeighbours, rowsOf(job, *imagesStream, otherStream.get(), voted));
+        if (!read.ok()) return read.error();
+        table = std::move(*read);
+    }
     if (job.fromNeighbours)
-        if (Result r = readNeighbourRows(
-                *job.fromNeighbours, rowsOf(job, *imagesStream, otherStream.get(), voted), table);
-            !r.ok())
-            return r;
-    if (job.fromNeighbours)
-        if (Result r = neighboursOfTheseSets(job, table, imagesStream->imageBytes()); !r.ok())
+        if (Result<void> r = neighboursOfTheseSets(job, table, imagesStream->imageBytes()); !r.ok())
             return r;
     findings.k = job.fromNeighbours ? table.k() : job.search.k;
     findings.searched = !job.fromNeighbours;
     const std::uint32_t largest = largestNumber(*imagesStream, otherStream.get(), voted);
     if (job.montage)
-        if (Result r = suspectRowFits(imagesStream->header().geometry, sheetOptions(job),
-                                      findings.k, numberWidth(largest, canvasFor));
+        if (Result<void> r = suspectRowFits(imagesStream->header().geometry, sheetOptions(job),
+                                            findings.k, numberWidth(largest, canvasFor));
             !r.ok())
             return r;
     // The images are held for the search, and for the sheet's cells.
     HeldImages held;
-    if (!job.fromNeighbours || job.montage)
-        if (Result r = holdImages(*imagesStream, job.images, held); !r.ok()) return r;
+    if (!job.fromNeighbours || job.montage) {
+        Result<HeldImages> read = holdImages(*imagesStream, job.images);
+        if (!read.ok()) return read.error();
+        held = std::move(*read);
+    }
     if (!job.fromNeighbours) {
         if (!job.against)
             table = nearestWithin(held, search);
-        else if (Result r = nearestIn(held, *otherStream, *job.against, search, table); !r.ok())
-            return r;
+        else if (Result<NeighbourTable> found = nearestIn(held, *otherStream, search); found.ok())
+            table = std::move(*found);
+        else
+            return found.error();
     }
     findings.images = imagesStream->count();
     const std::uint32_t imageBytes = imagesStream->imageBytes();
@@ -352,13 +396,18 @@ Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& e
         findings.listed = static_cast<std::uint32_t>(voted.listed.size());
         if (job.suspects) writeSuspects(output(*job.suspects), voted.listed, imageBytes, number);
         if (job.valuesOut) writeValues(output(*job.valuesOut), voted.predictions);
-        if (job.montage)
-            if (Result r = drawSheet(job, held, table, voted, canvasFor, encode, largest,
-                                     output(*job.montage), findings.drawn);
-                !r.ok())
-                return r;
+        if (job.montage) {
+            const Result<SheetPng> sheet =
+                drawSheet(job, held, table, voted, canvasFor, encode, largest);
+            if (!sheet.ok()) return sheet.error();
+            output(*job.montage).write(sheet->png);
+            findings.drawn = sheet->drawn;
+        }
     }
-    return commitAll(outputs, findings.written);
+    Result<std::vector<std::string>> written = commitAll(outputs);
+    if (!written.ok()) return written.error();
+    findings.written = std::move(*written);
+    return findings;
 }
 
 }  // namespace tesselo

@@ -55,8 +55,7 @@ struct KnnFindings {
     std::vector<std::string> written{};
 };
 
-Result runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
-              KnnFindings& findings);
+Result<KnnFindings> runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& encode);
 
 // The findings in words: accuracy, per class and the confusion of the vote, and the files
 // written.

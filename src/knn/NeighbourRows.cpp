@@ -30,7 +30,7 @@ struct RowReader {
     std::uint32_t inFile;  // neighbours a row of the file holds
     std::unordered_map<std::uint32_t, std::uint32_t> byFileNumber;
 
-    Result bad(const CsvRow& row, const std::string& what) const {
+    Result<void> bad(const CsvRow& row, const std::string& what) const {
         return {Outcome::Unreadable, lineOf(path, row.line) + what};
     }
 
@@ -43,13 +43,13 @@ struct RowReader {
         return it->second;
     }
 
-    Result take(const CsvRow& row, std::uint32_t i, std::vector<Neighbour>& out) const {
+    Result<std::vector<Neighbour>> take(const CsvRow& row, std::uint32_t i) const {
         if (row.cells.size() != 1 + 2 * std::size_t{inFile})
             return bad(row, "holds " + std::to_string(row.cells.size()) + " cells, the header " +
                                 std::to_string(1 + 2 * inFile));
         if (wholeNumber<std::uint32_t>(row.cells[0]) != i)
             return bad(row, "the row of image " + std::to_string(i) + " was expected here");
-        out.clear();
+        std::vector<Neighbour> out;
         double previous = 0;
         for (std::uint32_t n = 0; n < how.k; ++n) {
             const auto j = neighbour(row.cells[1 + n]);
@@ -66,21 +66,23 @@ struct RowReader {
             out.push_back(
                 {static_cast<std::uint64_t>(std::llround(*rms * *rms * how.imageBytes)), *j});
         }
-        return {};
+        return out;
     }
 };
 
 }  // namespace
 
-Result readNeighbourRows(const std::string& path, const NeighbourRows& how, NeighbourTable& table) {
-    std::string text;
-    if (Result r = readWholeFile(path, text); !r.ok()) return r;
-    CsvRows rows(text);
-    const auto inFile = neighboursInHeader(rows.header());
+Result<NeighbourTable> readNeighbourRows(const std::string& path, const NeighbourRows& how) {
+    const Result<std::string> read = readWholeText(path);
+    if (!read.ok()) return read.error();
+    const std::string& text = *read;
+    Result<CsvRows> opened = CsvRows::read(text);
+    const auto inFile = opened.ok() ? neighboursInHeader(opened->header()) : std::nullopt;
     if (!inFile)
         return {Outcome::Unreadable, "\"" + path +
                                          "\" is not a CSV of knn --neighbours: its header is not "
                                          "index,neighbour_1..K,rms_1..K"};
+    CsvRows& rows = *opened;
     NeighbourRows wanted = how;
     if (wanted.k == 0) wanted.k = *inFile;
     const std::uint32_t others =
@@ -98,20 +100,22 @@ Result readNeighbourRows(const std::string& path, const NeighbourRows& how, Neig
     if (how.numbers)
         for (std::uint32_t j = 0; j < how.numbers->size(); ++j)
             reader.byFileNumber.emplace((*how.numbers)[j], j);
-    table = NeighbourTable(how.images, wanted.k);
-    std::vector<Neighbour> row;
+    NeighbourTable table(how.images, wanted.k);
     std::uint64_t held = 0;
-    for (CsvRow line; rows.next(line); ++held) {
+    for (;; ++held) {
+        const Result<std::optional<CsvRow>> next = rows.next();
+        if (!next.ok()) return {Outcome::Unreadable, "\"" + path + "\", " + next.error().message};
+        if (!*next) break;
         if (held >= how.images) continue;  // counted, to say how many there are
-        if (Result r = reader.take(line, static_cast<std::uint32_t>(held), row); !r.ok()) return r;
-        table.setRow(static_cast<std::uint32_t>(held), row);
+        const Result<std::vector<Neighbour>> row =
+            reader.take(**next, static_cast<std::uint32_t>(held));
+        if (!row.ok()) return row.error();
+        table.setRow(static_cast<std::uint32_t>(held), *row);
     }
-    if (!rows.problem().empty())
-        return {Outcome::Unreadable, "\"" + path + "\", " + rows.problem()};
     if (held != how.images)
         return {Outcome::Usage, "\"" + path + "\" holds the neighbours of " + std::to_string(held) +
                                     " images, the image set " + std::to_string(how.images)};
-    return {};
+    return table;
 }
 
 }  // namespace tesselo

@@ -26,6 +26,6 @@ struct NeighbourRows {
 // (3 decimals, so rows whose distances tie there keep the file's order). Unreadable naming
 // the line when the file is not such a CSV or a row is malformed; Usage when it holds
 // fewer neighbours an image than asked, or rows for another count of images.
-Result readNeighbourRows(const std::string& path, const NeighbourRows& how, NeighbourTable& table);
+Result<NeighbourTable> readNeighbourRows(const std::string& path, const NeighbourRows& how);
 
 }  // namespace tesselo

@@ -71,8 +71,8 @@ int numberWidth(std::uint32_t largest, const CanvasFor& canvasFor) {
     return std::max(0, canvasFor(probe)->TextWidth(std::to_string(largest))) + 2;
 }
 
-Result suspectRowFits(const ImageShape& shape, const DisplayOptions& options, std::uint32_t k,
-                      int numberWidth) {
+Result<void> suspectRowFits(const ImageShape& shape, const DisplayOptions& options, std::uint32_t k,
+                            int numberWidth) {
     const RowLayout row = layoutOf(shape, options, k, numberWidth);
     if (row.cell.width >= 1 && row.cell.height >= 1 && row.width <= kMaxSheetSide &&
         row.rowHeight <= kMaxSheetSide)
@@ -82,11 +82,13 @@ Result suspectRowFits(const ImageShape& shape, const DisplayOptions& options, st
                                 " pixels, past 8192: lower -k or --scale"};
 }
 
-Result drawSuspectSheet(const SuspectSheetJob& job, const CanvasFor& canvasFor, SuspectSheet& out) {
+Result<SuspectSheet> drawSuspectSheet(const SuspectSheetJob& job, const CanvasFor& canvasFor) {
     const int numbers = numberWidth(job.largestNumber, canvasFor);
-    if (Result r = suspectRowFits(job.images->shape, job.options, job.table->k(), numbers); !r.ok())
+    if (Result<void> r = suspectRowFits(job.images->shape, job.options, job.table->k(), numbers);
+        !r.ok())
         return r;
     const RowLayout row = layoutOf(job.images->shape, job.options, job.table->k(), numbers);
+    SuspectSheet out;
     out.drawn = static_cast<std::uint32_t>(std::min<std::size_t>(
         job.suspects.size(), suspectRowsThatFit(job.images->shape, job.options)));
     const int height = std::max(1, static_cast<int>(out.drawn) * (row.rowHeight + 1) - 1);
@@ -96,31 +98,33 @@ Result drawSuspectSheet(const SuspectSheetJob& job, const CanvasFor& canvasFor, 
         const int x = c * (row.columnWidth + 1) - 1;
         out.sheet.fill(x, 0, x + 1, height, kGridLine);
     }
-    const std::unique_ptr<TextCanvas> texts = canvasFor(out.sheet);
-    for (std::uint32_t r = 0; r < out.drawn; ++r) {
-        const Suspect& s = job.suspects[r];
-        const int y = static_cast<int>(r) * (row.rowHeight + 1);
-        if (r > 0) out.sheet.fill(0, y - 1, row.width, y, kGridLine);
-        drawCell(out, 0, y, job.images->image(s.index), s.index, s.label, job, row, canvasFor,
-                 *texts);
-        int x = row.columnWidth + 1;
-        for (const Neighbour& n : job.table->of(s.index)) {
-            if (n.found())
-                drawCell(out, x, y, job.neighbourImage(n.index),
-                         job.neighbourNumber ? job.neighbourNumber(n.index) : n.index,
-                         job.otherLabels[n.index], job, row, canvasFor, *texts);
-            x += row.columnWidth + 1;
+    {
+        const std::unique_ptr<TextCanvas> texts = canvasFor(out.sheet);
+        for (std::uint32_t r = 0; r < out.drawn; ++r) {
+            const Suspect& s = job.suspects[r];
+            const int y = static_cast<int>(r) * (row.rowHeight + 1);
+            if (r > 0) out.sheet.fill(0, y - 1, row.width, y, kGridLine);
+            drawCell(out, 0, y, job.images->image(s.index), s.index, s.label, job, row, canvasFor,
+                     *texts);
+            int x = row.columnWidth + 1;
+            for (const Neighbour& n : job.table->of(s.index)) {
+                if (n.found())
+                    drawCell(out, x, y, job.neighbourImage(n.index),
+                             job.neighbourNumber ? job.neighbourNumber(n.index) : n.index,
+                             job.otherLabels[n.index], job, row, canvasFor, *texts);
+                x += row.columnWidth + 1;
+            }
+            const int textX = row.columns * (row.columnWidth + 1) + 4;
+            texts->TextOut(textX, y + 1, "image " + std::to_string(s.index));
+            texts->TextOut(textX, y + 1 + kLineHeight, "label " + classText(s.label, job.names));
+            texts->TextOut(textX, y + 1 + 2 * kLineHeight,
+                           "vote " + classText(s.prediction.predicted, job.names));
+            texts->TextOut(textX, y + 1 + 3 * kLineHeight,
+                           std::to_string(s.prediction.agree) + " of " +
+                               std::to_string(job.table->k()) + " agree");
         }
-        const int textX = row.columns * (row.columnWidth + 1) + 4;
-        texts->TextOut(textX, y + 1, "image " + std::to_string(s.index));
-        texts->TextOut(textX, y + 1 + kLineHeight, "label " + classText(s.label, job.names));
-        texts->TextOut(textX, y + 1 + 2 * kLineHeight,
-                       "vote " + classText(s.prediction.predicted, job.names));
-        texts->TextOut(textX, y + 1 + 3 * kLineHeight,
-                       std::to_string(s.prediction.agree) + " of " +
-                           std::to_string(job.table->k()) + " agree");
     }
-    return {};
+    return out;
 }
 
 }  // namespace tesselo

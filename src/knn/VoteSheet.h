@@ -38,7 +38,7 @@ struct SuspectSheet {
 };
 
 // Problems when a row would be wider than a sheet may be.
-Result drawSuspectSheet(const SuspectSheetJob& job, const CanvasFor& canvasFor, SuspectSheet& out);
+Result<SuspectSheet> drawSuspectSheet(const SuspectSheetJob& job, const CanvasFor& canvasFor);
 
 // How wide the number `largest` is written under a cell.
 int numberWidth(std::uint32_t largest, const CanvasFor& canvasFor);
@@ -46,8 +46,8 @@ int numberWidth(std::uint32_t largest, const CanvasFor& canvasFor);
 // A usage error (-k or the scale is too large) when a suspect's row at these options, its
 // columns at least `numberWidth` wide, would be wider than a sheet may be; asked before
 // any search.
-Result suspectRowFits(const ImageShape& shape, const DisplayOptions& options, std::uint32_t k,
-                      int numberWidth);
+Result<void> suspectRowFits(const ImageShape& shape, const DisplayOptions& options, std::uint32_t k,
+                            int numberWidth);
 
 // The rows the sheet can hold, to fetch only their neighbours' images.
 std::uint32_t suspectRowsThatFit(const ImageShape& shape, const DisplayOptions& options);

@@ -20,21 +20,22 @@ std::string baseName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
-Result readValues(const std::string& path, std::uint64_t images, ValuesCsv& values) {
-    std::string text;
-    if (Result r = readWholeFile(path, text); !r.ok()) return r;
-    values = parseValuesCsv(text, images);
+Result<ValuesCsv> readValues(const std::string& path, std::uint64_t images) {
+    const Result<std::string> read = readWholeText(path);
+    if (!read.ok()) return read.error();
+    const std::string& text = *read;
+    ValuesCsv values = parseValuesCsv(text, images);
     if (!values.problem.empty()) return {Outcome::Problems, "\"" + path + "\", " + values.problem};
     if (values.rows.size() != images)
         return {Outcome::Problems, "\"" + path + "\" has " + std::to_string(values.rows.size()) +
                                        " rows, the image file " + std::to_string(images) +
                                        " images"};
-    return {};
+    return values;
 }
 
 // A name longer than a record's label line holds would be cut into a line of its own by the
 // viewer, and every later record would shift.
-Result namesFitRecords(const ClassNames& names) {
+Result<void> namesFitRecords(const ClassNames& names) {
     for (std::uint32_t label = 0; label < names.names.size(); ++label)
         if (names.names[label].size() > kMaxRecordName)
             return {Outcome::Usage, "the name of class " + std::to_string(label) + " is " +
@@ -46,7 +47,7 @@ Result namesFitRecords(const ClassNames& names) {
 
 }  // namespace
 
-Result sideFileBeside(const std::string& images, std::string& sideFile) {
+Result<std::string> sideFileBeside(const std::string& images) {
     // Only the file name is changed: a name built from the whole path could land in another
     // folder ("sub/a" would give "sutxt").
     const std::filesystem::path path(images);
@@ -54,36 +55,45 @@ Result sideFileBeside(const std::string& images, std::string& sideFile) {
     if (name.size() <= 3)
         return {Outcome::Usage, "\"" + images + "\": a file name of 3 characters or fewer has " +
                                     "no side file (its last three are replaced by \"txt\")"};
-    sideFile = (path.parent_path() / SideFileName(name)).string();
-    return {};
+    return (path.parent_path() / SideFileName(name)).string();
 }
 
-Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
-    if (Result r = sideFileBeside(job.images, sideFile); !r.ok()) return r;
+Result<std::string> writeLabelsSideFile(const LabelsJob& job) {
+    const Result<std::string> beside = sideFileBeside(job.images);
+    if (!beside.ok()) return beside.error();
+    const std::string& sideFile = *beside;
     OutputPlan plan(job.force);
     for (const std::string& input : {job.images, job.labels}) plan.addInput(input);
     if (job.valuesCsv) plan.addInput(*job.valuesCsv);
     if (job.names) plan.addInput(*job.names);
     plan.addOutput(sideFile);
-    if (Result r = plan.check(); !r.ok()) return r;
+    if (Result<void> r = plan.check(); !r.ok()) return r;
     ClassNames names = job.namesRead.value_or(ClassNames{});
-    if (job.names && !job.namesRead)
-        if (Result r = readClassNames(*job.names, names); !r.ok()) return r;
-    if (Result r = namesFitRecords(names); !r.ok()) return r;
-    std::uint64_t images = 0;
-    if (Result r = countImages(job.images, images); r.outcome != Outcome::Done) return r;
-    if (Result r = checkLabelCount(job.labels, images); !r.ok()) return r;
-    std::vector<std::uint8_t> labels;
-    std::vector<ExtendedLabelRow> rows;  // QMNIST's: columns 1-7 become value lines
-    if (Result r = readLabels(job.labels, labels, nullptr, &rows); r.outcome != Outcome::Done)
-        return r;
+    if (job.names && !job.namesRead) {
+        if (Result<ClassNames> read = readClassNames(*job.names); read.ok())
+            names = std::move(*read);
+        else
+            return read.error();
+    }
+    if (Result<void> r = namesFitRecords(names); !r.ok()) return r;
+    const Result<std::uint64_t> counted =
+        job.imageCount ? Result<std::uint64_t>(*job.imageCount) : countImages(job.images);
+    if (!counted.ok()) return counted.error();
+    const std::uint64_t images = *counted;
+    const Result<LabelFile> read = readLabelsFor(job.labels, images);
+    if (!read.ok()) return read.error();
+    const std::vector<std::uint8_t>& labels = read->labels;
+    const std::vector<ExtendedLabelRow>& rows = read->rows;  // QMNIST's: columns 1-7 become values
     if (labels.size() != images)
         return {Outcome::Problems, "the label file holds " + std::to_string(labels.size()) +
                                        " labels, the image file " + std::to_string(images) +
                                        " images"};
     ValuesCsv values;
-    if (job.valuesCsv)
-        if (Result r = readValues(*job.valuesCsv, images, values); !r.ok()) return r;
+    if (job.valuesCsv) {
+        Result<ValuesCsv> csv = readValues(*job.valuesCsv, images);
+        if (!csv.ok()) return csv.error();
+        values = std::move(*csv);
+    }
     if (!job.valuesCsv)
         for (const ExtendedLabelRow& row : rows)
             values.rows.emplace_back(row.begin() + 1, row.end());
@@ -104,7 +114,8 @@ Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile) {
                                         "smaller)"};
         file.write(record);
     }
-    return file.commit();
+    if (Result<void> r = file.commit(); !r.ok()) return r;
+    return sideFile;
 }
 
 }  // namespace tesselo

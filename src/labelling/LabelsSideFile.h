@@ -5,6 +5,7 @@
 #include "basics/Result.h"
 #include "sets/ClassNames.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ struct LabelsJob {
     // The names of that file as the command read them (so it is read once); without them
     // the job reads the file.
     std::optional<ClassNames> namesRead{};
+    // The set's whole images, when the caller's inspection found them (so the set is
+    // inspected once); without them the job inspects the set.
+    std::optional<std::uint64_t> imageCount{};
     bool force = false;
 };
 
@@ -25,11 +29,11 @@ struct LabelsJob {
 // characters replaced by "txt" ("sub/abcd" gives "sub/atxt"). A file name of 3 characters
 // or fewer has none: a usage error, said before any work. Every command that writes or
 // looks for a side file beside a set names it so.
-Result sideFileBeside(const std::string& images, std::string& sideFile);
+Result<std::string> sideFileBeside(const std::string& images);
 
-// Writes the side file of `images` (see sideFileBeside); `sideFile` gets its name. Counts
+// Writes the side file of `images` (see sideFileBeside) and gives its name. Counts
 // that differ, and any other problem, write nothing: the caller says so where its user
 // expected a file (open writes only into its cache, so it does not).
-Result writeLabelsSideFile(const LabelsJob& job, std::string& sideFile);
+Result<std::string> writeLabelsSideFile(const LabelsJob& job);
 
 }  // namespace tesselo

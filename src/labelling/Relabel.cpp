@@ -14,13 +14,17 @@
 namespace tesselo {
 namespace {
 
-Result problem(const std::string& text) {
+Result<void> problem(const std::string& text) {
     return {Outcome::Problems, text};
 }
 
 // The columns of the image number and of its new label.
-Result columnsOf(const CsvRows& rows, const RelabelJob& job, std::size_t& index,
-                 std::size_t& label) {
+struct Columns {
+    std::size_t index = 0;
+    std::size_t label = 0;
+};
+
+Result<Columns> columnsOf(const CsvRows& rows, const RelabelJob& job) {
     const std::string needed = "the columns \"index\" and \"" + job.column + "\"";
     if (rows.header().empty())
         return problem("\"" + job.changes + "\" has no header line; relabel needs " + needed);
@@ -34,37 +38,46 @@ Result columnsOf(const CsvRows& rows, const RelabelJob& job, std::size_t& index,
     for (const std::string& name : {std::string("index"), job.column})
         if (const auto twice = rows.repeated(name))
             return problem("\"" + job.changes + "\" " + *twice);
-    index = *i;
-    label = *l;
-    return {};
+    return Columns{*i, *l};
 }
 
 // A label cell, read as --class reads a class (classOfWord): a number from 0 to 255, or with
-// names a class's name. The problem's words when it is neither.
-std::string labelOf(const std::string& cell, const ClassNames* names, std::uint8_t& label) {
+// names a class's name. Problems, in words, when it is neither.
+Result<std::uint8_t> labelOf(const std::string& cell, const ClassNames* names) {
     const ClassWord word = classOfWord(cell, names);
-    if (!word.why.empty()) return word.why;
-    if (word.reading == WordReading::Label && word.label <= 255) {
-        label = static_cast<std::uint8_t>(word.label);
-        return {};
-    }
+    if (!word.why.empty()) return problem(word.why);
+    if (word.reading == WordReading::Label && word.label <= 255)
+        return static_cast<std::uint8_t>(word.label);
     if (word.reading == WordReading::Label)
-        return "label " + cell + " is past 255, the largest a label file holds";
-    return "\"" + cell + "\" is not a label (a number from 0 to 255" +
-           (names ? ", or a class name)" : "; class names need --names)");
+        return problem("label " + cell + " is past 255, the largest a label file holds");
+    return problem("\"" + cell + "\" is not a label (a number from 0 to 255" +
+                   (names ? ", or a class name)" : "; class names need --names)"));
 }
 
-// The new labels into `labels`; `given` gets, per image, the line that labelled it (0: none).
-Result applyRows(const RelabelJob& job, std::vector<std::uint8_t>& labels,
-                 std::vector<std::uint32_t>& given) {
-    std::string text;
-    if (Result r = readWholeFile(job.changes, text); !r.ok()) return r;
-    CsvRows rows(text);
-    if (!rows.problem().empty()) return problem("\"" + job.changes + "\", " + rows.problem());
-    std::size_t indexAt = 0, labelAt = 0;
-    if (Result r = columnsOf(rows, job, indexAt, labelAt); !r.ok()) return r;
-    given.assign(labels.size(), 0);
-    for (CsvRow row; rows.next(row);) {
+// The labels after the changes, and per image the line that labelled it (0: none).
+struct Applied {
+    std::vector<std::uint8_t> labels;
+    std::vector<std::uint32_t> given;
+};
+
+Result<Applied> applyRows(const RelabelJob& job, const std::vector<std::uint8_t>& before) {
+    Applied applied{before, std::vector<std::uint32_t>(before.size(), 0)};
+    std::vector<std::uint8_t>& labels = applied.labels;
+    std::vector<std::uint32_t>& given = applied.given;
+    const Result<std::string> read = readWholeText(job.changes);
+    if (!read.ok()) return read.error();
+    const std::string& text = *read;
+    Result<CsvRows> opened = CsvRows::read(text);
+    if (!opened.ok()) return problem("\"" + job.changes + "\", " + opened.error().message);
+    CsvRows& rows = *opened;
+    const Result<Columns> columns = columnsOf(rows, job);
+    if (!columns.ok()) return columns.error();
+    const std::size_t indexAt = columns->index, labelAt = columns->label;
+    for (;;) {
+        const Result<std::optional<CsvRow>> next = rows.next();
+        if (!next.ok()) return problem("\"" + job.changes + "\", " + next.error().message);
+        if (!*next) return applied;
+        const CsvRow& row = **next;
         const std::string where = lineOf(job.changes, row.line);
         if (std::max(indexAt, labelAt) >= row.cells.size())
             return problem(where + "it has fewer columns than the header (" +
@@ -77,9 +90,9 @@ Result applyRows(const RelabelJob& job, std::vector<std::uint8_t>& labels,
         if (!image || *image >= labels.size())
             return problem(where + "image " + cell + " is past the last label (" +
                            std::to_string(labels.size()) + " labels)");
-        std::uint8_t label = 0;
-        if (std::string why = labelOf(row.cells[labelAt], job.names, label); !why.empty())
-            return problem(where + why);
+        const Result<std::uint8_t> newLabel = labelOf(row.cells[labelAt], job.names);
+        if (!newLabel.ok()) return problem(where + newLabel.error().message);
+        const std::uint8_t label = *newLabel;
         std::uint32_t& first = given[*image];
         if (first != 0 && labels[*image] != label)
             return problem(where + "image " + cell + " is given label " + std::to_string(label) +
@@ -88,25 +101,26 @@ Result applyRows(const RelabelJob& job, std::vector<std::uint8_t>& labels,
         if (first == 0) first = static_cast<std::uint32_t>(row.line);
         labels[*image] = label;
     }
-    if (!rows.problem().empty()) return problem("\"" + job.changes + "\", " + rows.problem());
-    return {};
 }
 
 }  // namespace
 
-Result relabel(const RelabelJob& job, Relabelled& done) {
+Result<Relabelled> relabel(const RelabelJob& job) {
     OutputPlan plan(job.force);
     plan.addInput(job.labels);
     plan.addInput(job.changes);
     if (job.namesFile) plan.addInput(*job.namesFile);
     plan.addOutput(job.out);
-    if (Result r = plan.check(); !r.ok()) return r;
-    LabelFile file;
-    if (Result r = readLabelFile(job.labels, file); !r.ok()) return r;
+    if (Result<void> r = plan.check(); !r.ok()) return r;
+    Result<LabelFile> read = readLabelFile(job.labels);
+    if (!read.ok()) return read.error();
+    LabelFile& file = *read;
     const std::vector<std::uint8_t> before = file.labels;
-    std::vector<std::uint32_t> given;
-    if (Result r = applyRows(job, file.labels, given); !r.ok()) return r;
-    done = Relabelled{.labels = before.size()};
+    Result<Applied> applied = applyRows(job, before);
+    if (!applied.ok()) return applied.error();
+    file.labels = std::move(applied->labels);
+    const std::vector<std::uint32_t>& given = applied->given;
+    Relabelled done{.labels = before.size()};
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (given[i] == 0) continue;
         ++done.listed;
@@ -116,7 +130,8 @@ Result relabel(const RelabelJob& job, Relabelled& done) {
     }
     OutputFile out(job.out, job.force);
     out.write(labelFileBytes(file));
-    return out.commit();
+    if (Result<void> r = out.commit(); !r.ok()) return r;
+    return done;
 }
 
 namespace {

@@ -32,7 +32,7 @@ struct Relabelled {
 
 // Refuses, naming the line, an index that is no image, a label past 255 (or a word that
 // names no class) and an image given two different labels; writes nothing then.
-Result relabel(const RelabelJob& job, Relabelled& done);
+Result<Relabelled> relabel(const RelabelJob& job);
 
 // How many labels changed, and from which class to which.
 std::string relabelSummary(const RelabelJob& job, const Relabelled& done);

@@ -11,7 +11,7 @@
 
 namespace tesselo {
 
-Result refuseCompressedSet(const std::string& images, const std::string& sideFile) {
+Result<void> refuseCompressedSet(const std::string& images, const std::string& sideFile) {
     const OpenedSource opened = openSource(images);
     if (!opened.source || opened.compression == Compression::None) return {};
     return {Outcome::Usage, "\"" + images + "\" is " +
@@ -25,11 +25,12 @@ Result refuseCompressedSet(const std::string& images, const std::string& sideFil
                                 images + "\" gives a plain set to write beside"};
 }
 
-Result sideFileFreeOfLabels(const std::string& sideFile) {
+Result<void> sideFileFreeOfLabels(const std::string& sideFile) {
     struct stat info {};
     if (::lstat(sideFile.c_str(), &info) != 0 && errno == ENOENT) return {};
     std::vector<std::string> lines;
-    if (Result r = ReadTextLines(sideFile, lines); !r.ok()) return {Outcome::Unreadable, r.message};
+    if (Result<void> r = ReadTextLines(sideFile, lines); !r.ok())
+        return {Outcome::Unreadable, r.message};
     for (const std::string& line : lines)
         if (scanPattern(line, "index=%*d\tlabel=%d").count == 1)
             return {Outcome::Problems, "\"" + sideFile + "\" holds labels"};

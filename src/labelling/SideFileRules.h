@@ -12,12 +12,12 @@ namespace tesselo {
 // Usage when `images` is compressed (told by content): its side file would lie beside the
 // download, where the viewer never reads it. The message names `sideFile` and points to
 // open and unpack. A file that cannot be opened passes: its reader says why later.
-Result refuseCompressedSet(const std::string& images, const std::string& sideFile);
+Result<void> refuseCompressedSet(const std::string& images, const std::string& sideFile);
 
 // Done when the side file may be replaced by a command that writes no labels: it is missing,
 // or it reads and holds no line the viewer takes as a statistic record's label line
 // ("index=N<TAB>label=L"). Problems when it holds one; Unreadable, with the reason, when it
 // cannot be read (over the viewer's size limit, say) and so cannot be told free of labels.
-Result sideFileFreeOfLabels(const std::string& sideFile);
+Result<void> sideFileFreeOfLabels(const std::string& sideFile);
 
 }  // namespace tesselo

@@ -34,14 +34,11 @@ std::vector<std::string> viewerEnvironment() {
     return environment;
 }
 
-Result waitFor(const std::string& program, pid_t child, int& exitStatus) {
+Result<int> waitFor(const std::string& program, pid_t child) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status)) {
-        exitStatus = WEXITSTATUS(status);
-        return {};
-    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
     // A viewer that died gives no exit code of its own: the set could not be shown.
     const int signal = WTERMSIG(status);
     return {Outcome::Unreadable, "the viewer \"" + program + "\" died of signal " +
@@ -50,31 +47,24 @@ Result waitFor(const std::string& program, pid_t child, int& exitStatus) {
 
 }  // namespace
 
-Result findViewer(std::string& program) {
+Result<std::string> findViewer() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (!error)
         for (const fs::path& beside :
              {self.parent_path() / "tesselo", self.parent_path() / ".." / "app" / "tesselo"})
-            if (executable(beside)) {
-                program = beside.lexically_normal().string();
-                return {};
-            }
+            if (executable(beside)) return beside.lexically_normal().string();
     const char* path = std::getenv("PATH");
     for (std::string_view rest = path ? path : ""; !rest.empty();) {
         const std::size_t colon = std::min(rest.find(':'), rest.size());
         const fs::path candidate = fs::path(rest.substr(0, colon)) / "tesselo";
-        if (colon > 0 && executable(candidate)) {
-            program = candidate.string();
-            return {};
-        }
+        if (colon > 0 && executable(candidate)) return candidate.string();
         rest.remove_prefix(std::min(colon + 1, rest.size()));
     }
     return {Outcome::Unreadable, "cannot find the viewer, tesselo, beside tesselo-cli or on PATH"};
 }
 
-Result startViewer(const std::string& program, const std::string& idx, bool wait, int& exitStatus) {
-    exitStatus = 0;
+Result<int> startViewer(const std::string& program, const std::string& idx, bool wait) {
     std::vector<std::string> environment = viewerEnvironment();
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());
@@ -90,8 +80,8 @@ Result startViewer(const std::string& program, const std::string& idx, bool wait
     posix_spawnattr_destroy(&attributes);
     if (failed != 0)
         return {Outcome::Unreadable, "cannot start \"" + program + "\": " + std::strerror(failed)};
-    if (!wait) return {};
-    return waitFor(program, child, exitStatus);
+    if (!wait) return 0;
+    return waitFor(program, child);
 }
 
 }  // namespace tesselo

@@ -9,13 +9,13 @@
 
 namespace tesselo {
 
-// The viewer installed or built beside this program, else the one on PATH, into `program`;
-// Unreadable when there is none.
-Result findViewer(std::string& program);
+// The viewer installed or built beside this program, else the one on PATH; Unreadable when
+// there is none.
+Result<std::string> findViewer();
 
-// Starts `program` on `idx`. With `wait`, waits for it and sets `exitStatus` to its exit
-// status (a viewer that dies of a signal is Unreadable); without, it runs on in a session of
-// its own and `exitStatus` is 0.
-Result startViewer(const std::string& program, const std::string& idx, bool wait, int& exitStatus);
+// Starts `program` on `idx`. With `wait`, waits for it and gives its exit status (a viewer
+// that dies of a signal is Unreadable); without, it runs on in a session of its own and the
+// status is 0.
+Result<int> startViewer(const std::string& program, const std::string& idx, bool wait);
 
 }  // namespace tesselo

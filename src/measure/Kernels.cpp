@@ -196,13 +196,13 @@ Kernel bestKernel() {
     return kernelsHere().back();
 }
 
-Result kernelFromSetting(Kernel& kernel) {
+Result<Kernel> kernelFromSetting(Kernel otherwise) {
     const char* setting = std::getenv("TESSELO_KERNEL");
-    if (!setting || !*setting) return {};
-    return kernelNamed(setting, kernelsHere(), kernel);
+    if (!setting || !*setting) return otherwise;
+    return kernelNamed(setting, kernelsHere());
 }
 
-Result kernelNamed(std::string_view setting, const std::vector<Kernel>& here, Kernel& kernel) {
+Result<Kernel> kernelNamed(std::string_view setting, const std::vector<Kernel>& here) {
     std::string runs;
     for (const Kernel k : here) runs += (runs.empty() ? "" : ", ") + std::string(kernelName(k));
     const std::string named = "TESSELO_KERNEL=" + std::string(setting);
@@ -211,8 +211,7 @@ Result kernelNamed(std::string_view setting, const std::vector<Kernel>& here, Ke
         if (std::find(here.begin(), here.end(), k) == here.end())
             return {Outcome::Usage,
                     named + ": this processor cannot run that kernel; it runs " + runs};
-        kernel = k;
-        return {};
+        return k;
     }
     return {Outcome::Usage, named +
                                 ": no such kernel; it takes baseline, avx2, avx-vnni or "

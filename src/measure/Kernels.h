@@ -29,11 +29,11 @@ std::vector<Kernel> kernelsHere();
 // The fastest kernel that runs here.
 Kernel bestKernel();
 
-// The kernel TESSELO_KERNEL forces into `kernel`; unset or empty leaves it as it is. A name
-// that is no kernel, or one this processor cannot run, is refused (Usage) in words.
-Result kernelFromSetting(Kernel& kernel);
-// The same for a setting's text and the kernels that run (a processor's, or a test's).
-Result kernelNamed(std::string_view setting, const std::vector<Kernel>& here, Kernel& kernel);
+// The kernel TESSELO_KERNEL forces; unset or empty, `otherwise`. A name that is no kernel,
+// or one this processor cannot run, is refused (Usage) in words.
+Result<Kernel> kernelFromSetting(Kernel otherwise);
+// The kernel a setting's text names, of the kernels that run (a processor's, or a test's).
+Result<Kernel> kernelNamed(std::string_view setting, const std::vector<Kernel>& here);
 
 // The sum of the squared byte differences of two images of n bytes; given up (returning
 // more than `limit`) once past it, so exact whenever it is at most `limit`.

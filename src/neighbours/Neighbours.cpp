@@ -103,9 +103,9 @@ void NeighbourTable::setRow(std::uint32_t i, std::span<const Neighbour> row) {
                 rows_.begin() + static_cast<std::ptrdiff_t>(std::size_t{i} * k_));
 }
 
-Result nearestIn(const HeldImages& images, ImageStream& other, const std::string& otherPath,
-                 const NeighbourSearch& search, NeighbourTable& table) {
-    table = NeighbourTable(images.count, search.k);
+Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
+                                 const NeighbourSearch& search) {
+    NeighbourTable table(images.count, search.k);
     const bool bounded = search.bounds && search.k > 0 && images.count > 0 &&
                          images.imageBytes > 0 && images.imageBytes <= kMaxBoundedBytes;
     const std::vector<std::uint64_t> norms =
@@ -121,7 +121,7 @@ Result nearestIn(const HeldImages& images, ImageStream& other, const std::string
     const std::uint64_t blockBytes = std::max<std::uint64_t>(
         images.imageBytes, search.blockBytes / std::max<std::uint64_t>(perImage, 1) *
                                std::max<std::uint32_t>(images.imageBytes, 1));
-    const bool whole = other.forEachBlock(blockBytes, [&](std::uint32_t first, auto bytes) {
+    const Result<void> whole = other.forEachBlock(blockBytes, [&](std::uint32_t first, auto bytes) {
         if (bounded) {
             const CandidateBlock block{
                 .first = first,
@@ -136,7 +136,8 @@ Result nearestIn(const HeldImages& images, ImageStream& other, const std::string
         searchBlock(images, norms, images.count, block, false, search, layout, table);
         tell(search.progress, first + block.count, total);
     });
-    return whole ? Result{} : other.readFailure(otherPath);
+    if (!whole.ok()) return whole;
+    return table;
 }
 
 NeighbourTable nearestWithin(const HeldImages& images, const NeighbourSearch& search) {

@@ -66,10 +66,10 @@ struct NeighbourSearch {
 };
 
 // For each image of `images`, its k nearest images of the set `other` is reading from its
-// current position (images of one size; `otherPath` names it in messages). Nothing per
-// image of `other` is kept after its block.
-Result nearestIn(const HeldImages& images, ImageStream& other, const std::string& otherPath,
-                 const NeighbourSearch& search, NeighbourTable& table);
+// current position (images of one size). Nothing per image of `other` is kept after its
+// block.
+Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
+                                 const NeighbourSearch& search);
 
 // For each image of `images`, its k nearest other images of the same set (an identical copy
 // at another index is a neighbour at distance 0).

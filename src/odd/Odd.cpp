@@ -26,7 +26,7 @@ constexpr std::uint64_t kMaxHeldBytes = std::uint64_t{4} << 30;
 // Measured: about 40 bytes an image with its flags and the copies the medians are taken on.
 constexpr std::uint64_t kBytesPerImage = 48;
 
-Result planOutputs(const OddJob& job) {
+Result<void> planOutputs(const OddJob& job) {
     OutputPlan plan(job.force);
     plan.addInput(job.images);
     if (job.labels) plan.addInput(*job.labels);
@@ -38,41 +38,45 @@ Result planOutputs(const OddJob& job) {
 
 // odd's exit code 1 says only that images were flagged: an input it cannot take is refused
 // with `instead`.
-Result refused(Result result, Outcome instead) {
+Result<void> refused(Result<void> result, Outcome instead) {
     if (result.outcome == Outcome::Problems) result.outcome = instead;
     return result;
 }
 
 // A set that is not whole (cut short, or going on past its images) cannot be measured.
-Result openImages(const std::string& path, std::unique_ptr<ImageStream>& stream) {
-    return refused(ImageStream::open(path, stream), Outcome::Unreadable);
+Result<std::unique_ptr<ImageStream>> openImages(const std::string& path) {
+    Result<std::unique_ptr<ImageStream>> stream = ImageStream::open(path);
+    if (!stream.ok()) return refused(stream.error(), Outcome::Unreadable);
+    return stream;
 }
 
 // IMAGES again, for the next pass; it must still be the set the first pass read.
-Result reopenImages(const std::string& path, const IdxHeader& first,
-                    std::unique_ptr<ImageStream>& stream) {
-    if (Result r = openImages(path, stream); !r.ok()) return r;
+Result<std::unique_ptr<ImageStream>> reopenImages(const std::string& path, const IdxHeader& first) {
+    Result<std::unique_ptr<ImageStream>> stream = openImages(path);
+    if (!stream.ok()) return stream;
     const Geometry& a = first.geometry;
-    const Geometry& b = stream->header().geometry;
+    const Geometry& b = (*stream)->header().geometry;
     if (a.NumImages == b.NumImages && a.ImageSize == b.ImageSize && a.SizeX == b.SizeX &&
         a.SizeY == b.SizeY && a.Channels == b.Channels)
-        return {};
+        return stream;
     return unreadable(path, "the set changed while it was read");
 }
 
 struct Classes {
     std::vector<std::uint8_t> labels;  // none: one class
     std::array<std::uint32_t, 256> slot{};
-    std::vector<std::uint64_t> counts;               // images, by slot
-    std::vector<std::vector<std::uint64_t>> sums{};  // a sum per byte, by slot
+    std::vector<std::uint64_t> counts;  // images, by slot
 
     std::uint32_t of(std::uint32_t image) const { return labels.empty() ? 0 : slot[labels[image]]; }
 };
 
-Result classesOf(const OddJob& job, const ImageStream& stream, Classes& classes) {
-    if (job.labels)
-        if (Result r = readLabelsOf(*job.labels, stream.count(), classes.labels); !r.ok())
-            return refused(r, Outcome::Usage);
+Result<Classes> classesOf(const OddJob& job, const ImageStream& stream) {
+    Classes classes;
+    if (job.labels) {
+        Result<std::vector<std::uint8_t>> labels = readLabelsOf(*job.labels, stream.count());
+        if (!labels.ok()) return refused(labels.error(), Outcome::Usage);
+        classes.labels = std::move(*labels);
+    }
     std::array<std::uint64_t, 256> byLabel{};
     for (const std::uint8_t label : classes.labels) ++byLabel[label];
     if (classes.labels.empty()) byLabel[0] = stream.count();
@@ -89,77 +93,90 @@ Result classesOf(const OddJob& job, const ImageStream& stream, Classes& classes)
                     " and the measures of " + counted(stream.count(), "image", "images") +
                     " would take " + std::to_string(held >> 20) +
                     " MB, past the 4096 MB odd holds"};
-    classes.sums.assign(classes.counts.size(), std::vector<std::uint64_t>(stream.imageBytes()));
-    return {};
+    return classes;
 }
 
 // Hands each image of the rest of the set, with its number, to `measure`.
 template <class Measure>
-Result eachImage(ImageStream& stream, const std::string& path, const Progress& progress,
-                 std::uint64_t before, Measure measure) {
+Result<void> eachImage(ImageStream& stream, const Progress& progress, std::uint64_t before,
+                       Measure measure) {
     const std::size_t size = stream.imageBytes();
     const std::uint64_t total = 2 * std::uint64_t{stream.count()};
-    const bool whole = stream.forEachBlock(
+    const Result<void> whole = stream.forEachBlock(
         kBlockBytes, [&](std::uint32_t first, std::span<const std::uint8_t> block) {
             std::uint32_t i = first;
             for (std::size_t at = 0; size > 0 && at + size <= block.size(); at += size)
                 measure(i++, block.subspan(at, size));
             tell(progress, before + i, total);
         });
-    return whole ? Result{} : refused(stream.readFailure(path), Outcome::Unreadable);
+    return refused(whole, Outcome::Unreadable);
 }
 
-// The first pass: the classes' sums and the set's background.
-Result sumClasses(const OddJob& job, ImageStream& stream, Classes& classes,
-                  std::uint8_t& background) {
+// What the first pass finds: each class's sum per byte (by slot), and the set's background.
+struct FirstPass {
+    std::vector<std::vector<std::uint64_t>> sums;
+    std::uint8_t background = 0;
+};
+
+Result<FirstPass> sumClasses(const OddJob& job, ImageStream& stream, const Classes& classes) {
+    FirstPass first;
+    first.sums.assign(classes.counts.size(), std::vector<std::uint64_t>(stream.imageBytes()));
     std::array<std::uint64_t, 256> rings{};
     const ImageShape shape = stream.header().geometry;
-    if (Result r = eachImage(stream, job.images, job.progress, 0,
-                             [&](std::uint32_t i, std::span<const std::uint8_t> image) {
-                                 ++rings[ringBackground(image, shape)];
-                                 std::vector<std::uint64_t>& sums = classes.sums[classes.of(i)];
-                                 for (std::size_t k = 0; k < image.size(); ++k) sums[k] += image[k];
-                             });
+    if (Result<void> r = eachImage(stream, job.progress, 0,
+                                   [&](std::uint32_t i, std::span<const std::uint8_t> image) {
+                                       ++rings[ringBackground(image, shape)];
+                                       std::vector<std::uint64_t>& sums = first.sums[classes.of(i)];
+                                       for (std::size_t k = 0; k < image.size(); ++k)
+                                           sums[k] += image[k];
+                                   });
         !r.ok())
         return r;
-    background = lowerMedian(rings);
-    return {};
+    first.background = lowerMedian(rings);
+    return first;
 }
 
-// What the second pass keeps of each image for the classes' rules.
+// What the second pass keeps of each image for the classes' rules, and the flags of the
+// checks an image meets alone.
 struct Measured {
     std::vector<std::uint64_t> ink;
     std::vector<std::uint32_t> distance;  // to the class's average, RMS in thousandths
     std::vector<bool> blank;
+    std::vector<Flag> flags;
 };
 
 // The second pass: the checks an image meets alone, and the measures its class's rules need.
-Result measureImages(const OddJob& job, ImageStream& stream, const Classes& classes,
-                     std::uint8_t background, Measured& measured, std::vector<Flag>& flags) {
+Result<Measured> measureImages(const OddJob& job, ImageStream& stream, const Classes& classes,
+                               const FirstPass& first) {
+    const std::uint8_t background = first.background;
+    Measured measured;
+    std::vector<Flag>& flags = measured.flags;
     const std::uint32_t count = stream.count();
     measured.ink.assign(count, 0);
     measured.distance.assign(count, 0);
     measured.blank.assign(count, false);
     const ImageShape shape = stream.header().geometry;
-    return eachImage(stream, job.images, job.progress, count,
-                     [&](std::uint32_t i, std::span<const std::uint8_t> image) {
-                         const std::uint32_t slot = classes.of(i);
-                         const Ink ink = inkOf(image, shape, background);
-                         measured.ink[i] = ink.total;
-                         measured.distance[i] = rmsThousandths(
-                             scaledSquares(image, classes.sums[slot], classes.counts[slot]),
-                             classes.counts[slot], image.size());
-                         if (const auto value = blankValue(image)) {
-                             measured.blank[i] = true;
-                             flags.push_back({i, Check::Blank, std::uint64_t{*value} * 1000});
-                             return;
-                         }
-                         if (const std::uint8_t ring = ringBackground(image, shape);
-                             hasInside(shape) && onOtherSides(ring, background))
-                             flags.push_back({i, Check::Inverted, std::uint64_t{ring} * 1000});
-                         if (const Offset offset = offsetOf(ink, shape); offset.off)
-                             flags.push_back({i, Check::OffCentre, offset.thousandths});
-                     });
+    const Result<void> read = eachImage(
+        stream, job.progress, count, [&](std::uint32_t i, std::span<const std::uint8_t> image) {
+            const std::uint32_t slot = classes.of(i);
+            const Ink ink = inkOf(image, shape, background);
+            measured.ink[i] = ink.total;
+            measured.distance[i] =
+                rmsThousandths(scaledSquares(image, first.sums[slot], classes.counts[slot]),
+                               classes.counts[slot], image.size());
+            if (const auto value = blankValue(image)) {
+                measured.blank[i] = true;
+                flags.push_back({i, Check::Blank, std::uint64_t{*value} * 1000});
+                return;
+            }
+            if (const std::uint8_t ring = ringBackground(image, shape);
+                hasInside(shape) && onOtherSides(ring, background))
+                flags.push_back({i, Check::Inverted, std::uint64_t{ring} * 1000});
+            if (const Offset offset = offsetOf(ink, shape); offset.off)
+                flags.push_back({i, Check::OffCentre, offset.thousandths});
+        });
+    if (!read.ok()) return read;
+    return measured;
 }
 
 // Faint and outlier, against the medians and quartiles of each class.
@@ -202,20 +219,25 @@ void count(const std::vector<Flag>& flags, const Classes& classes, OddFindings& 
 }
 
 // Both passes, then the classes' rules: every flag, in order, and the counts.
-Result measureSet(const OddJob& job, const IdxHeader& header, Classes& classes,
-                  std::unique_ptr<ImageStream>& stream, OddFindings& findings) {
-    findings.images = stream->count();
-    if (Result r = sumClasses(job, *stream, classes, findings.background); !r.ok()) return r;
-    if (Result r = reopenImages(job.images, header, stream); !r.ok()) return r;
-    Measured measured;
+// The first pass reads on from the set opened to check it.
+Result<OddFindings> measureSet(const OddJob& job, const IdxHeader& header, const Classes& classes,
+                               std::unique_ptr<ImageStream> firstPass) {
+    OddFindings findings;
+    findings.images = firstPass->count();
+    const Result<FirstPass> first = sumClasses(job, *firstPass, classes);
+    if (!first.ok()) return first.error();
+    findings.background = first->background;
+    firstPass.reset();
+    const Result<std::unique_ptr<ImageStream>> stream = reopenImages(job.images, header);
+    if (!stream.ok()) return stream.error();
+    Result<Measured> measured = measureImages(job, **stream, classes, *first);
+    if (!measured.ok()) return measured.error();
     std::vector<Flag>& flags = findings.flags;
-    if (Result r = measureImages(job, *stream, classes, findings.background, measured, flags);
-        !r.ok())
-        return r;
-    flagByClass(classes, measured, flags);
+    flags = std::move(measured->flags);
+    flagByClass(classes, *measured, flags);
     std::sort(flags.begin(), flags.end());
     count(flags, classes, findings);
-    return {};
+    return findings;
 }
 
 std::string thousandthsText(std::uint64_t thousandths) {
@@ -281,18 +303,19 @@ std::vector<OddCell> cellsToDraw(const std::vector<Flag>& flags, std::uint32_t p
 }
 
 // The images `wanted` (ascending, each once), read anew from IMAGES.
-Result fetchImages(const OddJob& job, const IdxHeader& header,
-                   const std::vector<std::uint32_t>& wanted, std::vector<std::uint8_t>& bytes) {
-    std::unique_ptr<ImageStream> stream;
-    if (Result r = reopenImages(job.images, header, stream); !r.ok()) return r;
+Result<std::vector<std::uint8_t>> fetchImages(const OddJob& job, const IdxHeader& header,
+                                              const std::vector<std::uint32_t>& wanted) {
+    const Result<std::unique_ptr<ImageStream>> reopened = reopenImages(job.images, header);
+    if (!reopened.ok()) return reopened.error();
+    ImageStream* const stream = reopened->get();
     const std::size_t size = stream->imageBytes();
-    bytes.resize(wanted.size() * size);
+    std::vector<std::uint8_t> bytes(wanted.size() * size);
     for (std::size_t w = 0; w < wanted.size(); ++w) {
         stream->skipImages(wanted[w] - stream->position());
-        if (!stream->next(std::span(bytes).subspan(w * size, size)))
-            return refused(stream->readFailure(job.images), Outcome::Unreadable);
+        if (Result<void> r = stream->next(std::span(bytes).subspan(w * size, size)); !r.ok())
+            return refused(r, Outcome::Unreadable);
     }
-    return {};
+    return bytes;
 }
 
 struct SheetPlan {
@@ -300,18 +323,26 @@ struct SheetPlan {
     OddLayout layout;
 };
 
-Result drawMontage(const OddJob& job, const IdxHeader& header, const Classes& classes,
-                   const SheetPlan& plan, const std::vector<Flag>& flags,
-                   const CanvasFor& canvasFor, const PngEncoder& encode, OutputFile& file,
-                   OddFindings& findings) {
+// The montage as a PNG file's bytes: the cells drawn of those asked for, and those left out
+// past the sheet's size.
+struct Drawn {
+    std::vector<std::uint8_t> png;
+    std::uint32_t drawn = 0;
+    std::uint32_t leftOut = 0;
+};
+
+Result<Drawn> drawMontage(const OddJob& job, const IdxHeader& header, const Classes& classes,
+                          const SheetPlan& plan, const std::vector<Flag>& flags,
+                          const CanvasFor& canvasFor, const PngEncoder& encode) {
     const std::vector<OddCell> asked = cellsToDraw(flags, job.count);
     const std::span<const OddCell> cells(asked.data(), oddCellsThatFit(asked, plan.layout));
     std::vector<std::uint32_t> wanted;
     for (const OddCell& cell : cells) wanted.push_back(cell.index);
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-    std::vector<std::uint8_t> fetched;
-    if (Result r = fetchImages(job, header, wanted, fetched); !r.ok()) return r;
+    const Result<std::vector<std::uint8_t>> read = fetchImages(job, header, wanted);
+    if (!read.ok()) return read.error();
+    const std::vector<std::uint8_t>& fetched = *read;
     const std::size_t size = header.geometry.ImageSize;
     const OddSheetJob sheetJob{
         .shape = header.geometry,
@@ -326,12 +357,10 @@ Result drawMontage(const OddJob& job, const IdxHeader& header, const Classes& cl
         .layout = plan.layout};
     OddSheet sheet;
     drawOddSheet(sheetJob, canvasFor, sheet);
-    findings.drawn = sheet.drawn;
-    findings.leftOut = static_cast<std::uint32_t>(asked.size() - sheet.drawn);
-    std::vector<std::uint8_t> png;
-    if (Result r = encode(sheet.sheet, png); !r.ok()) return r;
-    file.write(png);
-    return {};
+    Result<std::vector<std::uint8_t>> png = encode(sheet.sheet);
+    if (!png.ok()) return png.error();
+    return Drawn{std::move(*png), sheet.drawn,
+                 static_cast<std::uint32_t>(asked.size() - sheet.drawn)};
 }
 
 // An output asked for, written to its temporary; all are moved into place together, so
@@ -354,17 +383,18 @@ struct Outputs {
                     Output{**path, std::make_unique<OutputFile>(**path, job.force), ""});
     }
 
-    // Moves every output into place together, noting what each holds.
-    Result commit(std::vector<std::string>& written) {
+    // Moves every output into place together; what each holds, in words.
+    Result<std::vector<std::string>> commit() {
         const std::vector<Output*> all = asked();
         std::vector<OutputFile*> files;
         for (const Output* output : all) {
-            if (Result r = output->file->status(); !r.ok()) return r;  // moves nothing
+            if (Result<void> r = output->file->status(); !r.ok()) return r;  // moves nothing
             files.push_back(output->file.get());
         }
-        if (Result r = commitOutputs(files); !r.ok()) return r;
+        if (Result<void> r = commitOutputs(files); !r.ok()) return r;
+        std::vector<std::string> written;
         for (const Output* output : all) written.push_back(output->said);
-        return {};
+        return written;
     }
 
   private:
@@ -385,25 +415,30 @@ std::string drawnText(const OddFindings& findings) {
 
 }  // namespace
 
-Result findOdd(const OddJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
-               OddFindings& findings) {
-    if (Result r = planOutputs(job); !r.ok()) return r;
-    std::unique_ptr<ImageStream> stream;
-    if (Result r = openImages(job.images, stream); !r.ok()) return r;
-    const IdxHeader header = stream->header();
-    Classes classes;
-    if (Result r = classesOf(job, *stream, classes); !r.ok()) return r;
+Result<OddFindings> findOdd(const OddJob& job, const CanvasFor& canvasFor,
+                            const PngEncoder& encode) {
+    if (Result<void> r = planOutputs(job); !r.ok()) return r;
+    Result<std::unique_ptr<ImageStream>> opened = openImages(job.images);
+    if (!opened.ok()) return opened.error();
+    const ImageStream& stream = **opened;
+    const IdxHeader header = stream.header();
+    const Result<Classes> classesRead = classesOf(job, stream);
+    if (!classesRead.ok()) return classesRead.error();
+    const Classes& classes = *classesRead;
     SheetPlan sheet{.options = job.options, .layout = {}};
     sheet.options.statistic = !classes.labels.empty();
-    if (job.montage)
-        if (Result r = oddLayoutOf(header.geometry, sheet.options,
-                                   oddTextWidth(std::max(stream->count(), 1u) - 1, canvasFor),
-                                   sheet.layout);
-            !r.ok())
-            return r;
+    if (job.montage) {
+        const Result<OddLayout> layout =
+            oddLayoutOf(header.geometry, sheet.options,
+                        oddTextWidth(std::max(stream.count(), 1u) - 1, canvasFor));
+        if (!layout.ok()) return layout.error();
+        sheet.layout = *layout;
+    }
     Outputs outputs(job);
 
-    if (Result r = measureSet(job, header, classes, stream, findings); !r.ok()) return r;
+    Result<OddFindings> measured = measureSet(job, header, classes, std::move(*opened));
+    if (!measured.ok()) return measured.error();
+    OddFindings& findings = *measured;
 
     if (outputs.csv) {
         writeCsv(*outputs.csv->file, findings.flags);
@@ -415,13 +450,18 @@ Result findOdd(const OddJob& job, const CanvasFor& canvasFor, const PngEncoder& 
                                  " to drop written to " + outputs.dropList->path;
     }
     if (outputs.montage) {
-        if (Result r = drawMontage(job, header, classes, sheet, findings.flags, canvasFor, encode,
-                                   *outputs.montage->file, findings);
-            !r.ok())
-            return r;
+        const Result<Drawn> drawn =
+            drawMontage(job, header, classes, sheet, findings.flags, canvasFor, encode);
+        if (!drawn.ok()) return drawn.error();
+        outputs.montage->file->write(drawn->png);
+        findings.drawn = drawn->drawn;
+        findings.leftOut = drawn->leftOut;
         outputs.montage->said = "montage written to " + outputs.montage->path + drawnText(findings);
     }
-    return outputs.commit(findings.written);
+    Result<std::vector<std::string>> written = outputs.commit();
+    if (!written.ok()) return written.error();
+    findings.written = std::move(*written);
+    return std::move(findings);
 }
 
 }  // namespace tesselo

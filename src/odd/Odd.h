@@ -52,8 +52,8 @@ struct OddFindings {
 // the montage's cell), then IMAGES is read twice: once for the set's background and the
 // classes' average images, once for the measures. A montage reads the images it draws a
 // third time. Every output is written whole, and all are moved into place together.
-Result findOdd(const OddJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
-               OddFindings& findings);
+Result<OddFindings> findOdd(const OddJob& job, const CanvasFor& canvasFor,
+                            const PngEncoder& encode);
 
 // What was found, in words: how many images each check flagged, by class with labels, and
 // the files written.

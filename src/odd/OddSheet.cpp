@@ -42,8 +42,9 @@ int oddTextWidth(std::uint32_t largest, const CanvasFor& canvasFor) {
     return std::max(0, widest) + 2;
 }
 
-Result oddLayoutOf(const ImageShape& shape, const DisplayOptions& options, int textWidth,
-                   OddLayout& layout) {
+Result<OddLayout> oddLayoutOf(const ImageShape& shape, const DisplayOptions& options,
+                              int textWidth) {
+    OddLayout layout;
     ImageSet shapeOnly;
     static_cast<ImageShape&>(shapeOnly) = shape;
     layout.cell = loadedCellSize(shapeOnly, options);
@@ -56,7 +57,7 @@ Result oddLayoutOf(const ImageShape& shape, const DisplayOptions& options, int t
                     std::to_string(layout.rowHeight) + " pixels, past 8192: lower --scale"};
     layout.columns = std::min(kColumns, (kMaxSheetSide + 1) / (layout.columnWidth + 1));
     layout.rows = (kMaxSheetSide + 1) / (layout.rowHeight + 1);
-    return {};
+    return layout;
 }
 
 std::size_t oddCellsThatFit(std::span<const OddCell> cells, const OddLayout& layout) {

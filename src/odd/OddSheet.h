@@ -36,8 +36,8 @@ int oddTextWidth(std::uint32_t largest, const CanvasFor& canvasFor);
 
 // A usage error when not even one cell fits a sheet at these options; asked before any
 // image is read.
-Result oddLayoutOf(const ImageShape& shape, const DisplayOptions& options, int textWidth,
-                   OddLayout& layout);
+Result<OddLayout> oddLayoutOf(const ImageShape& shape, const DisplayOptions& options,
+                              int textWidth);
 
 // How many of `cells`, from the first, the sheet holds: each check starts a row.
 std::size_t oddCellsThatFit(std::span<const OddCell> cells, const OddLayout& layout);

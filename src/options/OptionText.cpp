@@ -35,15 +35,15 @@ std::string classProblem(const std::string& refused, const ClassNames* names) {
 
 }  // namespace
 
-std::optional<std::bitset<256>> parseClasses(std::string_view text, const ClassNames* names,
-                                             std::string* problem) {
+Result<std::bitset<256>> parseClasses(std::string_view text, const ClassNames* names) {
     std::bitset<256> classes;
+    std::string problem;
     std::string item;
     bool escaped = false;  // the item has a backslash escape: a name, never a number
     const auto take = [&]() -> bool {
         const ClassWord word = classOfWord(item, names, escaped);
         if (word.reading != WordReading::Label || word.label > 255) {
-            if (problem) *problem = word.why.empty() ? classProblem(item, names) : word.why;
+            problem = word.why.empty() ? classProblem(item, names) : word.why;
             return false;
         }
         classes.set(static_cast<std::size_t>(word.label));
@@ -56,12 +56,12 @@ std::optional<std::bitset<256>> parseClasses(std::string_view text, const ClassN
             item += text[++at];
             escaped = true;
         } else if (text[at] == ',') {
-            if (!take()) return std::nullopt;
+            if (!take()) return {Outcome::Usage, problem};
         } else {
             item += text[at];
         }
     }
-    if (!take()) return std::nullopt;
+    if (!take()) return {Outcome::Usage, problem};
     return classes;
 }
 

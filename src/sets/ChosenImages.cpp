@@ -5,32 +5,34 @@
 
 namespace tesselo {
 
-Result openChosen(const std::string& images, const std::optional<std::string>& labels,
-                  const Selection& selection, ChosenImages& out) {
-    if (Result r = ImageStream::open(images, out.stream); r.outcome != Outcome::Done) return r;
+Result<ChosenImages> openChosen(const std::string& images, const std::optional<std::string>& labels,
+                                const Selection& selection) {
+    ChosenImages out;
+    Result<std::unique_ptr<ImageStream>> stream = ImageStream::open(images);
+    if (!stream.ok()) return stream.error();
+    out.stream = std::move(*stream);
     const std::uint32_t count = out.stream->count();
     if (labels) {
-        if (Result r = checkLabelCount(*labels, count); !r.ok()) return r;
-        if (Result r = readLabels(*labels, out.labels, &out.labelsSwapBytes);
-            r.outcome != Outcome::Done)
-            return r;
+        Result<LabelFile> read = readLabelsFor(*labels, count);
+        if (!read.ok()) return read.error();
+        out.labels = std::move(read->labels);
+        out.labelsSwapBytes = read->swapBytes;
         if (out.labels.size() != count)
             return {Outcome::Problems, "the label file holds " + std::to_string(out.labels.size()) +
                                            " labels, the image file " + std::to_string(count) +
                                            " images"};
     }
-    return chooseImages(selection, count, out.labels, out.chosen);
+    Result<Choice> chosen = chooseImages(selection, count, out.labels);
+    if (!chosen.ok()) return chosen.error();
+    out.chosen = std::move(*chosen);
+    return out;
 }
 
-Result copyChosen(ChosenImages& set, const std::string& images,
-                  const std::function<bool(std::span<const std::uint8_t>)>& write) {
-    bool written = true;
-    const auto sink = [&](std::uint32_t, std::span<const std::uint8_t> bytes) {
-        return written = write(bytes);
-    };
-    if (!set.stream->copyImages(set.chosen, sink) && written)
-        return set.stream->readFailure(images);
-    return {};
+Result<void> copyChosen(ChosenImages& set,
+                        const std::function<bool(std::span<const std::uint8_t>)>& write) {
+    return set.stream->copyImages(
+        set.chosen,
+        [&](std::uint32_t, std::span<const std::uint8_t> bytes) { return write(bytes); });
 }
 
 }  // namespace tesselo

@@ -14,9 +14,11 @@
 
 namespace tesselo {
 
-// Not copied or moved: the choice refers to the labels.
+// Moved, never copied: the choice refers to the labels' bytes, which a move keeps in place.
 struct ChosenImages {
     ChosenImages() = default;
+    ChosenImages(ChosenImages&&) = default;
+    ChosenImages& operator=(ChosenImages&&) = default;
     ChosenImages(const ChosenImages&) = delete;
     ChosenImages& operator=(const ChosenImages&) = delete;
 
@@ -26,11 +28,11 @@ struct ChosenImages {
     Choice chosen;  // refers to `labels`
 };
 
-Result openChosen(const std::string& images, const std::optional<std::string>& labels,
-                  const Selection& selection, ChosenImages& out);
+Result<ChosenImages> openChosen(const std::string& images, const std::optional<std::string>& labels,
+                                const Selection& selection);
 
 // The copy of the chosen images into `write`, with the outcomes a reader meets.
-Result copyChosen(ChosenImages& set, const std::string& images,
-                  const std::function<bool(std::span<const std::uint8_t>)>& write);
+Result<void> copyChosen(ChosenImages& set,
+                        const std::function<bool(std::span<const std::uint8_t>)>& write);
 
 }  // namespace tesselo

@@ -116,7 +116,7 @@ std::string ClassNames::folderOf(std::uint32_t label) const {
     return folder.empty() ? std::to_string(label) : folder;
 }
 
-std::optional<std::string> folderClash(const ClassNames& names) {
+Result<void> eachOwnFolder(const ClassNames& names) {
     const auto said = [&](std::uint32_t label) {
         const auto name = names.of(label);
         return "class " + std::to_string(label) + (name ? " (\"" + *name + "\")" : " (unnamed)");
@@ -125,13 +125,15 @@ std::optional<std::string> folderClash(const ClassNames& names) {
     for (std::uint32_t label = 0; label < 256; ++label) {
         const std::string folder = names.folderOf(label);
         if (folder == "manifest.csv")
-            return said(label) + " would have the folder \"manifest.csv\", the manifest's name";
+            return {Outcome::Usage,
+                    said(label) + " would have the folder \"manifest.csv\", the manifest's name"};
         const auto [at, fresh] = taken.emplace(folder, label);
         if (!fresh)
-            return said(at->second) + " and " + said(label) + " would share the folder \"" +
-                   folder + "\"; give them names that differ as folder names";
+            return {Outcome::Usage, said(at->second) + " and " + said(label) +
+                                        " would share the folder \"" + folder +
+                                        "\"; give them names that differ as folder names"};
     }
-    return std::nullopt;
+    return {};
 }
 
 std::string asFolderName(std::string_view name) {
@@ -181,8 +183,8 @@ ClassWord classOfWord(std::string_view word, const ClassNames* names, bool asNam
     return {WordReading::Label, matched.front(), {}};
 }
 
-Result parseClassNames(std::string_view text, ClassNames& out) {
-    out.names.clear();
+Result<ClassNames> parseClassNames(std::string_view text) {
+    ClassNames out;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
     // Labels are bytes: a line past the 256th can name no class.
     const std::vector<std::string_view> lines = linesOf(text, 256);
@@ -206,7 +208,7 @@ Result parseClassNames(std::string_view text, ClassNames& out) {
         }
         out.names.emplace_back(lines[k]);
     }
-    return {};
+    return out;
 }
 
 std::optional<std::vector<std::string>> builtInClassNames(std::string_view source) {
@@ -232,21 +234,19 @@ std::optional<std::string> shadowedFile(const std::string& source) {
            "\" in this folder, give it as ./" + source;
 }
 
-Result readClassNames(const std::string& source, ClassNames& names) {
-    if (auto builtIn = builtInClassNames(source)) {
-        names.names = std::move(*builtIn);
-        return {};
-    }
-    std::string text;
-    if (Result r = readWholeFile(source, text, kMaxClassNamesFile); !r.ok()) {
+Result<ClassNames> readClassNames(const std::string& source) {
+    if (auto builtIn = builtInClassNames(source)) return ClassNames{std::move(*builtIn)};
+    const Result<std::string> text = readWholeText(source, kMaxClassNamesFile);
+    if (!text.ok()) {
+        Result<void> r = text.error();
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::symlink_status(source, error)))
             r.message += "; nor is it a built-in list of names: those are " + builtInListNames();
         return r;
     }
-    if (Result r = parseClassNames(text, names); !r.ok())
-        return {r.outcome, "\"" + source + "\" " + r.message};
-    return {};
+    Result<ClassNames> names = parseClassNames(*text);
+    if (!names.ok()) return {names.error().outcome, "\"" + source + "\" " + names.error().message};
+    return names;
 }
 
 }  // namespace tesselo

@@ -36,8 +36,8 @@ struct ClassNames {
 
 // Two classes of labels 0-255 whose folders would be one ("T-shirt/top" and "T-shirt_top";
 // a class named "3" and an unnamed class 3; one name twice), or a class whose folder would
-// be the manifest's name: in words, naming both; nothing when every class has its own.
-std::optional<std::string> folderClash(const ClassNames& names);
+// be the manifest's name: Usage, naming both; Done when every class has its own.
+Result<void> eachOwnFolder(const ClassNames& names);
 
 // A class name as a folder's name: characters no file name may hold become "_"
 // ("T-shirt/top" gives "T-shirt_top"); empty for a name that cannot be one ("..").
@@ -75,13 +75,13 @@ std::optional<std::string> shadowedFile(const std::string& source);
 
 // A built-in list by its name, else the file of that name (at most kMaxClassNamesFile); a
 // name that is neither says which built-in lists there are.
-Result readClassNames(const std::string& source, ClassNames& names);
+Result<ClassNames> readClassNames(const std::string& source);
 
 // The names of a text, as a file holds them: at most 256 lines after the trailing blank ones,
 // a byte-order mark at the start skipped. A text whose every line is two whole numbers
 // (spaces or tabs between and around) is a mapping, whose labels must be 0 to 255 and codes
 // characters. A name holds no control byte (a tab, a NUL, a carriage return), which would
 // break the CSVs and side files names go into: such a line is refused, as is a mapping's.
-Result parseClassNames(std::string_view text, ClassNames& names);
+Result<ClassNames> parseClassNames(std::string_view text);
 
 }  // namespace tesselo

@@ -90,13 +90,18 @@ std::string_view withoutByteOrderMark(std::string_view text) {
 
 // A line ends at LF, CR LF, or a CR alone (a spreadsheet's "CSV (Macintosh)").
 CsvRows::CsvRows(std::string_view text)
-    : lines_(withoutByteOrderMark(text), LineBreaks::AnyConvention) {
-    CsvRow first;
-    if (!readLine(first)) return;
-    if (startsAsNumber(first.cells.front()) || isNumber(first.cells.front()))
-        first_ = std::move(first);
+    : lines_(withoutByteOrderMark(text), LineBreaks::AnyConvention) {}
+
+Result<CsvRows> CsvRows::read(std::string_view text) {
+    CsvRows rows(text);
+    Result<std::optional<CsvRow>> first = rows.readLine();
+    if (!first.ok()) return first.error();
+    if (!*first) return rows;
+    if (startsAsNumber((*first)->cells.front()) || isNumber((*first)->cells.front()))
+        rows.first_ = std::move(*first);
     else
-        header_ = std::move(first.cells);
+        rows.header_ = std::move((*first)->cells);
+    return rows;
 }
 
 std::optional<std::size_t> CsvRows::column(std::string_view name) const {
@@ -116,26 +121,27 @@ std::optional<std::string> CsvRows::repeated(std::string_view name) const {
     return said;
 }
 
-bool CsvRows::readLine(CsvRow& row) {
-    for (std::string_view line; problem_.empty() && lines_.next(line);) {
+Result<std::optional<CsvRow>> CsvRows::readLine() {
+    for (std::string_view line; !stopped_ && lines_.next(line);) {
         if (trim(line).empty()) continue;
+        CsvRow row;
         row.line = lines_.number();
         if (std::string why = splitCells(line, row.cells); !why.empty()) {
-            problem_ = "line " + std::to_string(row.line) + ": " + why;
-            return false;
+            stopped_ = true;
+            return {Outcome::Problems, "line " + std::to_string(row.line) + ": " + why};
         }
-        return true;
+        return std::optional<CsvRow>(std::move(row));
     }
-    return false;
+    return std::optional<CsvRow>();
 }
 
-bool CsvRows::next(CsvRow& row) {
+Result<std::optional<CsvRow>> CsvRows::next() {
     if (first_) {
-        row = std::move(*first_);
+        std::optional<CsvRow> row = std::move(first_);
         first_.reset();
-        return true;
+        return row;
     }
-    return readLine(row);
+    return readLine();
 }
 
 bool digitsOnly(std::string_view cell) {

@@ -2,6 +2,7 @@
 // some of their rows): lines of comma-separated cells, read one row at a time.
 #pragma once
 
+#include "basics/Result.h"
 #include "basics/TextLines.h"
 
 #include <cstdint>
@@ -25,8 +26,10 @@ struct CsvRow {
 // starts with a number (a digit, after a sign or a point); a plain list of numbers has none.
 class CsvRows {
   public:
-    // `text` is kept by the caller while the rows are read.
-    explicit CsvRows(std::string_view text);
+    // The rows of `text`, which the caller keeps while they are read. Problems naming the
+    // line ("line 1: ...") when the first line cannot be read: said from the start, before
+    // any column is looked for.
+    static Result<CsvRows> read(std::string_view text);
 
     // The header's cells; empty when the first line is a row of data.
     const std::vector<std::string>& header() const { return header_; }
@@ -36,19 +39,18 @@ class CsvRows {
     // the words saying so ("names the column \"label\" more than once: columns 2 and 3"),
     // else nothing.
     std::optional<std::string> repeated(std::string_view name) const;
-    // The next row of data into `row`; false at the end or at a line that cannot be read,
-    // which problem() then names ("line N: ..."); a first line that cannot be read is named
-    // from the start, before any column is looked for.
-    bool next(CsvRow& row);
-    const std::string& problem() const { return problem_; }
+    // The next row of data, or nothing after the last; Problems naming the line ("line N:
+    // ...") at a line that cannot be read, after which there is nothing more.
+    Result<std::optional<CsvRow>> next();
 
   private:
-    bool readLine(CsvRow& row);
+    explicit CsvRows(std::string_view text);
+    Result<std::optional<CsvRow>> readLine();
 
     TextLines lines_;
     std::vector<std::string> header_;
     std::optional<CsvRow> first_;  // the first line when it is data, handed out first
-    std::string problem_;
+    bool stopped_ = false;         // at a line that could not be read
 };
 
 // Whether a cell is digits only: a whole number, perhaps past every integer type, to be said

@@ -213,10 +213,10 @@ std::vector<std::string> FileFacts::contentProblems() const {
     return out;
 }
 
-Result inspectFile(const std::string& path, FileFacts& f, const Inspection& how) {
+Result<FileFacts> inspectFile(const std::string& path, const Inspection& how) {
     OpenedSource opened = openSource(path);
     if (!opened.source) return unreadable(path, opened.status.message);
-    f = FileFacts{};
+    FileFacts f;
     f.file = path;
     f.compression = opened.compression;
     judgeName(f);
@@ -227,7 +227,8 @@ Result inspectFile(const std::string& path, FileFacts& f, const Inspection& how)
         bool overflow = false;
         itemsOf(f, expected, overflow);
         if (!overflow && valueBytes(f.signature) > 0) f.expectedDataBytes = expected;
-        if (!how.headerOnly) {
+        const bool wanted = !how.dataOnlyFor || f.announcedItems == *how.dataOnlyFor;
+        if (!how.headerOnly && wanted) {
             dataRead = measureData(source, opened, f, how);
             judgeData(f);
         }
@@ -235,7 +236,7 @@ Result inspectFile(const std::string& path, FileFacts& f, const Inspection& how)
     if (!source.status().ok()) return unreadable(path, source.status().message);
     f.warning = source.warning();
     if (how.source && !dataRead) *how.source = std::move(opened.source);
-    return {};
+    return f;
 }
 
 }  // namespace tesselo

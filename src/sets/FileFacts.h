@@ -64,13 +64,16 @@ struct Inspection {
     std::vector<ExtendedLabelRow>* rows = nullptr;
     // Only the header: the counts it announces, before a byte of the data is read.
     bool headerOnly = false;
+    // Only the header unless it announces this many items: a count that cannot be the one
+    // wanted is told without reading the data (a huge label file beside a small set).
+    std::optional<std::uint64_t> dataOnlyFor{};
     // When the data is not read (a plain file, or a compressed one not measured): the opened
     // source, standing right after the header, for the reader that goes on from there.
     std::unique_ptr<ByteSource>* source = nullptr;
 };
 
-// The facts of the file at `path` into `facts`; a file that cannot be opened, or whose
-// compressed data is damaged, is Unreadable, saying why.
-Result inspectFile(const std::string& path, FileFacts& facts, const Inspection& how = {});
+// The facts of the file at `path`; a file that cannot be opened, or whose compressed data is
+// damaged, is Unreadable, saying why.
+Result<FileFacts> inspectFile(const std::string& path, const Inspection& how = {});
 
 }  // namespace tesselo

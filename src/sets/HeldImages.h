@@ -34,17 +34,17 @@ inline constexpr std::uint64_t kSearchBlockBytes = std::uint64_t{64} << 20;
 // A set opened for a search. The searches are finders, whose exit code 1 says only that
 // they found something: a set they cannot use whole (cut short, damaged, not an image set)
 // is Unreadable, never Problems.
-Result openSearched(const std::string& path, std::unique_ptr<ImageStream>& stream);
+Result<std::unique_ptr<ImageStream>> openSearched(const std::string& path);
 
 // Reads the rest of an opened set (plain, .gz or .xz) into memory, in large blocks;
 // Unreadable for a set over kMaxHeldForPairs, found from its header before any reading.
-Result holdImages(ImageStream& stream, const std::string& path, HeldImages& held);
+Result<HeldImages> holdImages(ImageStream& stream, const std::string& path);
 // Opens `path` and holds its images.
-Result holdImages(const std::string& path, HeldImages& held);
+Result<HeldImages> holdImages(const std::string& path);
 
 // Whether two sets' images have one size (columns, rows and planes); Usage naming both
 // files when they do not: such sets cannot be compared.
-Result sameImageSize(const IdxHeader& first, const std::string& firstPath, const IdxHeader& second,
-                     const std::string& secondPath);
+Result<void> sameImageSize(const IdxHeader& first, const std::string& firstPath,
+                           const IdxHeader& second, const std::string& secondPath);
 
 }  // namespace tesselo

@@ -8,15 +8,14 @@
 namespace tesselo {
 namespace {
 
-Result problem(const std::string& text) {
+Result<void> problem(const std::string& text) {
     return {Outcome::Problems, text};
 }
 
 // Which cell of a row holds the numbers.
-Result columnOf(const CsvRows& rows, const std::string& path,
-                const std::optional<std::string>& column, std::size_t& at) {
-    at = 0;
-    if (!column) return {};
+Result<std::size_t> columnOf(const CsvRows& rows, const std::string& path,
+                             const std::optional<std::string>& column) {
+    if (!column) return std::size_t{0};
     if (rows.header().empty())
         return problem("\"" + path + "\" has no header line, so no column is named \"" + *column +
                        "\"");
@@ -27,21 +26,27 @@ Result columnOf(const CsvRows& rows, const std::string& path,
         return problem("\"" + path + "\" has no column \"" + *column + "\"; its columns: " + named);
     }
     if (const auto twice = rows.repeated(*column)) return problem("\"" + path + "\" " + *twice);
-    at = *found;
-    return {};
+    return *found;
 }
 
 }  // namespace
 
-Result readImageList(const std::string& path, const std::optional<std::string>& column,
-                     std::uint32_t count, const TakeListed& take) {
-    std::string text;
-    if (Result r = readWholeFile(path, text); !r.ok()) return r;
-    CsvRows rows(text);
-    if (!rows.problem().empty()) return problem("\"" + path + "\", " + rows.problem());
-    std::size_t at = 0;
-    if (Result r = columnOf(rows, path, column, at); !r.ok()) return r;
-    for (CsvRow row; rows.next(row);) {
+Result<void> readImageList(const std::string& path, const std::optional<std::string>& column,
+                           std::uint32_t count, const TakeListed& take) {
+    const Result<std::string> read = readWholeText(path);
+    if (!read.ok()) return read.error();
+    const std::string& text = *read;
+    Result<CsvRows> opened = CsvRows::read(text);
+    if (!opened.ok()) return problem("\"" + path + "\", " + opened.error().message);
+    CsvRows& rows = *opened;
+    const Result<std::size_t> columnAt = columnOf(rows, path, column);
+    if (!columnAt.ok()) return columnAt.error();
+    const std::size_t at = *columnAt;
+    for (;;) {
+        const Result<std::optional<CsvRow>> next = rows.next();
+        if (!next.ok()) return problem("\"" + path + "\", " + next.error().message);
+        if (!*next) return {};
+        const CsvRow& row = **next;
         const std::string where = lineOf(path, row.line);
         if (at >= row.cells.size())
             return problem(where + "it has no column " + std::to_string(at + 1));
@@ -55,8 +60,6 @@ Result readImageList(const std::string& path, const std::optional<std::string>& 
         if (std::string why = take(static_cast<std::uint32_t>(*image)); !why.empty())
             return problem(where + why);
     }
-    if (!rows.problem().empty()) return problem("\"" + path + "\", " + rows.problem());
-    return {};
 }
 
 }  // namespace tesselo

@@ -19,7 +19,7 @@ using TakeListed = std::function<std::string(std::uint32_t image)>;
 // the header names `column`, else from the first column. Problems (a line whose cell is no
 // number below `count`, a column the file does not have, and what `take` says) name the
 // file and the line.
-Result readImageList(const std::string& path, const std::optional<std::string>& column,
-                     std::uint32_t count, const TakeListed& take);
+Result<void> readImageList(const std::string& path, const std::optional<std::string>& column,
+                           std::uint32_t count, const TakeListed& take);
 
 }  // namespace tesselo

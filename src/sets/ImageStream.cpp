@@ -10,19 +10,18 @@
 
 namespace tesselo {
 
-Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& stream) {
+Result<std::unique_ptr<ImageStream>> ImageStream::open(const std::string& path) {
     // A compressed set is not read through first: it is read once, as it is copied. The
     // inspection's source stands right after the header, where the images start.
     std::unique_ptr<ByteSource> source;
-    FileFacts facts;
-    if (Result r = inspectFile(path, facts, {.measureCompressedData = false, .source = &source});
-        !r.ok())
-        return refusalOrDamage(path, r);
-    if (const auto problems = facts.contentProblems(); !problems.empty())
+    const Result<FileFacts> facts =
+        inspectFile(path, {.measureCompressedData = false, .source = &source});
+    if (!facts.ok()) return refusalOrDamage(path, facts.error());
+    if (const auto problems = facts->contentProblems(); !problems.empty())
         return refusalOrDamage(path,
                                {Outcome::Problems, "\"" + path + "\": " + problems.front() +
                                                        " (tesselo-cli check lists every problem)"});
-    if (!facts.viewerStreams)
+    if (!facts->viewerStreams)
         return refusalOrDamage(path,
                                {Outcome::Problems, "\"" + path +
                                                        "\" is not an image set (0x803, 0x804 or "
@@ -30,17 +29,17 @@ Result ImageStream::open(const std::string& path, std::unique_ptr<ImageStream>& 
 
     if (!source) return unreadable(path, "the file could not be kept open");
     auto s = std::make_unique<ImageStream>();
-    s->header_ = facts.header;
+    s->header_ = facts->header;
     s->source_ = std::move(source);
     s->path_ = path;
-    s->headerBytes_ = facts.headerBytes;
-    stream = std::move(s);
-    return {};
+    s->headerBytes_ = facts->headerBytes;
+    return s;
 }
 
-Result ImageStream::readFailure(const std::string& path) const {
+Result<void> ImageStream::readFailure() const {
+    const std::string& path = path_;
     if (!reopenError_.empty()) return unreadable(path, reopenError_);
-    const Result& read = source_->status();
+    const Result<void>& read = source_->status();
     if (goesOn_ && read.ok())
         return {Outcome::Problems, "\"" + path +
                                        "\": the data goes on past the images its header announces "
@@ -62,11 +61,19 @@ bool ImageStream::toTheEnd() {
     return endsHere();
 }
 
-Result ImageStream::finish(const std::string& path) {
-    return toTheEnd() ? Result{} : readFailure(path);
+Result<void> ImageStream::finish() {
+    return toTheEnd() ? Result<void>{} : readFailure();
 }
 
-bool ImageStream::next(std::span<std::uint8_t> image) {
+Result<void> ImageStream::next(std::span<std::uint8_t> image) {
+    return readImage(image) ? Result<void>{} : readFailure();
+}
+
+Result<void> ImageStream::nextImages(std::span<std::uint8_t> images) {
+    return readImages(images) ? Result<void>{} : readFailure();
+}
+
+bool ImageStream::readImage(std::span<std::uint8_t> image) {
     if (position_ >= count() || image.size() > imageBytes()) return false;
     if (readFully(*source_, image) < image.size()) return false;
     const std::uint64_t rest = imageBytes() - image.size();
@@ -75,7 +82,7 @@ bool ImageStream::next(std::span<std::uint8_t> image) {
     return true;
 }
 
-bool ImageStream::nextImages(std::span<std::uint8_t> images) {
+bool ImageStream::readImages(std::span<std::uint8_t> images) {
     const std::uint32_t size = std::max<std::uint32_t>(imageBytes(), 1);
     const std::uint64_t n = images.size() / size;
     if (images.size() % size != 0 || n > count() - position_) return false;
@@ -84,7 +91,7 @@ bool ImageStream::nextImages(std::span<std::uint8_t> images) {
     return true;
 }
 
-bool ImageStream::forEachBlock(std::uint64_t blockBytes, const ImagesSink& sink) {
+Result<void> ImageStream::forEachBlock(std::uint64_t blockBytes, const ImagesSink& sink) {
     const std::uint64_t size = std::max<std::uint32_t>(imageBytes(), 1);
     const std::uint64_t perBlock = std::max<std::uint64_t>(1, blockBytes / size);
     std::vector<std::uint8_t> block;
@@ -97,10 +104,10 @@ bool ImageStream::forEachBlock(std::uint64_t blockBytes, const ImagesSink& sink)
         const std::uint64_t n = std::min<std::uint64_t>(perBlock, count() - position_);
         block.resize(static_cast<std::size_t>(n * imageBytes()));
         const std::uint32_t first = position_;
-        if (!nextImages(block)) return false;
+        if (!readImages(block)) return readFailure();
         sink(first, block);
     }
-    return endsHere();
+    return endsHere() ? Result<void>{} : readFailure();
 }
 
 void ImageStream::skipImages(std::uint64_t images) {
@@ -109,11 +116,17 @@ void ImageStream::skipImages(std::uint64_t images) {
     position_ += static_cast<std::uint32_t>(n);
 }
 
-bool ImageStream::copyImages(const Choice& chosen, const BlockSink& sink,
-                             std::uint64_t reorderBytes) {
-    const bool copied = chosen.ascending() ? copyAscending(chosen, sink)
-                                           : copyInListOrder(chosen, sink, reorderBytes);
-    return copied && toTheEnd();
+Result<void> ImageStream::copyImages(const Choice& chosen, const BlockSink& sink,
+                                     std::uint64_t reorderBytes) {
+    bool stopped = false;
+    const BlockSink taking = [&](std::uint32_t first, std::span<const std::uint8_t> block) {
+        stopped = !sink(first, block);
+        return !stopped;
+    };
+    const bool copied = chosen.ascending() ? copyAscending(chosen, taking)
+                                           : copyInListOrder(chosen, taking, reorderBytes);
+    if (stopped || (copied && toTheEnd())) return {};
+    return readFailure();
 }
 
 bool ImageStream::copyAscending(const Choice& chosen, const BlockSink& sink) {
@@ -180,7 +193,7 @@ bool ImageStream::gather(const std::vector<std::uint32_t>& wanted,
     if (!wanted.empty() && wanted.front() < position_ && !rewind()) return false;
     for (std::size_t w = 0; w < wanted.size(); ++w) {
         skipImages(wanted[w] - position_);
-        if (!next(std::span(images).subspan(w * size, size))) return false;
+        if (!readImage(std::span(images).subspan(w * size, size))) return false;
     }
     return true;
 }

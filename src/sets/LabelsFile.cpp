@@ -1,4 +1,5 @@
-// Label files checked with the same inspection as `check`, then read whole.
+// Label files checked with the same inspection as `check`, then read whole, each opened and
+// inspected once.
 #include "sets/LabelsFile.h"
 
 #include "compressed/ByteSource.h"
@@ -8,74 +9,66 @@
 namespace tesselo {
 namespace {
 
-// The facts of a label file whose labels (and rows) are read as `how` asks; nothing, and
-// the reason in `result`, for a file that is none or is damaged.
-std::optional<FileFacts> inspectLabels(const std::string& path, const Inspection& how,
-                                       Result& result) {
-    std::optional<FileFacts> facts(std::in_place);
-    if (Result r = inspectFile(path, *facts, how); !r.ok()) {
-        result = r;
-    } else if (!facts->isLabels()) {
-        result = {Outcome::Problems,
-                  "\"" + path + "\" is not a label file (0x801, or QMNIST's 0xC02)"};
-    } else if (const auto problems = facts->contentProblems(); !problems.empty()) {
-        // Labels cut short or followed by trailing bytes are no label file to trust.
-        result = {Outcome::Problems, "\"" + path + "\": " + problems.front()};
-    } else {
-        return facts;
-    }
-    result = refusalOrDamage(path, result);
-    return std::nullopt;
+Result<void> notLabels(const std::string& path) {
+    return {Outcome::Problems, "\"" + path + "\" is not a label file (0x801, or QMNIST's 0xC02)"};
+}
+
+// Labels whose data the inspection read into `file`: refused when cut short or followed by
+// trailing bytes, which is no label file to trust.
+Result<LabelFile> judged(const std::string& path, const FileFacts& facts, LabelFile&& file) {
+    if (const auto problems = facts.contentProblems(); !problems.empty())
+        return refusalOrDamage(path, {Outcome::Problems, "\"" + path + "\": " + problems.front()});
+    file.swapBytes = facts.swapBytes;
+    file.extended = facts.isExtendedLabels();
+    return std::move(file);
+}
+
+std::string heldAgainst(std::uint64_t held, std::uint64_t images) {
+    return "the label file holds " + std::to_string(held) + " labels, the image file " +
+           std::to_string(images) + " images";
 }
 
 }  // namespace
 
-Result readLabels(const std::string& path, std::vector<std::uint8_t>& labels, bool* swapBytes,
-                  std::vector<ExtendedLabelRow>* rows) {
-    Result result;
-    const auto facts = inspectLabels(path, {.labels = &labels, .rows = rows}, result);
-    if (facts && swapBytes) *swapBytes = facts->swapBytes;
-    return result;
+Result<LabelFile> readLabelFile(const std::string& path) {
+    LabelFile file;
+    const Result<FileFacts> facts = inspectFile(path, {.labels = &file.labels, .rows = &file.rows});
+    if (!facts.ok()) return refusalOrDamage(path, facts.error());
+    if (!facts->isLabels()) return refusalOrDamage(path, notLabels(path));
+    return judged(path, *facts, std::move(file));
 }
 
-Result readLabelFile(const std::string& path, LabelFile& file) {
-    Result result;
-    const auto facts = inspectLabels(path, {.labels = &file.labels, .rows = &file.rows}, result);
-    if (!facts) return result;
-    file.swapBytes = facts->swapBytes;
-    file.extended = facts->isExtendedLabels();
-    return {};
+Result<LabelFile> readLabelsFor(const std::string& path, std::uint64_t images) {
+    LabelFile file;
+    const Result<FileFacts> facts =
+        inspectFile(path, {.labels = &file.labels, .rows = &file.rows, .dataOnlyFor = images});
+    if (!facts.ok()) return refusalOrDamage(path, facts.error());
+    if (!facts->isLabels()) return refusalOrDamage(path, notLabels(path));
+    if (facts->announcedItems != images)
+        return {Outcome::Problems, heldAgainst(facts->announcedItems, images)};
+    return judged(path, *facts, std::move(file));
 }
 
-Result checkLabelCount(const std::string& path, std::uint64_t images) {
-    FileFacts facts;
-    if (Result r = inspectFile(path, facts, {.headerOnly = true}); !r.ok())
-        return refusalOrDamage(path, r);
-    if (!facts.isLabels())
-        return refusalOrDamage(
-            path,
-            {Outcome::Problems, "\"" + path + "\" is not a label file (0x801, or QMNIST's 0xC02)"});
-    if (facts.announcedItems != images)
-        return {Outcome::Problems, "the label file holds " + std::to_string(facts.announcedItems) +
-                                       " labels, the image file " + std::to_string(images) +
-                                       " images"};
-    return {};
-}
-
-Result readLabelsOf(const std::string& path, std::uint32_t images,
-                    std::vector<std::uint8_t>& labels) {
+Result<std::vector<std::uint8_t>> readLabelsOf(const std::string& path, std::uint32_t images) {
     const auto mismatch = [&](std::uint64_t held) {
-        return Result{Outcome::Usage, "\"" + path + "\": the label file holds " +
-                                          std::to_string(held) + " labels, the image file " +
-                                          std::to_string(images) + " images"};
+        return Result<void>{Outcome::Usage, "\"" + path + "\": " + heldAgainst(held, images)};
     };
-    FileFacts facts;
-    if (Result r = inspectFile(path, facts, {.headerOnly = true}); !r.ok()) return r;
-    if (facts.isLabels() && facts.announcedItems != images) return mismatch(facts.announcedItems);
-    Result r = readLabels(path, labels);
-    if (r.outcome == Outcome::Problems) r.outcome = Outcome::Unreadable;
-    if (r.ok() && labels.size() != images) return mismatch(labels.size());
-    return r;
+    LabelFile file;
+    const Result<FileFacts> facts =
+        inspectFile(path, {.labels = &file.labels, .rows = &file.rows, .dataOnlyFor = images});
+    if (!facts.ok()) return facts.error();
+    if (facts->isLabels() && facts->announcedItems != images)
+        return mismatch(facts->announcedItems);
+    Result<LabelFile> read = facts->isLabels()
+                                 ? judged(path, *facts, std::move(file))
+                                 : Result<LabelFile>(refusalOrDamage(path, notLabels(path)));
+    if (!read.ok()) {
+        Result<void> r = read.error();
+        if (r.outcome == Outcome::Problems) r.outcome = Outcome::Unreadable;
+        return r;
+    }
+    if (read->labels.size() != images) return mismatch(read->labels.size());
+    return std::move(read->labels);
 }
 
 std::vector<std::uint8_t> labelFileBytes(const LabelFile& file) {
@@ -101,16 +94,15 @@ std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels
     return bytes;
 }
 
-Result countImages(const std::string& path, std::uint64_t& count) {
-    FileFacts facts;
-    if (Result r = inspectFile(path, facts); !r.ok()) return r;
-    if (!facts.viewerStreams) {
-        const auto problems = facts.contentProblems();
+Result<std::uint64_t> countImages(const std::string& path) {
+    const Result<FileFacts> facts = inspectFile(path);
+    if (!facts.ok()) return facts.error();
+    if (!facts->viewerStreams) {
+        const auto problems = facts->contentProblems();
         const std::string why = problems.empty() ? "" : ": " + problems.front();
         return {Outcome::Problems, "\"" + path + "\" is not an image set the viewer opens" + why};
     }
-    count = facts.wholeItems;
-    return {};
+    return facts->wholeItems;
 }
 
 }  // namespace tesselo

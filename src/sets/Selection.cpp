@@ -6,18 +6,21 @@
 #include "sets/ImageList.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace tesselo {
 namespace {
 
-Result problem(const std::string& text) {
+Result<void> problem(const std::string& text) {
     return {Outcome::Problems, text};
 }
 
-Result applyRange(const std::optional<ImageRange>& range, std::uint32_t count, std::uint64_t& from,
-                  std::uint64_t& to) {
-    from = range && range->from ? *range->from : 0;
-    to = range && range->to ? *range->to : count;
+// The first image of the range and the one past its last.
+Result<std::pair<std::uint64_t, std::uint64_t>> applyRange(const std::optional<ImageRange>& range,
+                                                           std::uint32_t count) {
+    const std::uint64_t from = range && range->from ? *range->from : 0;
+    const std::uint64_t to = range && range->to ? *range->to : count;
     if (from > to)
         return problem("the range starts at image " + std::to_string(from) + ", past its end at " +
                        std::to_string(to));
@@ -25,28 +28,34 @@ Result applyRange(const std::optional<ImageRange>& range, std::uint32_t count, s
         return problem("the range up to image " + std::to_string(to) +
                        " goes past the last image: the set has " + std::to_string(count) +
                        " images");
-    return {};
+    return std::pair(from, to);
 }
 
 // The images to keep, in the list's order: each at most once, since each is written once.
-Result readKeep(const Selection& s, std::uint32_t count, std::vector<std::uint32_t>& keep) {
+Result<std::vector<std::uint32_t>> readKeep(const Selection& s, std::uint32_t count) {
     std::vector<bool> listed(count);
-    return readImageList(*s.indicesFile, s.column, count, [&](std::uint32_t image) {
-        if (listed[image])
-            return "image " + std::to_string(image) +
-                   " is listed again; a list of images to keep names each once";
-        listed[image] = true;
-        keep.push_back(image);
-        return std::string();
-    });
+    std::vector<std::uint32_t> keep;
+    const Result<void> read =
+        readImageList(*s.indicesFile, s.column, count, [&](std::uint32_t image) {
+            if (listed[image])
+                return "image " + std::to_string(image) +
+                       " is listed again; a list of images to keep names each once";
+            listed[image] = true;
+            keep.push_back(image);
+            return std::string();
+        });
+    if (!read.ok()) return read;
+    return keep;
 }
 
-Result readDrop(const Selection& s, std::uint32_t count, std::vector<bool>& drop) {
-    drop.assign(count, false);
-    return readImageList(*s.dropFile, s.column, count, [&](std::uint32_t image) {
+Result<std::vector<bool>> readDrop(const Selection& s, std::uint32_t count) {
+    std::vector<bool> drop(count, false);
+    const Result<void> read = readImageList(*s.dropFile, s.column, count, [&](std::uint32_t image) {
         drop[image] = true;
         return std::string();
     });
+    if (!read.ok()) return read;
+    return drop;
 }
 
 }  // namespace
@@ -59,7 +68,7 @@ std::vector<std::string> Selection::files() const {
 }
 
 bool Choice::takes(std::uint32_t image) const {
-    if (classes_ && !classes_->test((*labels_)[image])) return false;
+    if (classes_ && !classes_->test(labels_[image])) return false;
     return drop_.empty() || !drop_[image];
 }
 
@@ -75,21 +84,27 @@ bool Choice::forEach(const std::function<bool(std::uint32_t)>& visit) const {
     return true;
 }
 
-Result chooseImages(const Selection& s, std::uint32_t count,
-                    const std::vector<std::uint8_t>& labels, Choice& choice) {
-    choice = Choice{};
-    if (Result r = applyRange(s.range, count, choice.from_, choice.to_); !r.ok()) return r;
+Result<Choice> chooseImages(const Selection& s, std::uint32_t count,
+                            const std::vector<std::uint8_t>& labels) {
+    Choice choice;
+    const Result<std::pair<std::uint64_t, std::uint64_t>> range = applyRange(s.range, count);
+    if (!range.ok()) return range.error();
+    std::tie(choice.from_, choice.to_) = *range;
     if (s.classes && labels.size() != count)
         return problem("choosing by class needs the set's labels");
     choice.classes_ = s.classes;
-    choice.labels_ = &labels;
+    choice.labels_ = labels;
     if (s.indicesFile) {
-        choice.keep_.emplace();
-        if (Result r = readKeep(s, count, *choice.keep_); !r.ok()) return r;
+        Result<std::vector<std::uint32_t>> keep = readKeep(s, count);
+        if (!keep.ok()) return keep.error();
+        choice.keep_ = std::move(*keep);
         choice.ascending_ = std::is_sorted(choice.keep_->begin(), choice.keep_->end());
     }
-    if (s.dropFile)
-        if (Result r = readDrop(s, count, choice.drop_); !r.ok()) return r;
+    if (s.dropFile) {
+        Result<std::vector<bool>> drop = readDrop(s, count);
+        if (!drop.ok()) return drop.error();
+        choice.drop_ = std::move(*drop);
+    }
     if (!choice.keep_ && !choice.classes_ && choice.drop_.empty()) {  // counted without a walk
         choice.size_ = choice.to_ - choice.from_;
     } else {
@@ -99,7 +114,7 @@ Result chooseImages(const Selection& s, std::uint32_t count,
         });
     }
     if (choice.size_ == 0) return problem("the selection is empty: no image is chosen");
-    return {};
+    return choice;
 }
 
 }  // namespace tesselo

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,14 +45,14 @@ class Choice {
     bool forEach(const std::function<bool(std::uint32_t)>& visit) const;
 
   private:
-    friend Result chooseImages(const Selection&, std::uint32_t, const std::vector<std::uint8_t>&,
-                               Choice&);
+    friend Result<Choice> chooseImages(const Selection&, std::uint32_t,
+                                       const std::vector<std::uint8_t>&);
     bool takes(std::uint32_t image) const;
 
     std::uint64_t from_ = 0;
     std::uint64_t to_ = 0;
     std::optional<std::bitset<256>> classes_;
-    const std::vector<std::uint8_t>* labels_ = nullptr;  // the caller's, kept alive by it
+    std::span<const std::uint8_t> labels_;  // the caller's, kept alive by it (and never resized)
     std::optional<std::vector<std::uint32_t>> keep_;
     std::vector<bool> drop_;  // empty without a list to drop
     bool ascending_ = true;
@@ -59,10 +60,10 @@ class Choice {
 };
 
 // The choice, in a set of `count` images with these `labels` (empty when no label file
-// was given; they must outlive `choice`). A list to drop may name an image more than once;
+// was given; their bytes must outlive the choice). A list to drop may name an image more than once;
 // one to keep may not. Problems for a range past the end, classes without labels, a
 // number that is no image, an image listed twice to keep, and a choice of none.
-Result chooseImages(const Selection& selection, std::uint32_t count,
-                    const std::vector<std::uint8_t>& labels, Choice& choice);
+Result<Choice> chooseImages(const Selection& selection, std::uint32_t count,
+                            const std::vector<std::uint8_t>& labels);
 
 }  // namespace tesselo

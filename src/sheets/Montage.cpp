@@ -69,11 +69,13 @@ std::optional<int> scaleThatFits(const ImageSet& shape, DisplayOptions options, 
 
 }  // namespace
 
-Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage& montage) {
+Result<Montage> composeMontage(const MontageJob& job, const CanvasFor& canvasFor) {
     if (job.columns < 1) return {Outcome::Usage, "a sheet needs at least one column"};
-    ChosenImages set;  // all images: --first and --count choose below
-    if (Result r = openChosen(job.images, job.labels, {}, set); r.outcome != Outcome::Done)
-        return r;
+    Montage montage;
+    // All images: --first and --count choose below.
+    Result<ChosenImages> chosen = openChosen(job.images, job.labels, {});
+    if (!chosen.ok()) return chosen.error();
+    ChosenImages& set = *chosen;
     ImageStream* stream = set.stream.get();
     const std::vector<std::uint8_t>& labels = set.labels;
     const std::uint32_t there = stream->count();
@@ -120,7 +122,7 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
     stream->skipImages(job.first);
     int widest = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (!stream->next(read)) return stream->readFailure(job.images);
+        if (Result<void> r = stream->next(read); !r.ok()) return r;
         if (job.transpose) transposeImages(read, stored, turned);
         const std::vector<std::uint8_t>& image = job.transpose ? turned : read;
         std::copy(image.begin(), image.end(), held.ImageData->bytes().begin());
@@ -138,11 +140,11 @@ Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage
         if (bitmap) montage.sheet.draw(*bitmap, box.x, box.y, box.width, box.height);
         tell(job.progress, i + 1, n);
     }
-    if (Result r = stream->finish(job.images); !r.ok()) return r;
+    if (Result<void> r = stream->finish(); !r.ok()) return r;
     if (2 * montage.namesCut > montage.named)
         montage.namesFitFrom = scaleThatFits(shapeOnly, options, widest);
     if (job.caption) addCaption(montage.sheet, *job.caption, canvasFor);
-    return {};
+    return montage;
 }
 
 }  // namespace tesselo

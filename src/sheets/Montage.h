@@ -45,6 +45,6 @@ struct Montage {
     std::optional<int> namesFitFrom{};
 };
 
-Result composeMontage(const MontageJob& job, const CanvasFor& canvasFor, Montage& montage);
+Result<Montage> composeMontage(const MontageJob& job, const CanvasFor& canvasFor);
 
 }  // namespace tesselo

@@ -7,18 +7,22 @@
 
 namespace tesselo {
 
-Result writeMontage(const MontageFileJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
-                    Montage& montage) {
+Result<Montage> writeMontage(const MontageFileJob& job, const CanvasFor& canvasFor,
+                             const PngEncoder& encode) {
     OutputPlan plan(job.force);
     plan.addInput(job.sheet.images);
     if (job.sheet.labels) plan.addInput(*job.sheet.labels);
     if (job.namesFile) plan.addInput(*job.namesFile);
     plan.addOutput(job.out);
-    if (Result r = plan.check(); !r.ok()) return r;
-    if (Result r = composeMontage(job.sheet, canvasFor, montage); !r.ok()) return r;
+    if (Result<void> r = plan.check(); !r.ok()) return r;
+    Result<Montage> montage = composeMontage(job.sheet, canvasFor);
+    if (!montage.ok()) return montage;
     OutputFile file(job.out, job.force);
-    if (Result r = writeSheet(montage.sheet, encode, file); !r.ok()) return r;
-    return file.commit();
+    const Result<std::vector<std::uint8_t>> png = encode(montage->sheet);
+    if (!png.ok()) return png.error();
+    file.write(*png);
+    if (Result<void> r = file.commit(); !r.ok()) return r;
+    return montage;
 }
 
 std::string montageSummary(const MontageFileJob& job, const Montage& montage) {

@@ -18,8 +18,9 @@ struct MontageFileJob {
     bool force = false;
 };
 
-Result writeMontage(const MontageFileJob& job, const CanvasFor& canvasFor, const PngEncoder& encode,
-                    Montage& montage);
+// The montage drawn, once its file is in place.
+Result<Montage> writeMontage(const MontageFileJob& job, const CanvasFor& canvasFor,
+                             const PngEncoder& encode);
 
 // The images drawn and the file, those left out for the sheet's limit, and the names that
 // did not fit when most did not.

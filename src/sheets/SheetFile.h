@@ -1,5 +1,6 @@
 // A sheet as a file: its bitmap encoded as PNG by the encoder the jobs are given (imageio's,
-// over Qt Gui), as the cell renderer is given a canvas, and written whole or not at all.
+// over Qt Gui), as the cell renderer is given a canvas; the job writes the bytes to its
+// output, which is moved into place whole or not at all.
 #pragma once
 
 #include "basics/Bitmap.h"
@@ -14,9 +15,6 @@
 namespace tesselo {
 
 // A sheet as a PNG file's bytes.
-using PngEncoder = std::function<Result(const Bitmap&, std::vector<std::uint8_t>&)>;
-
-// Encodes `sheet` into `file`, which the caller moves into place with its other outputs.
-Result writeSheet(const Bitmap& sheet, const PngEncoder& encode, OutputFile& file);
+using PngEncoder = std::function<Result<std::vector<std::uint8_t>>(const Bitmap&)>;
 
 }  // namespace tesselo

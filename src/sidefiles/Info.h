@@ -32,7 +32,7 @@ struct InfoRecord {
 // Problems when the parameter count lies outside 0 to 10: the cell then shows nothing at all.
 // Otherwise the image's record, when the file has one.
 struct InfoLookup {
-    Result result;
+    Result<void> result;
     std::optional<InfoRecord> record;
 };
 

@@ -20,7 +20,7 @@ std::string withoutCarriageReturns(std::string_view text) {
     return out;
 }
 
-Result tooLarge(const std::string& path) {
+Result<void> tooLarge(const std::string& path) {
     return {Outcome::Problems,
             "\"" + path + "\" is larger than " + std::to_string(kMaxSideFileBytes >> 20) + " MB"};
 }
@@ -49,9 +49,10 @@ std::vector<std::string> splitTextLines(std::string_view raw) {
     return lines;
 }
 
-Result ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
-    InputFile file;
-    if (Result r = InputFile::open(path, file); !r.ok()) return unreadable(path, r.message);
+Result<void> ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+    Result<InputFile> opening = InputFile::open(path);
+    if (!opening.ok()) return unreadable(path, opening.error().message);
+    InputFile& file = *opening;
     if (file.size() > kMaxSideFileBytes) return tooLarge(path);
     // One byte more than the limit tells a file that grew since its size was taken.
     std::string text(static_cast<std::size_t>(file.size()) + 1, '\0');

@@ -26,6 +26,6 @@ inline constexpr std::uint64_t kMaxSideFileBytes = 256ull << 20;
 // Appends the file's lines to `lines`; a file that is not read adds nothing. Unreadable when
 // the file is missing, unreadable or not a regular file (a folder, pipe or device); Problems
 // when it is larger than kMaxSideFileBytes, which refuses it for its size alone.
-Result ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+Result<void> ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 
 }  // namespace tesselo

@@ -315,8 +315,7 @@ void GridWindowTest::aMontageCellIsTheCellTheGridPaints() {
         LabelsJob job;
         job.images = set;
         job.labels = labelFile;
-        std::string sideFile;
-        QCOMPARE(int(writeLabelsSideFile(job, sideFile).outcome), int(Outcome::Done));
+        QCOMPARE(int(writeLabelsSideFile(job).status().outcome), int(Outcome::Done));
         w.form->Statistic->click();
     }
     if (invert) w.form->CheckBoxInvertColors->click();
@@ -328,8 +327,9 @@ void GridWindowTest::aMontageCellIsTheCellTheGridPaints() {
     if (labels) job.labels = labelFile;
     job.columns = w.form->DrawGrid1->ColCount();
     job.options = {.scale = scaleItem + 1, .invert = invert};
-    Montage montage;
-    QCOMPARE(int(composeMontage(job, bitmapCanvas, montage).outcome), int(Outcome::Done));
+    const Result<Montage> composed = composeMontage(job, bitmapCanvas);
+    QVERIFY(composed.ok());
+    const Montage& montage = *composed;
     QCOMPARE(montage.drawn, 7u);
     const QImage grid = w.gridPixels();
     const int cols = w.form->DrawGrid1->ColCount();
@@ -354,19 +354,20 @@ void GridWindowTest::classNamesStandUnderTheCellsWhereTheyFit() {
         writeFile(dir / "set.idx", idxBytes(0x803, {2, 5, 6}, patternData(2, 30)));
     const std::string labelFile = writeFile(dir / "labels.idx", idxBytes(0x801, {2}, {9, 8}));
     LabelsJob labels{.images = set, .labels = labelFile};
-    std::string sideFile;
-    QCOMPARE(int(writeLabelsSideFile(labels, sideFile).outcome), int(Outcome::Done));
+    QCOMPARE(int(writeLabelsSideFile(labels).status().outcome), int(Outcome::Done));
     Window w;
     w.form->Statistic->click();
     w.load(set);
     w.form->RadioGroupScale->item(2)->click();
 
     MontageJob job{.images = set, .labels = labelFile, .columns = 2, .options = {.scale = 3}};
-    job.names.emplace();
-    QVERIFY(readClassNames("fashion-mnist", *job.names).ok());
+    Result<ClassNames> names = readClassNames("fashion-mnist");
+    QVERIFY(names.ok());
+    job.names = std::move(*names);
     job.caption = "Fashion-MNIST";
-    Montage montage;
-    QCOMPARE(int(composeMontage(job, bitmapCanvas, montage).outcome), int(Outcome::Done));
+    const Result<Montage> composed = composeMontage(job, bitmapCanvas);
+    QVERIFY(composed.ok());
+    const Montage& montage = *composed;
     const QImage grid = w.gridPixels();
     const QRect cell = w.form->DrawGrid1->cellRect(0, 0);
     const int top = montage.sheet.Height() - cell.height();  // below the caption

@@ -222,10 +222,10 @@ void SideFilesWindowTest::theLabelsCommandsSideFileLabelsEveryCell() {
     LabelsJob job;
     job.images = (dir / "t10k.idx").string();
     job.labels = labels.string();
-    std::string sideFile;
-    QCOMPARE(int(writeLabelsSideFile(job, sideFile).outcome), int(Outcome::Done));
-    std::vector<std::uint8_t> expected;
-    QCOMPARE(int(readLabels(labels.string(), expected).outcome), int(Outcome::Done));
+    QCOMPARE(int(writeLabelsSideFile(job).status().outcome), int(Outcome::Done));
+    const Result<LabelFile> read = readLabelFile(labels.string());
+    QVERIFY(read.ok());
+    const std::vector<std::uint8_t>& expected = read->labels;
 
     Window w;
     w.form->Statistic->click();
@@ -252,13 +252,14 @@ void SideFilesWindowTest::aDownloadOpenedInOneStepShowsEveryLabel() {
     if (!std::filesystem::exists(images))
         QSKIP("Debian's dataset-fashion-mnist is not installed; run scripts/setup.sh");
     const auto cache = freshDir("side_open_download");
-    ViewerSet set;
-    QCOMPARE(int(prepareForViewer({.images = images.string(), .cacheRoot = cache.string()}, set)
-                     .outcome),
-             int(Outcome::Done));
+    const Result<ViewerSet> prepared =
+        prepareForViewer({.images = images.string(), .cacheRoot = cache.string()});
+    QVERIFY(prepared.ok());
+    const ViewerSet& set = *prepared;
     QCOMPARE(set.labels.value_or(""), (downloads / "t10k-labels-idx1-ubyte.gz").string());
-    std::vector<std::uint8_t> expected;
-    QCOMPARE(int(readLabels(*set.labels, expected).outcome), int(Outcome::Done));
+    const Result<LabelFile> read = readLabelFile(*set.labels);
+    QVERIFY(read.ok());
+    const std::vector<std::uint8_t>& expected = read->labels;
     QCOMPARE(expected.size(), std::size_t{10000});
 
     qputenv("TESSELO_LOAD_STATISTIC", "1");
@@ -311,11 +312,11 @@ void SideFilesWindowTest::classNamesAreListedWithTheLabel() {
     const auto dir = freshDir("side_names");
     const std::string images = greySet(dir / "shoes-images.idx", 3);
     writeFile(dir / "shoes-labels.idx", idxBytes(0x801, {3}, {7, 9, 5}));
-    ViewerSet set;
     OpenJob job{.images = images, .cacheRoot = (dir / "cache").string()};
     job.names = "fashion-mnist";
-    const Result r = prepareForViewer(job, set);
-    QCOMPARE(int(r.outcome), int(Outcome::Done));
+    const Result<ViewerSet> prepared = prepareForViewer(job);
+    QVERIFY(prepared.ok());
+    const ViewerSet& set = *prepared;
     qputenv("TESSELO_LOAD_STATISTIC", "1");
     Window w({set.idx});
     qunsetenv("TESSELO_LOAD_STATISTIC");

@@ -63,7 +63,7 @@ TEST(Subset, FailuresLeaveNoOutput) {
         {{.images = (set.dir / "absent.idx").string(), .out = out.string()}, Outcome::Unreadable},
     };
     for (const auto& [job, outcome] : cases) {
-        const Result r = writeSubset(job);
+        const Result<void> r = writeSubset(job);
         EXPECT_EQ(r.outcome, outcome) << r.message;
         EXPECT_FALSE(std::filesystem::exists(out)) << r.message;
     }

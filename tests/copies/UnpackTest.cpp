@@ -49,7 +49,8 @@ TEST(Unpack, FailuresLeaveNoOutputAndNoTemporaryFile) {
     writeFile(dir / "cut.gz", cutGz);
     const std::size_t before = filesIn(dir);
     for (const char* name : {"crc.gz", "cut.gz"}) {
-        const Result result = unpack((dir / name).string(), (dir / "out.idx").string(), false);
+        const Result<void> result =
+            unpack((dir / name).string(), (dir / "out.idx").string(), false);
         EXPECT_EQ(result.outcome, Outcome::Unreadable) << name;
     }
     EXPECT_EQ(unpack((dir / "absent.gz").string(), (dir / "out.idx").string(), false).outcome,
@@ -75,7 +76,7 @@ TEST(Unpack, ContentThatIsNoIdxFileIsUnpackedOnlyWhenForced) {
     const Bytes page{'<', 'h', 't', 'm', 'l', '>'};
     const std::string in = writeFile(dir / "t10k-images-idx3-ubyte.gz", gzipBytes(page));
     const auto out = dir / "out.idx";
-    const Result refused = unpack(in, out.string(), false);
+    const Result<void> refused = unpack(in, out.string(), false);
     EXPECT_EQ(refused.outcome, Outcome::Problems);
     EXPECT_NE(refused.message.find("is not an IDX file"), std::string::npos) << refused.message;
     EXPECT_FALSE(std::filesystem::exists(out));

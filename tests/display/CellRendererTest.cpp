@@ -68,7 +68,7 @@ TEST(CellRenderer, PlanesPastTheBytesHeldShowAsZero) {
 }
 
 TEST(CellRenderer, OversizedCellsAreRefusedBeforeAnyAllocation) {
-    const Result huge = drawable({65535, 65535, 1}, {});
+    const Result<void> huge = drawable({65535, 65535, 1}, {});
     EXPECT_EQ(huge.outcome, Outcome::Problems);
     EXPECT_NE(huge.message.find("too large to show"), std::string::npos) << huge.message;
     EXPECT_FALSE(drawable({0xFFFFFFFF, 1, 1}, {.scale = 6}).ok());

@@ -96,7 +96,7 @@ Pairs findPairs(const HeldImages& first, const HeldImages* second, double radius
     Collected sink;
     const PairSearch search{.radius = radius, .threads = threads, .blockBytes = blockBytes};
     if (second) {
-        EXPECT_TRUE(tesselo::findPairs(first, blocksOf(*second), second->count, search, sink));
+        EXPECT_TRUE(tesselo::findPairs(first, blocksOf(*second), second->count, search, sink).ok());
     } else {
         tesselo::findPairs(first, search, sink);
     }
@@ -188,7 +188,7 @@ TEST(Duplicates, TheCsvKeepsItsOrderAcrossBlocks) {
             PairCsv csv(out, target, 16, &labels, other ? &otherLabels : &labels);
             const PairSearch search{.radius = 1.0, .threads = 2, .blockBytes = blockBytes};
             if (other)
-                ASSERT_TRUE(findPairs(first, blocksOf(*other), other->count, search, csv));
+                ASSERT_TRUE(findPairs(first, blocksOf(*other), other->count, search, csv).ok());
             else
                 findPairs(first, search, csv);
             ASSERT_TRUE(csv.finish().ok());
@@ -227,7 +227,8 @@ TEST(Duplicates, CountsAndClosestPairsAgreeWithEveryPairAcrossBlocks) {
         ClosestPairs closest(25);
         PairFanOut both({&counts, &closest});
         ASSERT_TRUE(findPairs(first, blocksOf(second), 110,
-                              {.radius = 1.2, .threads = 2, .blockBytes = blockBytes}, both));
+                              {.radius = 1.2, .threads = 2, .blockBytes = blockBytes}, both)
+                        .ok());
         EXPECT_EQ(counts.pairs(), every.size());
         EXPECT_EQ(counts.involved(), firstInvolved.size() + secondInvolved.size());
         EXPECT_EQ(counts.disagree(), disagree);
@@ -340,7 +341,7 @@ TEST(Duplicates, EveryKernelFindsWhatMeasuringEveryPairFinds) {
                 Collected inOne, inTwo;
                 tesselo::findPairs(first, search, inOne);
                 EXPECT_TRUE(
-                    tesselo::findPairs(first, blocksOf(second), second.count, search, inTwo));
+                    tesselo::findPairs(first, blocksOf(second), second.count, search, inTwo).ok());
                 EXPECT_EQ(inOne.sorted(), within);
                 EXPECT_EQ(inTwo.sorted(), between);
             }

@@ -38,9 +38,9 @@ TEST(Manifest, BothReadersTakeTheFileWithItsCommas) {
         const auto exported = exportedFiles(c.text);
         ASSERT_TRUE(exported);
         EXPECT_EQ(*exported, std::vector<fs::path>{c.file});
-        std::vector<ManifestEntry> entries;
-        const Result read = parseManifest(c.text, dir, entries);
-        ASSERT_TRUE(read.ok()) << read.message;
+        const Result<std::vector<ManifestEntry>> read = parseManifest(c.text, dir);
+        ASSERT_TRUE(read.ok()) << read.status().message;
+        const std::vector<ManifestEntry>& entries = *read;
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].path, (dir / c.file).string());
         EXPECT_EQ(entries[0].label, c.label);
@@ -54,8 +54,7 @@ TEST(Manifest, ARowThatIsNotCellsOfTheColumnsIsRefusedByBoth) {
         SCOPED_TRACE(row);
         const std::string text = "index,label,name,file\n" + std::string(row) + "\n";
         EXPECT_FALSE(exportedFiles(text));
-        std::vector<ManifestEntry> entries;
-        const Result read = parseManifest(text, "/tmp/tesselo-manifest-folder", entries);
+        const Result<void> read = parseManifest(text, "/tmp/tesselo-manifest-folder").status();
         EXPECT_EQ(read.outcome, Outcome::Problems);
         EXPECT_EQ(read.message, "manifest line 2: expected index,label,file");
     }

@@ -42,7 +42,7 @@ TEST(Npy, LabelsGoBesideTheImagesInStep) {
                   .out = (set.dir / "shoes.npy").string(),
                   .labels = set.labels,
                   .selection = {.range = ImageRange{4, 9}}};
-    const Result r = exportNpy(job);
+    const Result<void> r = exportNpy(job);
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     EXPECT_EQ(npyLabelsName(job.out), (set.dir / "shoes-labels.npy").string());
     EXPECT_EQ(npyLabelsName("plain"), "plain-labels.npy");
@@ -66,7 +66,7 @@ TEST(Npz, AnArchiveOfImagesLabelsAndNamesThatReadsBack) {
                   .labels = set.labels,
                   .selection = {.range = ImageRange{4, 9}}};
     job.names = writeText(set.dir / "names.txt", "cat\n\ngnu\n");
-    const Result r = exportNpz(job);
+    const Result<void> r = exportNpz(job);
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     int error = 0;
     zip_t* archive = zip_open(job.out.c_str(), ZIP_RDONLY, &error);
@@ -115,7 +115,7 @@ TEST(Npz, NamesHoldAnEntryForEveryLabel) {
                       .labels = set.labels,
                       .force = true};
         job.names = writeText(set.dir / "names.txt", c.text);
-        const Result r = exportNpz(job);
+        const Result<void> r = exportNpz(job);
         ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
         int error = 0;
         zip_t* archive = zip_open(job.out.c_str(), ZIP_RDONLY, &error);

@@ -43,15 +43,16 @@ TEST(AtomicFile, AFailedStepIsWhatEveryLaterStepReports) {
     const std::string reason = std::strerror(ENOENT);
 
     AtomicFile file(target);
-    const Result expected{Outcome::Unwritable, reason};
-    for (const Result& step : {file.status(), file.write(Bytes{1}), file.commit(), file.status()}) {
+    const Result<void> expected{Outcome::Unwritable, reason};
+    for (const Result<void>& step :
+         {file.status(), file.write(Bytes{1}), file.commit(), file.status()}) {
         EXPECT_EQ(step.outcome, expected.outcome);
         EXPECT_EQ(step.message, expected.message);
     }
 
     OutputFile output(target, false);
     const std::string named = "cannot write \"" + target + "\": " + reason;
-    for (const Result& step : {output.status(), output.write("x"), output.commit()}) {
+    for (const Result<void>& step : {output.status(), output.write("x"), output.commit()}) {
         EXPECT_EQ(step.outcome, Outcome::Unwritable);
         EXPECT_EQ(step.message, named);
     }
@@ -64,7 +65,7 @@ TEST(AtomicFile, ACommitThatMayNotReplaceKeepsTheTarget) {
     const std::string target = writeText(dir / "out.txt", "theirs");
     AtomicFile file(target, false);
     EXPECT_TRUE(file.write(std::string_view("ours")).ok());
-    const Result commit = file.commit();
+    const Result<void> commit = file.commit();
     EXPECT_EQ(commit.outcome, Outcome::Unwritable);
     EXPECT_EQ(commit.message, std::strerror(EEXIST));
     EXPECT_EQ(file.write(std::string_view("more")).message, commit.message);

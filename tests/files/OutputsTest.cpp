@@ -63,7 +63,7 @@ TEST(Outputs, OutputsLandAllOrNone) {
             writeText(first, "old images");
             writeText(second, "old labels");
         }
-        Result r;
+        Result<void> r;
         {
             OutputFile a(first.string(), c.replace), b(second.string(), c.replace);
             ASSERT_TRUE(a.write(std::string_view("new images")).ok());
@@ -159,7 +159,7 @@ TEST(Outputs, WhatChangedWhileTheCommandRanIsNeverReplaced) {
     fs::remove(earlier);
     writeText(earlier, "written again meanwhile");  // a new file under the old name
     for (OutputFile* out : {&a, &b}) {
-        const Result r = out->commit();
+        const Result<void> r = out->commit();
         EXPECT_EQ(r.outcome, Outcome::Unwritable);
         EXPECT_NE(r.message.find("changed while the command ran and was not replaced"),
                   std::string::npos)
@@ -182,7 +182,7 @@ TEST(Outputs, AFolderThatAppearedWhileTheCommandRanIsNeverReplaced) {
     fs::create_directories(pictures);
     writeText(pictures / "manifest.csv", "index,label,file\n0,,0.png\n");
     writeText(pictures / "0.png", "theirs");
-    const Result r = folder.commit();
+    const Result<void> r = folder.commit();
     EXPECT_EQ(r.outcome, Outcome::Unwritable);
     EXPECT_NE(r.message.find("changed while the command ran"), std::string::npos) << r.message;
     EXPECT_EQ(readText(pictures / "0.png"), "theirs");

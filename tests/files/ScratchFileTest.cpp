@@ -41,7 +41,7 @@ TEST(ScratchFile, AFailedStepIsWhatEveryLaterStepReports) {
             ASSERT_TRUE(file.append(Bytes{1, 2}).ok());
             EXPECT_FALSE(file.readAt(0, into).ok());
         }
-        const Result failed = file.status();
+        const Result<void> failed = file.status();
         EXPECT_EQ(failed.outcome, Outcome::Unwritable);
         EXPECT_EQ(failed.message.rfind(c.says, 0), 0u) << failed.message;
         EXPECT_EQ(file.append(Bytes{9}).message, failed.message);

@@ -136,7 +136,7 @@ TEST(IdxWriter, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
     std::filesystem::create_directory(dir / "taken");
     writeFile(dir / "taken" / "keep", {1, 2, 3});
     const std::size_t before = filesIn(dir);
-    const Result result = writeIdxFile((dir / "taken").string(), set);
+    const Result<void> result = writeIdxFile((dir / "taken").string(), set);
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.message.find("taken"), std::string::npos);
     EXPECT_EQ(filesIn(dir), before);
@@ -146,7 +146,7 @@ TEST(IdxWriter, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
 TEST(IdxWriter, AMissingFolderIsReported) {
     const auto dir = freshDir("writer_no_folder");
     const ImageSet set = openSet(writeFile(dir / "in.idx", idxBytes(0x803, {1, 1, 1}, {9})));
-    const Result result = writeIdxFile((dir / "absent" / "out.idx").string(), set);
+    const Result<void> result = writeIdxFile((dir / "absent" / "out.idx").string(), set);
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.message.find("No such file or directory"), std::string::npos);
 }
@@ -166,7 +166,7 @@ TEST(IdxWriter, AWriteThatFailsPartWayLeavesTheOldFileUntouched) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
-        const Result result = writeIdxFile(target, set);
+        const Result<void> result = writeIdxFile(target, set);
         _exit(!result.ok() && result.message.find("File too large") != std::string::npos ? 0 : 1);
     }
     int status = 0;

@@ -52,7 +52,7 @@ TEST(RoundTrip, ExportThenImportGivesTheSameFiles) {
         ImportJob in{.sources = {out.out},
                      .out = (dir / "back.idx").string(),
                      .labelsOut = (dir / "back-labels.idx").string()};
-        const Result r = importPictures(in, QtPictureCodec{});
+        const Result<void> r = importPictures(in, QtPictureCodec{});
         ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
         EXPECT_EQ(readFile(in.out), c.images);
         EXPECT_EQ(readFile(*in.labelsOut), labelFile(c.labels));
@@ -100,7 +100,7 @@ TEST(RoundTrip, HostileSourcesAreRefusedAndLeaveNothing) {
         SCOPED_TRACE(c.source);
         ImportJob in{.sources = {(dir / c.source).string()}, .out = (dir / "out.idx").string()};
         if (c.labels) in.labelsOut = (dir / "labels.idx").string();
-        const Result r = importPictures(in, QtPictureCodec{});
+        const Result<void> r = importPictures(in, QtPictureCodec{});
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.idx"));
@@ -134,7 +134,7 @@ TEST(RoundTrip, ForceReplacesAnEarlierExportAndNothingElse) {
     ASSERT_EQ(exportPngFolder(named, QtPictureCodec{}).outcome, Outcome::Done);
     EXPECT_TRUE(std::filesystem::exists(dir / "named" / "a,b" / "0.png"));
     named.force = true;
-    const Result again = exportPngFolder(named, QtPictureCodec{});
+    const Result<void> again = exportPngFolder(named, QtPictureCodec{});
     EXPECT_EQ(again.outcome, Outcome::Done) << again.message;
     EXPECT_TRUE(std::filesystem::exists(dir / "named" / "," / "1.png"));
 }
@@ -148,7 +148,7 @@ TEST(RoundTrip, ExportNamesFoldersByTheNamesTheCommandRead) {
                   .labels = writeFile(dir / "labels.idx", labelFile({0, 1})),
                   .names = writeText(dir / "names.txt", "ant\nbee\n"),
                   .namesRead = ClassNames{{"cat", "dog"}}};
-    const Result r = exportPngFolder(job, QtPictureCodec{});
+    const Result<void> r = exportPngFolder(job, QtPictureCodec{});
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "cat" / "0.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "dog" / "1.png"));
@@ -211,12 +211,12 @@ TEST(RoundTrip, ForceNeverRemovesWhatExportDidNotWrite) {
                             .out = (dir / name).string(),
                             .selection = {.range = ImageRange{0, 1}},
                             .force = true};
-        const Result r = exportPngFolder(job, QtPictureCodec{});
+        const Result<void> r = exportPngFolder(job, QtPictureCodec{});
         EXPECT_EQ(r.outcome, Outcome::Unwritable) << r.message;
         EXPECT_NE(r.message.find("is in the way"), std::string::npos) << r.message;
     }
     for (const Case& c : cases) {
-        const Result r = exportPngFolder(c.job, QtPictureCodec{});
+        const Result<void> r = exportPngFolder(c.job, QtPictureCodec{});
         EXPECT_EQ(r.outcome, c.outcome) << r.message;
         EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
     }
@@ -242,7 +242,7 @@ TEST(RoundTrip, ACuratedExportImportsWhatIsLeftAndWhatWasAdded) {
     ImportJob in{.sources = {pictures},
                  .out = (dir / "back.idx").string(),
                  .labelsOut = (dir / "back-labels.idx").string()};
-    const Result r = importPictures(in, QtPictureCodec{});
+    const Result<void> r = importPictures(in, QtPictureCodec{});
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     EXPECT_NE(r.message.find("1 picture the manifest lists was gone; 1 picture it does not "
                              "list was added"),
@@ -254,7 +254,7 @@ TEST(RoundTrip, ACuratedExportImportsWhatIsLeftAndWhatWasAdded) {
     // Read as any folder: natural order of the paths, labelled by folder.
     in.ignoreManifest = true;
     in.force = true;
-    const Result plain = importPictures(in, QtPictureCodec{});
+    const Result<void> plain = importPictures(in, QtPictureCodec{});
     ASSERT_EQ(plain.outcome, Outcome::Done) << plain.message;
     EXPECT_EQ(readFile(in.out), idxBytes(0x803, {4, 1, 1}, {10, 30, 77, 40}));
     EXPECT_EQ(readFile(*in.labelsOut), labelFile({1, 1, 1, 2}));
@@ -274,7 +274,7 @@ TEST(RoundTrip, FoldersNamedByWordsAreClassesInTheirNamesOrder) {
                  .out = (dir / "set.idx").string(),
                  .labelsOut = (dir / "labels.idx").string(),
                  .namesOut = (dir / "names.txt").string()};
-    Result r = importPictures(in, QtPictureCodec{});
+    Result<void> r = importPictures(in, QtPictureCodec{});
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     EXPECT_EQ(readFile(in.out), idxBytes(0x803, {4, 1, 1}, {40, 10, 30, 20}));  // natural order
     EXPECT_EQ(readFile(*in.labelsOut), labelFile({0, 1, 1, 2}));  // ant, cat, cat, dog
@@ -332,7 +332,7 @@ TEST(RoundTrip, ClassNamesNameTheFoldersAndComeBack) {
             .force = true,
             .ignoreManifest = ignoreManifest,
             .names = ignoreManifest ? std::optional<std::string>("fashion-mnist") : std::nullopt};
-        const Result r = importPictures(in, QtPictureCodec{});
+        const Result<void> r = importPictures(in, QtPictureCodec{});
         ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
         if (!ignoreManifest) {
             EXPECT_EQ(readFile(in.out), idxBytes(0x803, {4, 2, 3}, data));
@@ -368,7 +368,7 @@ TEST(RoundTrip, ClassesWhoseFoldersWouldBeOneAreRefused) {
                             .out = (dir / "out").string(),
                             .labels = labels,
                             .names = writeText(dir / "names.txt", c.names)};
-        const Result r = exportPngFolder(job, QtPictureCodec{});
+        const Result<void> r = exportPngFolder(job, QtPictureCodec{});
         EXPECT_EQ(r.outcome, Outcome::Usage);
         EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
         EXPECT_FALSE(std::filesystem::exists(dir / "out"));
@@ -390,7 +390,7 @@ TEST(RoundTrip, NumberFoldersOfUnnamedClassesComeBackByName) {
                  .labelsOut = (dir / "back-labels.idx").string(),
                  .ignoreManifest = true,
                  .names = names};
-    const Result r = importPictures(in, QtPictureCodec{});
+    const Result<void> r = importPictures(in, QtPictureCodec{});
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     EXPECT_EQ(readFile(*in.labelsOut), labelFile({1, 0, 2}));  // 1/1.png, cat/0.png, dog/2.png
 }
@@ -412,7 +412,7 @@ TEST(RoundTrip, APictureAddedToAClassFolderTakesTheManifestsClass) {
                  .out = (dir / "c.idx").string(),
                  .labelsOut = (dir / "cl.idx").string(),
                  .namesOut = (dir / "cn.txt").string()};
-    const Result r = importPictures(in, QtPictureCodec{});
+    const Result<void> r = importPictures(in, QtPictureCodec{});
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     // The listed four in the manifest's order, then the added ones in natural order.
     EXPECT_EQ(readFile(*in.labelsOut), labelFile({0, 9, 0, 7, 9, 0}));
@@ -437,7 +437,7 @@ TEST(RoundTrip, GreyIsToldByThePixelsWhateverTheBitDepth) {
         ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
     }
     ImportJob in{.sources = {(dir / "greys").string()}, .out = (dir / "greys.idx").string()};
-    const Result r = importPictures(in, QtPictureCodec{});
+    const Result<void> r = importPictures(in, QtPictureCodec{});
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     const Bytes set = readFile(in.out);
     ASSERT_GE(set.size(), 4u);
@@ -456,7 +456,7 @@ TEST(RoundTrip, TransparencyIsCountedAndDropped) {
     opaque.fill(qRgba(40, 40, 40, 255));
     ASSERT_TRUE(opaque.save(QString::fromStdString((dir / "pictures" / "2.png").string())));
     ImportJob in{.sources = {(dir / "pictures").string()}, .out = (dir / "alpha.idx").string()};
-    const Result r = importPictures(in, QtPictureCodec{});
+    const Result<void> r = importPictures(in, QtPictureCodec{});
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     EXPECT_NE(r.message.find("1 picture had transparency; it was dropped"), std::string::npos)
         << r.message;
@@ -488,7 +488,7 @@ TEST(RoundTrip, AManifestNamesOnlyPicturesInsideItsFolder) {
         SCOPED_TRACE(c.manifest.substr(0, 80));
         writeText(sent / "manifest.csv", c.manifest);
         ImportJob in{.sources = {sent.string()}, .out = (dir / "out.idx").string()};
-        const Result r = importPictures(in, QtPictureCodec{});
+        const Result<void> r = importPictures(in, QtPictureCodec{});
         EXPECT_EQ(r.outcome, Outcome::Problems);
         EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
         EXPECT_FALSE(std::filesystem::exists(in.out));

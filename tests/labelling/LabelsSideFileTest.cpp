@@ -41,8 +41,9 @@ Viewer labelledWithValues(const std::string& name, const std::string& csv) {
     job.images = fourImages(dir);
     job.labels = writeFile(dir / "labels.idx", idxBytes(0x801, {4}, kLabels));
     job.valuesCsv = writeText(dir / "values.csv", csv);
-    std::string sideFile;
-    const Result r = writeLabelsSideFile(job, sideFile);
+    const Result<std::string> written = writeLabelsSideFile(job);
+    const Result<void> r = written.status();
+    const std::string sideFile = written.ok() ? *written : std::string();
     EXPECT_EQ(r.outcome, Outcome::Done) << r.message;
     return readAsTheViewerDoes(sideFile);
 }
@@ -54,8 +55,9 @@ TEST(LabelsSideFile, EveryImageGetsItsLabelAndNoValueLines) {
     LabelsJob job;
     job.images = fourImages(dir);
     job.labels = writeFile(dir / "labels.gz", gzipBytes(idxBytes(0x801, {4}, kLabels)));
-    std::string sideFile;
-    ASSERT_EQ(writeLabelsSideFile(job, sideFile).outcome, Outcome::Done);
+    const Result<std::string> written = writeLabelsSideFile(job);
+    ASSERT_TRUE(written.ok()) << written.status().message;
+    const std::string& sideFile = *written;
     EXPECT_EQ(sideFile, (dir / "set.txt").string());
     const Viewer v = readAsTheViewerDoes(sideFile);
     EXPECT_EQ(v.statCount, 0);
@@ -131,8 +133,7 @@ TEST(LabelsSideFile, MismatchesWriteNothing) {
         job.images = images;
         job.labels = writeFile(dir / "labels.idx", c.labels);
         if (!c.csv.empty()) job.valuesCsv = writeText(dir / "values.csv", c.csv);
-        std::string sideFile;
-        const Result result = writeLabelsSideFile(job, sideFile);
+        const Result<void> result = writeLabelsSideFile(job).status();
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
         EXPECT_FALSE(std::filesystem::exists(dir / "set.txt"));
@@ -145,11 +146,10 @@ TEST(LabelsSideFile, AnExistingSideFileIsReplacedOnlyWhenForced) {
     job.images = fourImages(dir);
     job.labels = writeFile(dir / "labels.idx", idxBytes(0x801, {4}, kLabels));
     writeText(dir / "set.txt", "mine");
-    std::string sideFile;
-    EXPECT_EQ(writeLabelsSideFile(job, sideFile).outcome, Outcome::Unwritable);
+    EXPECT_EQ(writeLabelsSideFile(job).status().outcome, Outcome::Unwritable);
     EXPECT_EQ(readFile(dir / "set.txt"), (Bytes{'m', 'i', 'n', 'e'}));
     job.force = true;
-    EXPECT_EQ(writeLabelsSideFile(job, sideFile).outcome, Outcome::Done);
+    EXPECT_EQ(writeLabelsSideFile(job).status().outcome, Outcome::Done);
     EXPECT_NE(readFile(dir / "set.txt").size(), 4u);
 }
 
@@ -162,8 +162,9 @@ TEST(LabelsSideFile, QmnistsExtendedLabelsGiveClassAndValueLines) {
                                                                  {0, 4, 200, 43, 0, 1, 2, 3},
                                                                  {255, 5, 300, 44, 0, 1, 2, 3},
                                                                  {3, 6, 400, 45, 0, 1, 2, 3}}));
-    std::string sideFile;
-    const Result r = writeLabelsSideFile(job, sideFile);
+    const Result<std::string> written = writeLabelsSideFile(job);
+    const Result<void> r = written.status();
+    const std::string sideFile = written.ok() ? *written : std::string();
     ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
     const Viewer v = readAsTheViewerDoes(sideFile);
     EXPECT_EQ(v.statCount, 7);  // columns 1 to 7
@@ -174,9 +175,8 @@ TEST(LabelsSideFile, QmnistsExtendedLabelsGiveClassAndValueLines) {
     EXPECT_EQ(record->values[0].integer, 5);    // the writer
     EXPECT_EQ(record->values[1].integer, 300);  // the second column
 
-    FileFacts labelFacts;
-    ASSERT_TRUE(inspectFile(job.labels, labelFacts).ok());
-    const FileFacts* facts = &labelFacts;
+    const Result<FileFacts> facts = inspectFile(job.labels);
+    ASSERT_TRUE(facts.ok());
     EXPECT_TRUE(facts->isExtendedLabels());
     EXPECT_EQ(facts->wholeItems, 4u);
     EXPECT_EQ((*facts->classCounts)[255], 1u);
@@ -188,7 +188,7 @@ TEST(LabelsSideFile, QmnistsExtendedLabelsGiveClassAndValueLines) {
                                                                        {1, 0, 0, 0, 0, 0, 0, 0},
                                                                        {2, 0, 0, 0, 0, 0, 0, 0}}));
     job.force = true;
-    const Result refused = writeLabelsSideFile(job, sideFile);
+    const Result<void> refused = writeLabelsSideFile(job).status();
     EXPECT_EQ(refused.outcome, Outcome::Problems);
     EXPECT_NE(refused.message.find("row 1 has the class 256, past 0-255"), std::string::npos)
         << refused.message;
@@ -214,8 +214,9 @@ TEST(LabelsSideFile, TheSideFileIsBesideTheSetInItsFolder) {
         LabelsJob job;
         job.images = writeFile(dir / c.set, idxBytes(0x803, {4, 2, 2}, patternData(4, 4)));
         job.labels = labels;
-        std::string sideFile;
-        const Result r = writeLabelsSideFile(job, sideFile);
+        const Result<std::string> written = writeLabelsSideFile(job);
+        const Result<void> r = written.status();
+        const std::string sideFile = written.ok() ? *written : std::string();
         if (*c.side) {
             ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
             EXPECT_EQ(sideFile, (dir / c.side).string());
@@ -256,8 +257,9 @@ TEST(LabelsSideFile, ClassNamesLongerThanARecordHoldsAreRefused) {
         job.images = fourImages(dir);
         job.labels = writeFile(dir / "labels.idx", idxBytes(0x801, {4}, {0, 1, 0, 1}));
         job.names = writeText(dir / "names.txt", "short\n" + std::string(c.length, 'x') + "\n");
-        std::string sideFile;
-        const Result r = writeLabelsSideFile(job, sideFile);
+        const Result<std::string> written = writeLabelsSideFile(job);
+        const Result<void> r = written.status();
+        const std::string sideFile = written.ok() ? *written : std::string();
         ASSERT_EQ(r.outcome, c.outcome) << r.message;
         if (c.outcome != Outcome::Done) {
             EXPECT_NE(r.message.find("the name of class 1 is 971 bytes"), std::string::npos)

@@ -30,9 +30,9 @@ TEST(Relabel, ListedLabelsChangeAndTheRestStay) {
             RelabelJob job = jobFor(dir, "index,label,predicted\n3,3,0\n1,1,0\n8,8,0\n3,3,0\n");
             job.labels = writeFile(dir / "labels", pack(idxBytes(0x801, {10}, kLabels, big)));
             job.column = "predicted";
-            Relabelled done;
-            const Result r = relabel(job, done);
-            ASSERT_EQ(r.outcome, Outcome::Done) << r.message;
+            const Result<Relabelled> relabelled = relabel(job);
+            ASSERT_TRUE(relabelled.ok()) << relabelled.status().message;
+            const Relabelled& done = *relabelled;
             EXPECT_EQ(readFile(job.out),
                       idxBytes(0x801, {10}, {0, 0, 2, 0, 4, 5, 6, 7, 0, 9}, big));
             EXPECT_EQ(done.labels, 10u);
@@ -51,8 +51,9 @@ TEST(Relabel, QmnistsRowsKeepEveryColumnButTheClass) {
         RelabelJob job = jobFor(dir, "index,label\n2,4\n0,7\n");
         job.labels = writeFile(dir / "qmnist.gz", gzipBytes(extendedLabelBytes(rows, big)));
         std::filesystem::remove(job.out);
-        Relabelled done;
-        ASSERT_TRUE(relabel(job, done).ok());
+        const Result<Relabelled> relabelled = relabel(job);
+        ASSERT_TRUE(relabelled.ok()) << relabelled.status().message;
+        const Relabelled& done = *relabelled;
         auto changed = rows;
         changed[2][0] = 4;
         EXPECT_EQ(readFile(job.out), extendedLabelBytes(changed, big));
@@ -64,13 +65,15 @@ TEST(Relabel, QmnistsRowsKeepEveryColumnButTheClass) {
 
 TEST(Relabel, TheSummarySaysWhatChangedByClassAndName) {
     const auto dir = freshDir("relabel_summary");
-    ClassNames names;
-    ASSERT_TRUE(readClassNames("fashion-mnist", names).ok());
+    const Result<ClassNames> read = readClassNames("fashion-mnist");
+    ASSERT_TRUE(read.ok());
+    const ClassNames& names = *read;
     // Names as users type them: in the folder form and in capitals.
     RelabelJob job = jobFor(dir, "index,label\n6,t-shirt_top\n2,4\n4,COAT\n\"5\",\"0\"\n");
     job.names = &names;
-    Relabelled done;
-    ASSERT_TRUE(relabel(job, done).ok());
+    const Result<Relabelled> relabelled = relabel(job);
+    ASSERT_TRUE(relabelled.ok()) << relabelled.status().message;
+    const Relabelled& done = *relabelled;
     EXPECT_EQ(readFile(job.out), idxBytes(0x801, {10}, {0, 1, 4, 3, 4, 0, 0, 7, 8, 9}));
     EXPECT_EQ(relabelSummary(job, done), "3 of 10 labels changed, written to " + job.out +
                                              " (4 images listed, 1 already with that label)\n"
@@ -112,8 +115,7 @@ TEST(Relabel, RowsThatCannotBeAppliedAreRefusedByTheirLine) {
     };
     for (const Case& c : cases) {
         const RelabelJob job = jobFor(dir, c.text);
-        Relabelled done;
-        const Result r = relabel(job, done);
+        const Result<void> r = relabel(job).status();
         EXPECT_EQ(r.outcome, Outcome::Problems) << c.says;
         EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
         EXPECT_FALSE(std::filesystem::exists(job.out)) << c.says;

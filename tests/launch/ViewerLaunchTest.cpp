@@ -22,21 +22,18 @@ TEST(ViewerLaunch, TheViewerGetsTheSetWithTheStatisticCheckedAndItsExitStatusCom
     fs::permissions(viewer, fs::perms::owner_all);
     // A user's own setting would leave the labels unshown: the viewer gets 1, once.
     ::setenv("TESSELO_LOAD_STATISTIC", "0", 1);
-    int status = -1;
-    const Result started = startViewer(viewer.string(), "/sets/my set.idx", true, status);
+    const Result<int> status = startViewer(viewer.string(), "/sets/my set.idx", true);
     ::unsetenv("TESSELO_LOAD_STATISTIC");
-    ASSERT_TRUE(started.ok()) << started.message;
-    EXPECT_EQ(status, 7);
+    ASSERT_TRUE(status.ok()) << status.status().message;
+    EXPECT_EQ(*status, 7);
     EXPECT_EQ(readText(seen), "1\n/sets/my set.idx\nTESSELO_LOAD_STATISTIC=1\n");
 }
 
 TEST(ViewerLaunch, AProgramThatCannotStartIsSaidByName) {
     const auto dir = freshDir("launch_missing");
     const std::string missing = (dir / "tesselo").string();
-    int status = -1;
-    const Result started = startViewer(missing, "set.idx", true, status);
+    const Result<void> started = startViewer(missing, "set.idx", true).status();
     EXPECT_EQ(started.outcome, Outcome::Unreadable);
     EXPECT_NE(started.message.find("cannot start \"" + missing + "\""), std::string::npos)
         << started.message;
-    EXPECT_EQ(status, 0);
 }

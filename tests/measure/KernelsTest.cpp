@@ -98,16 +98,14 @@ TEST(Kernels, TheSettingNamesAKernelThatRunsOrIsRefusedInWords) {
         {"avx512", false, Kernel::Avx512Vnni, "TESSELO_KERNEL=avx512: no such kernel"},
     };
     for (const Case& c : cases) {
-        Kernel kernel = Kernel::Avx2 == c.kernel ? Kernel::Baseline : Kernel::Avx2;
-        const Kernel before = kernel;
-        const Result r = kernelNamed(c.setting, avx2Only, kernel);
-        EXPECT_EQ(r.ok(), c.taken) << c.setting;
-        if (c.taken) {
-            EXPECT_EQ(kernel, c.kernel) << c.setting;
+        const Result<Kernel> kernel = kernelNamed(c.setting, avx2Only);
+        EXPECT_EQ(kernel.ok(), c.taken) << c.setting;
+        if (kernel.ok()) {
+            EXPECT_EQ(*kernel, c.kernel) << c.setting;
             continue;
         }
+        const Result<void>& r = kernel.error();
         EXPECT_EQ(r.outcome, Outcome::Usage) << c.setting;
         EXPECT_EQ(r.message.rfind(c.says, 0), 0u) << r.message;
-        EXPECT_EQ(kernel, before) << c.setting;
     }
 }

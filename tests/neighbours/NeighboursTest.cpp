@@ -35,9 +35,9 @@ std::unique_ptr<ImageStream> streamOf(const HeldImages& set, const std::string& 
         writeFile(freshDir("neighbours") / name,
                   idxBytes(0x804, {set.count, set.shape.Channels, set.shape.SizeY, set.shape.SizeX},
                            set.bytes));
-    std::unique_ptr<ImageStream> stream;
-    EXPECT_TRUE(ImageStream::open(path, stream).ok());
-    return stream;
+    Result<std::unique_ptr<ImageStream>> stream = ImageStream::open(path);
+    EXPECT_TRUE(stream.ok());
+    return stream.ok() ? std::move(*stream) : nullptr;
 }
 
 void expectSameRows(const NeighbourTable& found, const NeighbourTable& measured,
@@ -89,10 +89,10 @@ TEST(Neighbours, EveryKernelAgreesWithMeasuringEveryPair) {
                     std::string(c.name) + ", seed " + std::to_string(seed) + ", " + nameOf(kernel);
                 for (const bool bounds : {true, false}) {
                     search.bounds = bounds;
-                    NeighbourTable between;
                     auto stream = streamOf(other, "other.idx");
-                    ASSERT_TRUE(nearestIn(held, *stream, "other.idx", search, between).ok());
-                    expectSameRows(between, nearestByMeasuringAll(held, &other, c.k),
+                    const Result<NeighbourTable> between = nearestIn(held, *stream, search);
+                    ASSERT_TRUE(between.ok());
+                    expectSameRows(*between, nearestByMeasuringAll(held, &other, c.k),
                                    what + (bounds ? ", bounded" : ", every pair"));
                 }
                 expectSameRows(nearestWithin(held, search),
@@ -146,13 +146,11 @@ TEST(Neighbours, TiesGoToTheSmallerImageNumber) {
         for (const Kernel kernel : kernelsHere())
             for (const bool bounds : {true, false}) {
                 auto stream = streamOf(other, "ties.idx");
-                NeighbourTable table;
-                ASSERT_TRUE(
-                    nearestIn(
-                        held, *stream, "ties.idx",
-                        {.k = 3, .blockBytes = blockBytes, .kernel = kernel, .bounds = bounds},
-                        table)
-                        .ok());
+                const Result<NeighbourTable> found = nearestIn(
+                    held, *stream,
+                    {.k = 3, .blockBytes = blockBytes, .kernel = kernel, .bounds = bounds});
+                ASSERT_TRUE(found.ok());
+                const NeighbourTable& table = *found;
                 const Neighbour want[] = {{4, 1}, {4, 2}, {4, 3}};
                 EXPECT_TRUE(std::equal(table.of(0).begin(), table.of(0).end(), std::begin(want)))
                     << "blocks of " << blockBytes << " bytes, " << nameOf(kernel)

@@ -34,13 +34,12 @@ std::unique_ptr<TextCanvas> recording(Bitmap&) {
     return std::make_unique<RecordingCanvas>();
 }
 
-Result fakePng(const Bitmap& sheet, std::vector<std::uint8_t>& png) {
-    png.assign({'P', 'N', 'G', static_cast<std::uint8_t>(sheet.Width() > 0)});
-    return {};
+Result<std::vector<std::uint8_t>> fakePng(const Bitmap& sheet) {
+    return std::vector<std::uint8_t>{'P', 'N', 'G', static_cast<std::uint8_t>(sheet.Width() > 0)};
 }
 
-Result findIn(const OddJob& job, OddFindings& findings) {
-    return findOdd(job, recording, fakePng, findings);
+Result<OddFindings> findIn(const OddJob& job) {
+    return findOdd(job, recording, fakePng);
 }
 
 // What a check flagged: the images, ascending.
@@ -189,8 +188,9 @@ TEST(Odd, EachPlantedCaseIsFoundUnderItsCheckAndNoSoundImageIs) {
         writeFile(dir / "set.idx", idxBytes(0x803, {set.count, kSide, kSide}, set.images));
     const std::string labels =
         writeFile(dir / "labels.idx", idxBytes(0x801, {set.count}, set.labels));
-    OddFindings findings;
-    ASSERT_TRUE(findIn({.images = images, .labels = labels}, findings).ok());
+    const Result<OddFindings> found = findIn({.images = images, .labels = labels});
+    ASSERT_TRUE(found.ok()) << found.status().message;
+    const OddFindings& findings = *found;
     EXPECT_EQ(findings.background, 0);
     for (const Planted& p : planted) {
         const auto under = flagged(findings, p.check);
@@ -209,8 +209,9 @@ TEST(Odd, EachPlantedCaseIsFoundUnderItsCheckAndNoSoundImageIs) {
     EXPECT_TRUE(std::is_sorted(findings.flags.begin(), findings.flags.end()));
 
     // Without labels the set is one class: the checks that do not ask a class find the same.
-    OddFindings oneClass;
-    ASSERT_TRUE(findIn({.images = images}, oneClass).ok());
+    const Result<OddFindings> foundInOne = findIn({.images = images});
+    ASSERT_TRUE(foundInOne.ok()) << foundInOne.status().message;
+    const OddFindings& oneClass = *foundInOne;
     for (const Check check : {Check::Blank, Check::Inverted, Check::OffCentre})
         EXPECT_EQ(flagged(oneClass, check), flagged(findings, check)) << nameOf(check);
     EXPECT_FALSE(oneClass.byClass);
@@ -219,8 +220,9 @@ TEST(Odd, EachPlantedCaseIsFoundUnderItsCheckAndNoSoundImageIs) {
 TEST(Odd, TheFashionMnistTestImagesAreAlmostNeverBlankInvertedOrOffCentre) {
     const fs::path samples = fs::path(TESSELO_SAMPLES) / "t10k-images.idx";
     if (!fs::exists(samples)) GTEST_SKIP() << "no sample set at " << samples;
-    OddFindings findings;
-    ASSERT_TRUE(findIn({.images = samples.string()}, findings).ok());
+    const Result<OddFindings> found = findIn({.images = samples.string()});
+    ASSERT_TRUE(found.ok()) << found.status().message;
+    const OddFindings& findings = *found;
     ASSERT_EQ(findings.images, 10000u);
     std::set<std::uint32_t> odd;
     for (const Flag& f : findings.flags)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace tesselo;
 using namespace tesselo::fixtures;
 
@@ -36,42 +38,41 @@ TEST(ClassNames, NamesComeFromALineEachAMappingOrABuiltInList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClassNames names;
-        ASSERT_TRUE(parseClassNames(c.text, names).ok());
-        EXPECT_EQ(names.names, c.names);
+        const Result<ClassNames> names = parseClassNames(c.text);
+        ASSERT_TRUE(names.ok());
+        EXPECT_EQ(names->names, c.names);
     }
-    ClassNames tooMany;
     std::string lines;
     for (int k = 0; k < 257; ++k) lines += "a\n";
-    const Result r = parseClassNames(lines, tooMany);
+    const Result<void> r = parseClassNames(lines).status();
     EXPECT_EQ(r.outcome, Outcome::Problems);
     EXPECT_NE(r.message.find("more than 256 lines"), std::string::npos) << r.message;
     for (const char* control : {"0 48\n1 10\n", "0 48\n1 0\n", "0 55296\n"}) {
         SCOPED_TRACE(control);
-        const Result refused = parseClassNames(control, tooMany);
+        const Result<void> refused = parseClassNames(control).status();
         EXPECT_EQ(refused.outcome, Outcome::Problems);
         EXPECT_NE(refused.message.find("is no character of a name"), std::string::npos)
             << refused.message;
     }
-    ClassNames fashion;
-    ASSERT_TRUE(readClassNames("fashion-mnist", fashion).ok());
-    EXPECT_EQ(fashion.of(0), "T-shirt/top");
-    EXPECT_EQ(fashion.of(9), "Ankle boot");
-    EXPECT_EQ(fashion.labelOf("Sneaker"), 7u);
-    EXPECT_FALSE(fashion.of(10));
-    ClassNames digits;
-    ASSERT_TRUE(readClassNames("digits", digits).ok());
-    EXPECT_EQ(digits.names.size(), 10u);
+    const Result<ClassNames> fashion = readClassNames("fashion-mnist");
+    ASSERT_TRUE(fashion.ok());
+    EXPECT_EQ(fashion->of(0), "T-shirt/top");
+    EXPECT_EQ(fashion->of(9), "Ankle boot");
+    EXPECT_EQ(fashion->labelOf("Sneaker"), 7u);
+    EXPECT_FALSE(fashion->of(10));
+    const Result<ClassNames> digits = readClassNames("digits");
+    ASSERT_TRUE(digits.ok());
+    EXPECT_EQ(digits->names.size(), 10u);
     // A file of a built-in list's name is read as a file.
     const auto dir = freshDir("class_names");
     const std::string file = writeText(dir / "digits", "zero\none\n");
-    ClassNames mine;
-    ASSERT_TRUE(readClassNames(file, mine).ok());
-    EXPECT_EQ(mine.of(1), "one");
-    EXPECT_EQ(readClassNames((dir / "absent").string(), mine).outcome, Outcome::Unreadable);
+    const Result<ClassNames> mine = readClassNames(file);
+    ASSERT_TRUE(mine.ok());
+    EXPECT_EQ(mine->of(1), "one");
+    EXPECT_EQ(readClassNames((dir / "absent").string()).status().outcome, Outcome::Unreadable);
     const std::string large =
         writeText(dir / "large.txt", std::string(kMaxClassNamesFile + 1, 'a'));
-    EXPECT_EQ(readClassNames(large, mine).outcome, Outcome::Unreadable);
+    EXPECT_EQ(readClassNames(large).status().outcome, Outcome::Unreadable);
 }
 
 // A line that would break the CSVs or side files names go into, or a mapping line past the
@@ -95,8 +96,7 @@ TEST(ClassNames, ANamesTextThatCannotBeNamesIsRefusedByItsLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClassNames names;
-        const Result r = parseClassNames(c.text, names);
+        const Result<void> r = parseClassNames(c.text).status();
         EXPECT_EQ(r.outcome, Outcome::Problems);
         EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
     }
@@ -105,10 +105,11 @@ TEST(ClassNames, ANamesTextThatCannotBeNamesIsRefusedByItsLine) {
 // One reading of a class given as a word, for --class and relabel alike: a number is a label
 // number, and a number that another class is named by reads two ways.
 TEST(ClassNames, AWordReadsOneWayOrIsRefusedNamingTheReadings) {
-    ClassNames counted, digits, slashed;
-    ASSERT_TRUE(parseClassNames("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", counted).ok());
-    ASSERT_TRUE(readClassNames("digits", digits).ok());
-    ASSERT_TRUE(parseClassNames("a/b\na_b\nc\n", slashed).ok());
+    const Result<ClassNames> countedRead = parseClassNames("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+    const Result<ClassNames> digitsRead = readClassNames("digits");
+    const Result<ClassNames> slashedRead = parseClassNames("a/b\na_b\nc\n");
+    ASSERT_TRUE(countedRead.ok() && digitsRead.ok() && slashedRead.ok());
+    const ClassNames &counted = *countedRead, &digits = *digitsRead, &slashed = *slashedRead;
     struct Case {
         const char* name;
         const ClassNames* names;
@@ -157,13 +158,15 @@ TEST(ClassNames, ABareBuiltInNameIsTheListWhateverTheWorkingFolderHolds) {
     std::filesystem::current_path(dir);
     writeText(dir / "digits", "zero\none\n");
     std::filesystem::create_directory(dir / "fashion-mnist");
-    ClassNames names;
-    EXPECT_TRUE(readClassNames("digits", names).ok());
-    EXPECT_EQ(names.of(1), "1");
-    EXPECT_TRUE(readClassNames("fashion-mnist", names).ok());
-    EXPECT_EQ(names.of(0), "T-shirt/top");
-    EXPECT_TRUE(readClassNames("./digits", names).ok());
-    EXPECT_EQ(names.of(1), "one");
+    for (const auto& [source, label, name] :
+         {std::tuple("digits", 1, "1"), std::tuple("fashion-mnist", 0, "T-shirt/top"),
+          std::tuple("./digits", 1, "one")}) {
+        const Result<ClassNames> names = readClassNames(source);
+        EXPECT_TRUE(names.ok()) << source;
+        if (names.ok()) {
+            EXPECT_EQ(names->of(label), name) << source;
+        }
+    }
     const auto note = shadowedFile("digits");
     ASSERT_TRUE(note);
     EXPECT_NE(note->find("give it as ./digits"), std::string::npos) << *note;
@@ -175,9 +178,10 @@ TEST(ClassNames, ABareBuiltInNameIsTheListWhateverTheWorkingFolderHolds) {
 }
 
 TEST(ClassNames, AWordNamesAClassIgnoringCaseAndInItsFolderForm) {
-    ClassNames names;
-    ASSERT_TRUE(
-        parseClassNames("T-shirt/top\nCoat\ncoat\nAnkle boot\na:b\nA_B\nÄrmel\n", names).ok());
+    const Result<ClassNames> read =
+        parseClassNames("T-shirt/top\nCoat\ncoat\nAnkle boot\na:b\nA_B\nÄrmel\n");
+    ASSERT_TRUE(read.ok());
+    const ClassNames& names = *read;
     using Labels = std::vector<std::uint32_t>;
     struct Case {
         const char* word;
@@ -200,7 +204,7 @@ TEST(ClassNames, AWordNamesAClassIgnoringCaseAndInItsFolderForm) {
     }
     EXPECT_EQ(names.listed(), "0 T-shirt/top, 1 Coat, 2 coat, 3 Ankle boot, 4 a:b, 5 A_B, 6 Ärmel");
     EXPECT_EQ(ClassNames{}.listed(), "none is named");
-    const Result r = readClassNames("fashion", names);
+    const Result<void> r = readClassNames("fashion").status();
     EXPECT_EQ(r.outcome, Outcome::Unreadable);
     EXPECT_NE(r.message.find("those are digits, fashion-mnist"), std::string::npos) << r.message;
 }

@@ -20,11 +20,20 @@ struct Read {
 };
 
 Read readAll(std::string_view text) {
-    CsvRows rows(text);
-    Read read{.header = rows.header()};
-    for (CsvRow row; rows.next(row);) read.rows.emplace_back(row.line, row.cells);
-    read.problem = rows.problem();
-    return read;
+    Result<CsvRows> rows = CsvRows::read(text);
+    if (!rows.ok()) return {.problem = rows.error().message};
+    Read read{.header = rows->header()};
+    for (;;) {
+        const Result<std::optional<CsvRow>> row = rows->next();
+        if (!row.ok()) {
+            read.problem = row.error().message;
+            EXPECT_EQ(row.error().outcome, Outcome::Problems);
+            EXPECT_FALSE(*rows->next()) << "a row after the line that could not be read";
+            return read;
+        }
+        if (!*row) return read;
+        read.rows.emplace_back((*row)->line, (*row)->cells);
+    }
 }
 
 using Cells = std::vector<std::string>;
@@ -82,9 +91,10 @@ TEST(CsvRows, AQuoteLeftOpenOrFollowedByTextStopsAtItsLine) {
     const Read openFirst = readAll("\"index,label\n1,2\n");
     EXPECT_EQ(openFirst.header, Cells{});
     EXPECT_EQ(openFirst.problem, "line 1: a quote is not closed");
-    CsvRows header("x,y\n");
-    EXPECT_EQ(header.column("y"), 1u);
-    EXPECT_EQ(header.column("Y"), std::nullopt);
+    const Result<CsvRows> header = CsvRows::read("x,y\n");
+    ASSERT_TRUE(header.ok());
+    EXPECT_EQ(header->column("y"), 1u);
+    EXPECT_EQ(header->column("Y"), std::nullopt);
 }
 
 // A line of commas alone held a cell for each byte, 40 times the file: 4096 cells is the most.
@@ -138,7 +148,7 @@ TEST(ImageList, NumbersOfAListOrAColumnInTheFilesOrder) {
     const std::string plain = writeText(dir / "list.txt", "9\n\n1\n9\n");
     const auto listed = [](const std::string& file, const std::optional<std::string>& column) {
         std::vector<std::uint32_t> images;
-        const Result r = readImageList(file, column, 10, [&](std::uint32_t i) {
+        const Result<void> r = readImageList(file, column, 10, [&](std::uint32_t i) {
             images.push_back(i);
             return std::string();
         });
@@ -182,7 +192,7 @@ TEST(ImageList, ProblemsNameTheFileAndTheLine) {
     };
     for (const Case& c : cases) {
         const std::string file = writeText(dir / "list", c.text);
-        const Result r = readImageList(file, c.column, 10, [](std::uint32_t i) {
+        const Result<void> r = readImageList(file, c.column, 10, [](std::uint32_t i) {
             return i == 5 ? std::string("five is refused") : std::string();
         });
         EXPECT_EQ(r.outcome, Outcome::Problems) << c.says;

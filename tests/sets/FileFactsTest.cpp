@@ -11,9 +11,9 @@ using namespace tesselo::fixtures;
 namespace {
 
 FileFacts inspect(const std::string& path) {
-    FileFacts facts;
-    if (Result r = inspectFile(path, facts); !r.ok()) throw std::runtime_error(r.message);
-    return facts;
+    Result<FileFacts> facts = inspectFile(path);
+    if (!facts.ok()) throw std::runtime_error(facts.error().message);
+    return std::move(*facts);
 }
 
 const Bytes kSet = idxBytes(0x803, {3, 2, 4}, patternData(3, 8));
@@ -107,11 +107,9 @@ TEST(FileFacts, TheSourceIsHandedOnAtTheFirstImage) {
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         std::unique_ptr<ByteSource> source;
-        FileFacts facts;
-        const Result r = inspectFile(writeFile(dir / name, bytes), facts,
-                                     {.measureCompressedData = false, .source = &source});
-        ASSERT_TRUE(r.ok()) << r.message;
-        const FileFacts* f = &facts;
+        const Result<FileFacts> f = inspectFile(
+            writeFile(dir / name, bytes), {.measureCompressedData = false, .source = &source});
+        ASSERT_TRUE(f.ok()) << f.status().message;
         EXPECT_TRUE(f->header.result.ok());
         EXPECT_EQ(f->header.geometry.NumImages, 2u);
         EXPECT_EQ(f->header.geometry.ImageSize, 12u);
@@ -121,9 +119,9 @@ TEST(FileFacts, TheSourceIsHandedOnAtTheFirstImage) {
         EXPECT_EQ(images, patternData(2, 12));
     }
     std::unique_ptr<ByteSource> source;
-    FileFacts labels;
-    const Result r = inspectFile(writeFile(dir / "labels", idxBytes(0x801, {2}, {1, 2})), labels,
-                                 {.measureCompressedData = false, .source = &source});
+    const Result<void> r = inspectFile(writeFile(dir / "labels", idxBytes(0x801, {2}, {1, 2})),
+                                       {.measureCompressedData = false, .source = &source})
+                               .status();
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_FALSE(source);
 }
@@ -158,14 +156,13 @@ TEST(FileFacts, DamagedOrMissingFilesAreUnreadableWithTheReason) {
     const auto dir = freshDir("inspect_damaged");
     Bytes gz = gzipBytes(kSet);
     gz[gz.size() - 6] ^= 0xFF;
-    FileFacts facts;
     const std::string bad = writeFile(dir / "bad.gz", gz);
-    const Result damaged = inspectFile(bad, facts);
+    const Result<void> damaged = inspectFile(bad).status();
     EXPECT_EQ(damaged.outcome, Outcome::Unreadable);
     EXPECT_EQ(damaged.message,
               "cannot read \"" + bad + "\": the gzip stream is damaged (incorrect data check)");
     const std::string absent = (dir / "absent.idx").string();
-    const Result missing = inspectFile(absent, facts);
+    const Result<void> missing = inspectFile(absent).status();
     EXPECT_EQ(missing.outcome, Outcome::Unreadable);
     EXPECT_EQ(missing.message, "cannot read \"" + absent + "\": No such file or directory");
 }

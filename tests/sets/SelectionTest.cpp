@@ -15,9 +15,10 @@ namespace {
 
 std::vector<std::uint32_t> chosen(const Selection& s,
                                   const std::vector<std::uint8_t>& labels = {}) {
-    Choice choice;
-    const Result r = chooseImages(s, 10, labels, choice);
-    EXPECT_EQ(r.outcome, Outcome::Done) << r.message;
+    const Result<Choice> r = chooseImages(s, 10, labels);
+    EXPECT_EQ(r.status().outcome, Outcome::Done) << r.status().message;
+    if (!r.ok()) return {};
+    const Choice& choice = *r;
     std::vector<std::uint32_t> out;
     choice.forEach([&out](std::uint32_t i) {
         out.push_back(i);
@@ -98,8 +99,7 @@ TEST(Selection, WhatCannotBeChosenIsSaid) {
         {{.indicesFile = "/dev/zero"}, Outcome::Unreadable, "not a regular file"},
     };
     for (const Case& c : cases) {
-        Choice out;
-        const Result r = chooseImages(c.selection, 10, labels, out);
+        const Result<void> r = chooseImages(c.selection, 10, labels).status();
         EXPECT_EQ(r.outcome, c.outcome) << c.says << ": " << r.message;
         EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
     }
@@ -130,10 +130,11 @@ TEST(Selection, ImagesAreCopiedInTheListsOrderWhateverThePassesTake) {
     };
     for (const std::string& file : {plain, gz, xz}) {
         for (const Case& c : cases) {
-            ChosenImages chosen;
-            ASSERT_TRUE(openChosen(file, std::nullopt, {.indicesFile = c.list}, chosen).ok());
+            Result<ChosenImages> opened = openChosen(file, std::nullopt, {.indicesFile = c.list});
+            ASSERT_TRUE(opened.ok());
+            ChosenImages& chosen = *opened;
             Bytes copied;
-            const bool copiedAll = chosen.stream->copyImages(
+            const Result<void> copiedAll = chosen.stream->copyImages(
                 chosen.chosen,
                 [&](std::uint32_t first, std::span<const std::uint8_t> block) {
                     for (std::size_t k = 0; k < block.size(); k += 4) {
@@ -143,7 +144,7 @@ TEST(Selection, ImagesAreCopiedInTheListsOrderWhateverThePassesTake) {
                     return true;
                 },
                 c.passBytes);
-            EXPECT_TRUE(copiedAll) << file;
+            EXPECT_TRUE(copiedAll.ok()) << file << ": " << copiedAll.message;
             ASSERT_EQ(copied.size(), 4 * c.firstBytes.size());
             for (std::size_t n = 0; n < c.firstBytes.size(); ++n) {
                 const std::size_t at = 4 * std::size_t{c.firstBytes[n]};
@@ -163,20 +164,20 @@ TEST(Selection, AFileThatChangedBeforeAPassIsSaid) {
     const std::string gz = writeFile(dir / "set.idx.gz", gzipBytes(set));
     const std::string list = writeText(dir / "list.txt", "5\n1\n");
     for (const bool removed : {true, false}) {
-        ChosenImages chosen;
-        ASSERT_TRUE(openChosen(gz, std::nullopt, {.indicesFile = list}, chosen).ok());
+        Result<ChosenImages> opened = openChosen(gz, std::nullopt, {.indicesFile = list});
+        ASSERT_TRUE(opened.ok());
+        ChosenImages& chosen = *opened;
         std::filesystem::remove(gz);  // the open stream keeps reading the old file
         if (!removed) writeFile(gz, gzipBytes(Bytes(set.begin(), set.begin() + 20)));
         std::vector<std::uint32_t> copied;
-        EXPECT_FALSE(chosen.stream->copyImages(
+        const Result<void> r = chosen.stream->copyImages(
             chosen.chosen,
             [&](std::uint32_t first, std::span<const std::uint8_t>) {
                 copied.push_back(first);
                 return true;
             },
-            4));
+            4);
         EXPECT_EQ(copied, std::vector<std::uint32_t>{5});
-        const Result r = chosen.stream->readFailure(gz);
         EXPECT_EQ(r.outcome, Outcome::Unreadable);
         EXPECT_NE(r.message.find(removed ? "No such file" : "ends before"), std::string::npos)
             << r.message;

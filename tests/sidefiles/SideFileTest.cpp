@@ -48,7 +48,7 @@ TEST(SideFile, ReadTextLinesAppendsAndIgnoresMissingFiles) {
     const auto dir = fixtures::freshDir("sidefile_read");
     Lines lines{"kept"};
     const std::string absent = (dir / "absent.txt").string();
-    const Result missing = ReadTextLines(absent, lines);
+    const Result<void> missing = ReadTextLines(absent, lines);
     EXPECT_EQ(missing.outcome, Outcome::Unreadable);
     EXPECT_EQ(missing.message.rfind("cannot read \"" + absent + "\": ", 0), 0u) << missing.message;
     EXPECT_EQ(lines, Lines{"kept"});
@@ -76,7 +76,7 @@ TEST(SideFile, OnlyRegularFilesUpToTheLimitAreRead) {
     };
     for (const Case& c : cases) {
         Lines lines{"kept"};
-        const Result read = ReadTextLines((dir / c.name).string(), lines);
+        const Result<void> read = ReadTextLines((dir / c.name).string(), lines);
         EXPECT_EQ(read.outcome, c.outcome) << c.name;
         EXPECT_NE(read.message.find((dir / c.name).string()), std::string::npos) << c.name;
         EXPECT_EQ(lines, Lines{"kept"}) << c.name;
