@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tesselo::cli {
 
@@ -51,6 +52,10 @@ Result inspect(const std::string& file, std::optional<FileFacts>& facts);
 // The PNG encoder the sheets are given, Qt's; a failure says "cannot encode SUBJECT: why".
 PngEncoder pngEncoder(const std::string& subject);
 
+// The arguments after the command's name, as given: the page of audit shows its command.
+void rememberArguments(std::vector<std::string> arguments);
+const std::vector<std::string>& givenArguments();
+
 void printOut(const std::string& text);
 void printError(const std::string& text);
 
@@ -68,5 +73,6 @@ Command dupsCommand();
 Command knnCommand();
 Command relabelCommand();
 Command oddCommand();
+Command auditCommand();
 
 }  // namespace tesselo::cli
