@@ -39,7 +39,7 @@ code, .hash { font-family: monospace; overflow-wrap: anywhere; }
 .pictures { overflow-x: auto; }
 figure { display: inline-block; margin: 0 0.8rem 0.8rem 0; vertical-align: top; }
 figcaption { font-size: 0.85rem; color: var(--muted); max-width: 40rem; }
-img { image-rendering: pixelated; image-rendering: crisp-edges; display: block; }
+img { image-rendering: pixelated; display: block; }
 pre { background: var(--head); padding: 0.6rem; overflow-x: auto; }
 nav ol { columns: 2; }
 @media print {

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The audit page in a real browser: headless Chromium, driven by Selenium, with the network
 cut off. On small made sets and on slices of the Fashion-MNIST samples it checks that every
 picture loads, that no request leaves the file, that nothing is logged as an error, that the

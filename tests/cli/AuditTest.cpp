@@ -2,11 +2,13 @@
 // same inputs, its counts their counts; the exit codes; the user's texts escaped; and the
 // edges every command meets (empty sets, labels that do not match, an output that is an
 // input or in no folder, --force over a file audit did not make), each leaving no temporary.
+#include "support/Fixtures.h"
 #include "support/RunCli.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 using namespace tesselo::fixtures;
 namespace fs = std::filesystem;
@@ -150,22 +152,28 @@ TEST(Audit, DownloadsAreTheFindersCsvsAndTheCountsTheirs) {
 
 TEST(Audit, ASoundSetPassesEveryCheckWithExitZero) {
     const auto dir = freshDir("audit_sound");
-    Bytes images, labels;
-    for (std::uint32_t i = 0; i < 12; ++i) {
-        const Bytes image = noise(i);
-        images.insert(images.end(), image.begin(), image.end());
-        labels.push_back(static_cast<std::uint8_t>(i % 2));
-    }
-    const std::string set = writeFile(dir / "set.idx", idxBytes(0x803, {12, 8, 8}, images));
+    // A lit block on black, 20 grey levels apart from one image to the next: RMS 10 apart.
+    Bytes images;
+    for (int k = 0; k < 10; ++k)
+        for (int p = 0; p < 64; ++p) {
+            const bool lit = p / 8 >= 2 && p / 8 < 6 && p % 8 >= 2 && p % 8 < 6;
+            images.push_back(static_cast<std::uint8_t>(lit ? 60 + 20 * k : 0));
+        }
+    const std::string set = writeFile(dir / "set.idx", idxBytes(0x803, {10, 8, 8}, images));
+    const std::string labels = writeFile(dir / "labels.idx", idxBytes(0x801, {10}, Bytes(10, 0)));
     const std::string page = (dir / "page.html").string();
-    // Noise has no class: the neighbours' vote may contradict labels, so none are given.
-    const Ran run = cli({"audit", set, "-o", page});
+    const Ran run = cli({"audit", set, "--labels", labels, "-k", "3", "-o", page});
     EXPECT_EQ(run.exit, 0) << run.out;
     EXPECT_NE(run.out.find("duplicate pairs within IMAGES: 0 (pass)"), std::string::npos);
+    EXPECT_NE(run.out.find("label suspects: 0 (pass)"), std::string::npos);
     const std::string html = readText(page);
     EXPECT_NE(html.find("Nothing to fix: every check passes."), std::string::npos);
-    EXPECT_NE(html.find("not checked: no --labels"), std::string::npos);
-    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"set.idx", "page.html"}));
+    EXPECT_NE(html.find("id=\"accuracy\">1.0000<"), std::string::npos);
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"set.idx", "labels.idx", "page.html"}));
+    // Without labels the vote is not taken, and the page says so.
+    const Ran unlabelled = cli({"audit", set, "-o", page, "--force"});
+    EXPECT_EQ(unlabelled.exit, 0) << unlabelled.out;
+    EXPECT_NE(readText(page).find("not checked: no --labels"), std::string::npos);
 }
 
 TEST(Audit, TheUsersTextsAreEscapedWhole) {
@@ -206,7 +214,7 @@ TEST(Audit, RefusalsNameTheProblemAndLeaveNothingBehind) {
         int exit;
         const char* said;
     } cases[] = {
-        {"a set of no image", {empty, "-o", page}, 3, "holds no image"},
+        {"a set of no image", {empty, "-o", page}, 3, "size of 0"},
         {"labels of another count", {s.images, "--labels", s.otherLabels, "-o", page}, 2, "12"},
         {"labels against OTHER without OTHER's",
          {s.images, "--labels", s.labels, "--against", s.other, "-o", page},
