@@ -19,15 +19,17 @@ Counts countsOf(const HeldSet& set) {
     return counts;
 }
 
-std::string share(std::uint64_t part, std::uint64_t whole) {
+std::string share(std::uint64_t part, double whole) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f%%", whole ? 100.0 * part / whole : 0.0);
+    std::snprintf(text, sizeof text, "%.1f%%",
+                  whole > 0 ? 100.0 * static_cast<double>(part) / whole : 0.0);
     return text;
 }
 
-std::string bar(std::uint64_t part, std::uint64_t largest, bool other) {
+// A bar as long as the class's share of its set, the largest share of either set 12rem.
+std::string bar(double share, double largest, bool other) {
     char width[32];
-    std::snprintf(width, sizeof width, "%.1f", largest ? 12.0 * part / largest : 0.0);
+    std::snprintf(width, sizeof width, "%.1f", largest > 0 ? 12.0 * share / largest : 0.0);
     return "<span class=\"bar" + std::string(other ? " other" : "") + "\" style=\"width:" + width +
            "rem\"></span>";
 }
@@ -75,9 +77,12 @@ Result classesSection(const PageParts& parts, std::string& html) {
     }
     const Counts a = countsOf(f.images), b = f.withOther ? countsOf(f.other) : Counts{};
     const std::vector<std::uint32_t> classes = classesOf(a, b);
-    const std::uint64_t largest =
-        std::max(*std::max_element(a.begin(), a.end()), *std::max_element(b.begin(), b.end()));
-    const std::uint64_t totalA = f.images.labels.size(), totalB = f.other.labels.size();
+    const double totalA = static_cast<double>(f.images.labels.size());
+    const double totalB = static_cast<double>(std::max<std::size_t>(f.other.labels.size(), 1));
+    double largest = 0;
+    for (const std::uint32_t c : classes)
+        largest = std::max(
+            {largest, static_cast<double>(a[c]) / totalA, static_cast<double>(b[c]) / totalB});
     html +=
         "<table id=\"class-table\"><thead><tr><th>Class</th><th class=\"n\">IMAGES</th>"
         "<th class=\"n\">Share</th>";
@@ -89,15 +94,15 @@ Result classesSection(const PageParts& parts, std::string& html) {
         if (f.withOther)
             html += "<td class=\"n\">" + grouped(b[c]) + "</td><td class=\"n\">" +
                     share(b[c], totalB) + "</td>";
-        html += "<td>" + bar(a[c], largest, false);
-        if (f.withOther) html += "<br>" + bar(b[c], largest, true);
+        html += "<td>" + bar(static_cast<double>(a[c]) / totalA, largest, false);
+        if (f.withOther) html += "<br>" + bar(static_cast<double>(b[c]) / totalB, largest, true);
         html += "</td></tr>";
     }
     html += "</tbody></table>";
     if (f.withOther)
         html +=
-            "<p class=\"muted\">Bars: blue IMAGES, orange OTHER, each to the scale of the "
-            "largest class.</p>";
+            "<p class=\"muted\">Bars: each class's share of its set, blue IMAGES, orange "
+            "OTHER.</p>";
     html += notes(parts, a, b, classes) + "</section>\n";
     return {};
 }

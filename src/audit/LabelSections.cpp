@@ -112,7 +112,13 @@ Result suspectRows(const PageParts& parts, const VoteFindings& votes, std::strin
             .options = options,
             .largestNumber = std::max(held.count, theirs.images.count) - 1};
         SuspectSheet sheet;
-        if (Result r2 = drawSuspectSheet(job, parts.canvasFor, sheet); !r2.ok()) return r2;
+        // A row wider than a sheet may be (large images, many neighbours) is left out of the
+        // page, which says so, rather than failing the whole audit.
+        if (!drawSuspectSheet(job, parts.canvasFor, sheet).ok()) {
+            html += "<p class=\"muted\">Suspect " + std::to_string(s.index) +
+                    ": its row is too wide to draw; suspects.csv lists it.</p>";
+            continue;
+        }
         html += "<figure>";
         if (Result r2 = imgOf(sheet.sheet,
                               "Suspect " + std::to_string(s.index) + " labelled " +

@@ -239,6 +239,8 @@ def fashion_page(cli, samples, work, driver, problems, tests, trains):
         "--other-labels", sets["other_labels"], "--names", "fashion-mnist", "-o", page, "--quiet")
     p = Page(driver, page, problems, "Fashion-MNIST slices")
     p.sound(least_pictures=20)
+    bars = p.js("return [...document.querySelectorAll('#class-table .bar')].map(b => b.offsetWidth)")
+    p.check(len(bars) == 20 and min(bars) > 0, "every class's share drawn as a bar: %s" % bars)
     knn = run(cli, "knn", sets["images"], "--against", sets["other"], "-k", "10", "--labels",
               sets["labels"], "--other-labels", sets["other_labels"], "--suspects",
               os.path.join(work, "suspects.csv"), "--force").stdout

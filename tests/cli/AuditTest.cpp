@@ -267,3 +267,22 @@ TEST(Audit, OneImageAloneIsAuditedWithoutAVote) {
     EXPECT_EQ(run.exit, 0) << run.out;
     EXPECT_NE(readText(page).find("</html>"), std::string::npos);
 }
+
+TEST(Audit, RowsTooWideToDrawAreLeftOutOfAPageThatStillComes) {
+    const auto dir = freshDir("audit_wide_rows");
+    // 102 images of 64 x 64 with 100 neighbours each: a suspect's row passes 8192 pixels.
+    Bytes images, labels;
+    for (std::uint32_t i = 0; i < 102; ++i) {
+        for (std::uint32_t part = 0; part < 64; ++part) {
+            const Bytes piece = noise(i * 64 + part);
+            images.insert(images.end(), piece.begin(), piece.end());
+        }
+        labels.push_back(static_cast<std::uint8_t>(i % 2));
+    }
+    const std::string set = writeFile(dir / "set.idx", idxBytes(0x803, {102, 64, 64}, images));
+    const std::string labelFile = writeFile(dir / "labels.idx", idxBytes(0x801, {102}, labels));
+    const std::string page = (dir / "page.html").string();
+    const Ran run = cli({"audit", set, "--labels", labelFile, "-k", "100", "-o", page});
+    EXPECT_EQ(run.exit, 1) << run.out;
+    EXPECT_NE(readText(page).find("its row is too wide to draw"), std::string::npos);
+}
