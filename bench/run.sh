@@ -24,6 +24,8 @@ export QT_QPA_PLATFORM=offscreen
 "$root/bench/knn_yardstick.sh"
 # knn and dups once for each kernel this processor runs, against gzip -dc.
 "$root/bench/kernels.sh"
+# audit against the finders it runs, alone, for each kernel.
+"$root/bench/audit.sh"
 
 # Peak memory while paging through sparse streamed sets of 50 MB and 5 GiB.
 small=$("$bin/bench_memory" 63776 2>/dev/null)

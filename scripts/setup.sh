@@ -17,6 +17,7 @@ packages=(
   dataset-fashion-mnist
   gzip
   libcli11-dev
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -54,25 +54,33 @@ inline void appendUtf8(std::string& out, char32_t point) {
     }
 }
 
+// The length of the whole, shortest UTF-8 sequence of a code point (0 to 0x10FFFF, no
+// surrogate) that starts at `at`, with the point; 0 when the byte there starts none.
+inline std::size_t utf8SequenceAt(std::string_view text, std::size_t at, char32_t& point) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    point = length == 1 ? lead : lead & (0x7F >> length);
+    bool whole = (lead < 0x80 || lead >= 0xC0) && lead < 0xF8 && at + length <= text.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        whole = (next & 0xC0) == 0x80;
+        point = (point << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    whole = whole && point >= kLeast[length] && point <= 0x10FFFF &&
+            !(point >= 0xD800 && point <= 0xDFFF);
+    return whole ? length : 0;
+}
+
 // The code points of UTF-8 text; a byte that starts no whole, shortest sequence of a code
-// point (0 to 0x10FFFF, no surrogate) gives U+FFFD and the next byte is read afresh.
+// point gives U+FFFD and the next byte is read afresh.
 inline std::u32string decodeUtf8(std::string_view text) {
     std::u32string out;
     for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        bool whole = (lead < 0x80 || lead >= 0xC0) && lead < 0xF8 && at + length <= text.size();
-        for (std::size_t k = 1; whole && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[at + k]);
-            whole = (next & 0xC0) == 0x80;
-            point = (point << 6) | (next & 0x3F);
-        }
-        constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        whole = whole && point >= kLeast[length] && point <= 0x10FFFF &&
-                !(point >= 0xD800 && point <= 0xDFFF);
-        out += whole ? point : U'\uFFFD';
-        at += whole ? length : 1;
+        char32_t point = 0;
+        const std::size_t length = utf8SequenceAt(text, at, point);
+        out += length ? point : U'\uFFFD';
+        at += length ? length : 1;
     }
     return out;
 }

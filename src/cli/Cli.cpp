@@ -93,6 +93,21 @@ PngEncoder pngEncoder(const std::string& subject) {
     };
 }
 
+namespace {
+std::vector<std::string>& arguments() {
+    static std::vector<std::string> given;
+    return given;
+}
+}  // namespace
+
+void rememberArguments(std::vector<std::string> given) {
+    arguments() = std::move(given);
+}
+
+const std::vector<std::string>& givenArguments() {
+    return arguments();
+}
+
 void printOut(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (!text.ends_with('\n')) std::fputc('\n', stdout);

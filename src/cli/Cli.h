@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tesselo::cli {
 
@@ -74,6 +75,10 @@ Result<FileFacts> inspect(const std::string& file);
 // The PNG encoder the sheets are given, Qt's; a failure says "cannot encode SUBJECT: why".
 PngEncoder pngEncoder(const std::string& subject);
 
+// The arguments after the command's name, as given: the page of audit shows its command.
+void rememberArguments(std::vector<std::string> arguments);
+const std::vector<std::string>& givenArguments();
+
 void printOut(const std::string& text);
 void printError(const std::string& text);
 
@@ -91,5 +96,6 @@ Command dupsCommand();
 Command knnCommand();
 Command relabelCommand();
 Command oddCommand();
+Command auditCommand();
 
 }  // namespace tesselo::cli

@@ -20,9 +20,9 @@ using namespace tesselo::cli;
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table{
-        checkCommand(),   dupsCommand(),   exportCommand(),  importCommand(), infoCommand(),
-        knnCommand(),     labelsCommand(), montageCommand(), oddCommand(),    openCommand(),
-        relabelCommand(), subsetCommand(), unpackCommand(),
+        auditCommand(), checkCommand(),   dupsCommand(),   exportCommand(),  importCommand(),
+        infoCommand(),  knnCommand(),     labelsCommand(), montageCommand(), oddCommand(),
+        openCommand(),  relabelCommand(), subsetCommand(), unpackCommand(),
     };
     return table;
 }
@@ -50,8 +50,8 @@ void printUsage(std::FILE* to) {
 // runs on Qt's offscreen platform.
 std::unique_ptr<QCoreApplication> application(int& argc, char** argv) {
     const std::string_view command = argc > 1 ? argv[1] : "";
-    const bool drawing =
-        command == "montage" || command == "dups" || command == "knn" || command == "odd";
+    const bool drawing = command == "montage" || command == "dups" || command == "knn" ||
+                         command == "odd" || command == "audit";
     if (!drawing) return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -61,6 +61,7 @@ std::unique_ptr<QCoreApplication> application(int& argc, char** argv) {
 // Parses the command's arguments into its options and runs it. A parse error is a usage
 // error (exit 2) in the program's words; --help prints the help (exit 0).
 int run(const Command& command, const std::vector<std::string>& arguments) {
+    rememberArguments(arguments);
     const auto app = parserFor(command);
     const auto runCommand = command.setup(*app);
     const ParseOutcome parsed = parseArguments(*app, arguments);

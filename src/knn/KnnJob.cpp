@@ -32,16 +32,6 @@ Result<void> planOutputs(const KnnJob& job) {
     return plan.check();
 }
 
-Result<void> enoughNeighbours(const KnnJob& job, std::uint32_t candidates) {
-    if (candidates >= job.search.k) return {};
-    const std::string& set = job.against ? *job.against : job.images;
-    return {Outcome::Usage,
-            "\"" + set + "\" holds " + std::to_string(job.against ? candidates : candidates + 1) +
-                " images: -k " + std::to_string(job.search.k) + " needs " +
-                std::to_string(job.against ? job.search.k : job.search.k + 1) + " at least" +
-                (job.against ? "" : " (an image's neighbours are the set's other images)")};
-}
-
 std::string rms(std::uint64_t squares, std::uint32_t imageBytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", rootMeanSquare(squares, imageBytes));
@@ -329,6 +319,16 @@ Result<Inputs> openInputs(const KnnJob& job) {
 }
 
 }  // namespace
+
+Result<void> enoughNeighbours(const KnnJob& job, std::uint32_t candidates) {
+    if (candidates >= job.search.k) return {};
+    const std::string& set = job.against ? *job.against : job.images;
+    return {Outcome::Usage,
+            "\"" + set + "\" holds " + std::to_string(job.against ? candidates : candidates + 1) +
+                " images: -k " + std::to_string(job.search.k) + " needs " +
+                std::to_string(job.against ? job.search.k : job.search.k + 1) + " at least" +
+                (job.against ? "" : " (an image's neighbours are the set's other images)")};
+}
 
 Result<KnnFindings> runKnn(const KnnJob& job, const CanvasFor& canvasFor,
                            const PngEncoder& encode) {

@@ -55,6 +55,10 @@ struct KnnFindings {
     std::vector<std::string> written{};
 };
 
+// Usage naming -k when each image has fewer than k candidates: OTHER's images, or the set's
+// others. Said before any search.
+Result<void> enoughNeighbours(const KnnJob& job, std::uint32_t candidates);
+
 Result<KnnFindings> runKnn(const KnnJob& job, const CanvasFor& canvasFor, const PngEncoder& encode);
 
 // The findings in words: accuracy, per class and the confusion of the vote, and the files

@@ -1,0 +1,24 @@
+// The audit in words on standard output: each check's count and verdict, and the page.
+#include "audit/Audit.h"
+
+namespace tesselo {
+namespace {
+
+std::string line(const std::string& check, std::uint64_t count) {
+    return check + ": " + std::to_string(count) + (count == 0 ? " (pass)\n" : " (found)\n");
+}
+
+}  // namespace
+
+std::string auditSummary(const AuditJob& job, const AuditFindings& f) {
+    std::string text = line("odd images in IMAGES", f.odd.flagged) +
+                       line("duplicate pairs within IMAGES", f.dups.pairs.size());
+    if (f.withOther)
+        text += line("odd images in OTHER", f.oddOther.flagged) +
+                line("duplicate pairs within OTHER", f.dupsOther.pairs.size()) +
+                line("leaks (pairs between IMAGES and OTHER)", f.leaks.pairs.size());
+    if (f.votes) text += line("label suspects", f.votes->suspects.size());
+    return text + "page written to " + job.page + " (" + std::to_string(f.pageBytes) + " bytes)\n";
+}
+
+}  // namespace tesselo
