@@ -32,7 +32,7 @@ Result<std::unique_ptr<ImageStream>> ImageStream::open(const std::string& path) 
     s->header_ = facts->header;
     s->source_ = std::move(source);
     s->path_ = path;
-    s->headerBytes_ = facts->headerBytes;
+    s->headerBytes_ = facts->headerBytes();
     return s;
 }
 

@@ -18,7 +18,7 @@ Result<void> notLabels(const std::string& path) {
 Result<LabelFile> judged(const std::string& path, const FileFacts& facts, LabelFile&& file) {
     if (const auto problems = facts.contentProblems(); !problems.empty())
         return refusalOrDamage(path, {Outcome::Problems, "\"" + path + "\": " + problems.front()});
-    file.swapBytes = facts.swapBytes;
+    file.swapBytes = facts.swapBytes();
     file.extended = facts.isExtendedLabels();
     return std::move(file);
 }

@@ -83,10 +83,11 @@ TEST(FileFacts, FactsOfASetInEitherByteOrderAndCompression) {
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         const FileFacts f = inspect(writeFile(dir / name, bytes));
-        EXPECT_FALSE(f.swapBytes);
-        EXPECT_EQ(f.signature, 0x804u);
-        EXPECT_EQ(f.dimensions, (std::vector<std::uint32_t>{2, 3, 2, 2}));
-        EXPECT_EQ(f.headerBytes, 20u);
+        EXPECT_FALSE(f.swapBytes());
+        EXPECT_EQ(f.signature(), 0x804u);
+        EXPECT_EQ(std::vector<std::uint32_t>(f.dimensions().begin(), f.dimensions().end()),
+                  (std::vector<std::uint32_t>{2, 3, 2, 2}));
+        EXPECT_EQ(f.headerBytes(), 20u);
         EXPECT_EQ(f.dataBytes, 24u);
         EXPECT_EQ(f.expectedDataBytes, 24u);
         EXPECT_EQ(f.wholeItems, 2u);
