@@ -32,7 +32,6 @@ Result<std::unique_ptr<ImageStream>> ImageStream::open(const std::string& path) 
     s->header_ = facts->header;
     s->source_ = std::move(source);
     s->path_ = path;
-    s->headerBytes_ = facts->headerBytes();
     return s;
 }
 
@@ -204,7 +203,8 @@ bool ImageStream::rewind() {
         reopenError_ = opened.status.message;
         return false;
     }
-    if (opened.source->skip(headerBytes_) < headerBytes_) {
+    const std::uint64_t headerBytes = header_.headerLength();
+    if (opened.source->skip(headerBytes) < headerBytes) {
         reopenError_ = "the file changed while it was read";
         return false;
     }

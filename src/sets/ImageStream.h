@@ -79,7 +79,6 @@ class ImageStream {
     bool rewind();
 
     std::string path_;
-    std::uint64_t headerBytes_ = 0;
     IdxHeader header_;
     std::unique_ptr<ByteSource> source_;
     std::uint32_t position_ = 0;
