@@ -62,9 +62,9 @@ void itemsOf(FileFacts& f, std::uint64_t& expected, bool& overflow) {
         f.problems.push_back("the sizes multiply past 64 bits: the data cannot exist");
         return;
     }
-    if (f.isLabels()) {
-        f.itemBytes = f.isExtendedLabels() ? 4 * kExtendedLabelColumns : 1;
-        f.announcedItems = dims.empty() ? 0 : dims[0];
+    if (const auto labels = h.labelLayout()) {
+        f.itemBytes = labels->labelBytes;
+        f.announcedItems = labels->count;
         return;
     }
     if (h.Signature == kExtendedLabelSignature) {

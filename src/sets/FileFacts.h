@@ -17,10 +17,7 @@
 
 namespace tesselo {
 
-inline constexpr std::uint32_t kLabelSignature = 0x801;
-// QMNIST's extended labels: 32-bit integers, N rows of 8 columns, the class in column 0.
-inline constexpr std::uint32_t kExtendedLabelSignature = 0xC02;
-inline constexpr std::uint32_t kExtendedLabelColumns = 8;
+// A row of QMNIST's extended labels, the class in column 0.
 using ExtendedLabelRow = std::array<std::int32_t, kExtendedLabelColumns>;
 
 struct FileFacts {
@@ -52,10 +49,10 @@ struct FileFacts {
     std::uint64_t headerBytes() const { return header.headerLength(); }
 
     // A label file: 0x801, or QMNIST's extended labels.
-    bool isLabels() const { return signature() == kLabelSignature || isExtendedLabels(); }
+    bool isLabels() const { return header.labelLayout().has_value(); }
     bool isExtendedLabels() const {
-        return signature() == kExtendedLabelSignature && dimensions().size() == 2 &&
-               dimensions()[1] == kExtendedLabelColumns;
+        const auto layout = header.labelLayout();
+        return layout && layout->extended;
     }
     // The problems that make the content unusable: all but the name's.
     std::vector<std::string> contentProblems() const;
