@@ -209,7 +209,11 @@ std::vector<std::string> FileFacts::contentProblems() const {
 }
 
 Result<FileFacts> inspectFile(const std::string& path, const Inspection& how) {
-    OpenedSource opened = openSource(path);
+    return inspectSource(openSource(path), path, how);
+}
+
+Result<FileFacts> inspectSource(OpenedSource opened, const std::string& path,
+                                const Inspection& how) {
     if (!opened.source) return unreadable(path, opened.status.message);
     FileFacts f;
     f.file = path;

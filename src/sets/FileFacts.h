@@ -80,5 +80,9 @@ struct Inspection {
 // The facts of the file at `path`; a file that cannot be opened, or whose compressed data is
 // damaged, is Unreadable, saying why.
 Result<FileFacts> inspectFile(const std::string& path, const Inspection& how = {});
+// The same for a file the caller opened (with openSource) to look at it first: the
+// inspection goes on from the source it was given, so the file is opened once.
+Result<FileFacts> inspectSource(OpenedSource opened, const std::string& path,
+                                const Inspection& how = {});
 
 }  // namespace tesselo

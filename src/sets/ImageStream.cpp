@@ -11,11 +11,16 @@
 namespace tesselo {
 
 Result<std::unique_ptr<ImageStream>> ImageStream::open(const std::string& path) {
+    return open(path, openSource(path));
+}
+
+Result<std::unique_ptr<ImageStream>> ImageStream::open(const std::string& path,
+                                                       OpenedSource opened) {
     // A compressed set is not read through first: it is read once, as it is copied. The
     // inspection's source stands right after the header, where the images start.
     std::unique_ptr<ByteSource> source;
     const Result<FileFacts> facts =
-        inspectFile(path, {.measureCompressedData = false, .source = &source});
+        inspectSource(std::move(opened), path, {.measureCompressedData = false, .source = &source});
     if (!facts.ok()) return refusalOrDamage(path, facts.error());
     if (const auto problems = facts->contentProblems(); !problems.empty())
         return refusalOrDamage(path,

@@ -96,7 +96,10 @@ std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels
 }
 
 Result<std::uint64_t> countImages(const std::string& path) {
-    const Result<FileFacts> facts = inspectFile(path);
+    return countImages(path, inspectFile(path));
+}
+
+Result<std::uint64_t> countImages(const std::string& path, const Result<FileFacts>& facts) {
     if (!facts.ok()) return facts.error();
     if (!facts->viewerStreams) {
         const auto problems = facts->contentProblems();

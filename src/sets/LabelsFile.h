@@ -50,5 +50,7 @@ std::vector<std::uint8_t> labelFileBytes(const LabelFile& file);
 
 // How many images the viewer shows of a set: its whole images.
 Result<std::uint64_t> countImages(const std::string& path);
+// The same of the set at `path` as its inspection found it.
+Result<std::uint64_t> countImages(const std::string& path, const Result<FileFacts>& facts);
 
 }  // namespace tesselo
