@@ -50,8 +50,9 @@ int runImport(ImportOptions& o) {
     job.ignoreManifest = o.ignoreManifest;
     if (Result<void> r = readNamesInto(o.names, job); !r.ok()) return report(r);
     job.namesOut = o.namesOut;
-    const Result<void> result = withProgressLine("import", "steps", o.quiet, job.progress,
-                                                 [&] { return importPictures(job, QtPictureCodec{}); });
+    const Result<void> result = withProgressLine("import", "steps", o.quiet, job.progress, [&] {
+        return importPictures(job, QtPictureCodec{});
+    });
     return report(result);
 }
 

@@ -65,10 +65,9 @@ int runMontage(MontageOptions& o) {
         return report(read.error());
     sheet.caption = o.caption;
     sheet.options = {.scale = o.scale, .rgbCombine = o.rgb, .invert = o.invert};
-    const Result<Montage> montage =
-        withProgressLine("montage", "images", o.quiet, sheet.progress, [&] {
-            return writeMontage(job, bitmapCanvas, pngEncoder("\"" + job.out + "\""));
-        });
+    const Result<Montage> montage = withProgressLine(
+        "montage", "images", o.quiet, sheet.progress,
+        [&] { return writeMontage(job, bitmapCanvas, pngEncoder("\"" + job.out + "\"")); });
     if (!montage.ok()) return report(montage.error());
     printOut(montageSummary(job, *montage));
     return kDone;
