@@ -10,7 +10,7 @@ std::vector<std::string> labelProblems(const FileFacts& images, const FileFacts&
     std::vector<std::string> problems;
     if (!labels.isLabels()) {
         problems.push_back("this is not a label file: its signature is " +
-                           hexNumber(labels.signature) + ", not 0x801");
+                           hexNumber(labels.signature()) + ", not 0x801");
     } else if (images.itemBytes > 0 && labels.announcedItems != images.announcedItems) {
         problems.push_back("it announces " + std::to_string(labels.announcedItems) +
                            " labels for " + std::to_string(images.announcedItems) + " images");

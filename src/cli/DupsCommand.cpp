@@ -56,11 +56,12 @@ void setupDups(CLI::App& app, DupsOptions& o) {
     addQuiet(app, o.quiet);
 }
 
-// The side file beside IMAGES, where the viewer reads it; a usage error's text otherwise.
-Result<std::string> sideFileOf(const std::string& images) {
+// The side file beside IMAGES (as `opened` found it), where the viewer reads it; a usage
+// error's text otherwise.
+Result<std::string> sideFileOf(const std::string& images, const OpenedSource& opened) {
     Result<std::string> side = sideFileBeside(images);
     if (!side.ok()) return side;
-    if (Result<void> r = refuseCompressedSet(images, *side); !r.ok()) return r;
+    if (Result<void> r = refuseCompressedSet(images, opened, *side); !r.ok()) return r;
     return side;
 }
 
@@ -69,8 +70,10 @@ int runDups(DupsOptions& o) {
     if (job.otherLabels && !job.other) return usageError("dups", "--other-labels needs OTHER");
     if (job.namesFile && !job.labels) return usageError("dups", "--names needs --labels");
     if (Result<void> r = readNamesFor(job, o.names); !r.ok()) return reportRefusal(r);
+    // IMAGES is opened once, here: --sidefile looks at its first bytes, the search inspects it.
+    OpenedSource images = openSource(job.images);
     if (o.sidefile) {
-        if (Result<std::string> side = sideFileOf(job.images); side.ok())
+        if (Result<std::string> side = sideFileOf(job.images, images); side.ok())
             job.sideFile = std::move(*side);
         else
             return usageError("dups", "--sidefile: " + side.error().message);
@@ -82,9 +85,9 @@ int runDups(DupsOptions& o) {
     job.search = {.radius = o.radius,
                   .threads = std::max(1u, std::thread::hardware_concurrency()),
                   .blockBytes = *blockBytes};
-    const Result<DupsFindings> findings =
-        withProgressLine("dups", "images", o.quiet, job.search.progress,
-                         [&] { return findDups(job, bitmapCanvas, pngEncoder("the montage")); });
+    const Result<DupsFindings> findings = withProgressLine(
+        "dups", "images", o.quiet, job.search.progress,
+        [&] { return findDups(job, std::move(images), bitmapCanvas, pngEncoder("the montage")); });
     if (!findings.ok()) return reportRefusal(findings.error());
     printOut(findings->summary);
     return findings->pairs == 0 ? kDone : kProblems;

@@ -54,10 +54,10 @@ std::string asJson(const FileFacts& f, const ClassNames* names) {
     std::string out =
         "{\"file\":" + jsonString(f.file) +
         ",\"compression\":" + jsonString(std::string(compressionName(f.compression))) +
-        ",\"byteOrder\":" + jsonString(f.swapBytes ? "big" : "little") +
-        ",\"signature\":" + number(f.signature) +
-        ",\"dimensions\":" + jsonList(f.dimensions, number) +
-        ",\"headerBytes\":" + number(f.headerBytes) + ",\"dataBytes\":" + number(f.dataBytes) +
+        ",\"byteOrder\":" + jsonString(f.swapBytes() ? "big" : "little") +
+        ",\"signature\":" + number(f.signature()) +
+        ",\"dimensions\":" + jsonList(f.dimensions(), number) +
+        ",\"headerBytes\":" + number(f.headerBytes()) + ",\"dataBytes\":" + number(f.dataBytes) +
         ",\"expectedDataBytes\":" + (f.expectedDataBytes ? number(*f.expectedDataBytes) : "null") +
         ",\"wholeImages\":" + number(f.wholeItems);
     if (f.viewerStreams) out += ",\"viewer\":" + jsonString(viewerWord(f));
@@ -81,7 +81,7 @@ std::string nameAfter(const ClassNames* names, std::uint32_t c) {
 
 std::string asText(const FileFacts& f, const ClassNames* names) {
     std::string dims;
-    for (const std::uint32_t d : f.dimensions)
+    for (const std::uint32_t d : f.dimensions())
         dims += (dims.empty() ? "" : " x ") + std::to_string(d);
     const char* items = f.isLabels() ? "labels" : "images";  // a row a label when extended
     std::string out = f.file + "\n";
@@ -89,12 +89,12 @@ std::string asText(const FileFacts& f, const ClassNames* names) {
         out += "  " + key + ": " + value + "\n";
     };
     line("compression", std::string(compressionName(f.compression)));
-    line("byte order", f.swapBytes ? "big-endian" : "little-endian");
-    line("signature", std::to_string(f.signature) + " (" + hexNumber(f.signature) + ")");
+    line("byte order", f.swapBytes() ? "big-endian" : "little-endian");
+    line("signature", std::to_string(f.signature()) + " (" + hexNumber(f.signature()) + ")");
     line("dimensions", dims.empty() ? "none read" : dims);
     if (f.isExtendedLabels())
         line("kind", "QMNIST extended labels: a row of 8 integers a label, the class first");
-    line("header bytes", std::to_string(f.headerBytes));
+    line("header bytes", std::to_string(f.headerBytes()));
     line("data bytes", std::to_string(f.dataBytes) + " present, " +
                            (f.expectedDataBytes ? std::to_string(*f.expectedDataBytes)
                                                 : std::string("too many to count")) +

@@ -3,6 +3,8 @@
 #include "cli/Cli.h"
 #include "labelling/LabelsSideFile.h"
 #include "labelling/SideFileRules.h"
+#include "sets/FileFacts.h"
+#include "sets/LabelsFile.h"
 
 namespace tesselo::cli {
 
@@ -32,7 +34,11 @@ int runLabels(LabelsOptions& o) {
     LabelsJob job{.images = o.images, .labels = o.labels, .valuesCsv = o.values, .force = o.force};
     const Result<std::string> sideFile = sideFileBeside(job.images);
     if (!sideFile.ok()) return report(sideFile.error());
-    if (Result<void> r = refuseCompressedSet(job.images, *sideFile); !r.ok()) return report(r);
+    // IMAGES is opened once: told compressed from its first bytes, then inspected.
+    OpenedSource opened = openSource(job.images);
+    if (Result<void> r = refuseCompressedSet(job.images, opened, *sideFile); !r.ok())
+        return report(r);
+    job.imageCount = countImages(job.images, inspectSource(std::move(opened), job.images));
     if (Result<void> r = readNamesInto(o.names, job); !r.ok()) return report(r);
     Result<void> result = writeLabelsSideFile(job).status();
     if (result.outcome == Outcome::Done) printOut("wrote " + *sideFile);

@@ -57,7 +57,7 @@ Result<void> writeSubset(const SubsetJob& job) {
             return true;
         });
         labelFile.emplace(*job.labelsOut, job.force);
-        labelFile->write(labelFileBytes(kept, set.labelsSwapBytes));
+        labelFile->write(labelFileBytes(kept, set.labelsHeader.SwapBytes));
     }
     if (job.indicesOut) writeNumbers(set.chosen, numbers.emplace(*job.indicesOut, job.force));
     std::vector<OutputFile*> outputs{&images};

@@ -62,9 +62,9 @@ struct Sets {
 
 // Both headers are checked before either set is read, and the label counts before the
 // search.
-Result<Sets> openSets(const DupsJob& job) {
+Result<Sets> openSets(const DupsJob& job, OpenedSource images) {
     Sets sets;
-    Result<std::unique_ptr<ImageStream>> opened = openSearched(job.images);
+    Result<std::unique_ptr<ImageStream>> opened = openSearched(job.images, std::move(images));
     if (!opened.ok()) return opened.error();
     ImageStream& imagesStream = **opened;
     if (job.other) {
@@ -184,7 +184,7 @@ Result<std::string> writeReports(const DupsJob& job, const Sets& sets, Reports& 
 
 }  // namespace
 
-Result<DupsFindings> findDups(const DupsJob& job, const CanvasFor& canvasFor,
+Result<DupsFindings> findDups(const DupsJob& job, OpenedSource images, const CanvasFor& canvasFor,
                               const PngEncoder& encode) {
     PairSearch search = job.search;
     if (Result<Kernel> kernel = kernelFromSetting(search.kernel); kernel.ok())
@@ -193,7 +193,7 @@ Result<DupsFindings> findDups(const DupsJob& job, const CanvasFor& canvasFor,
         return kernel.error();
     if (Result<void> r = refuseLabelsSideFile(job); !r.ok()) return r;
     if (Result<void> r = planOutputs(job); !r.ok()) return r;
-    Result<Sets> opened = openSets(job);
+    Result<Sets> opened = openSets(job, std::move(images));
     if (!opened.ok()) return opened.error();
     const Sets& sets = *opened;
     Reports reports(job, sets);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "basics/Result.h"
+#include "compressed/ByteSource.h"
 #include "display/DisplayOptions.h"
 #include "display/RenderCell.h"
 #include "dups/PairReports.h"
@@ -41,8 +42,9 @@ struct DupsFindings {
 };
 
 // Everything is checked before the search: a side file that holds labels, the outputs'
-// plan, both headers and the label counts.
-Result<DupsFindings> findDups(const DupsJob& job, const CanvasFor& canvasFor,
+// plan, both headers and the label counts. `images` is the set `job.images` as the command
+// opened it, inspected here.
+Result<DupsFindings> findDups(const DupsJob& job, OpenedSource images, const CanvasFor& canvasFor,
                               const PngEncoder& encode);
 
 // What was found, in words: pairs, images involved, and with labels the pairs whose labels

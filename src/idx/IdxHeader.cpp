@@ -165,6 +165,23 @@ IdxHeader IdxHeader::forImages(std::uint32_t count, const ImageShape& shape, boo
     return headerOf(0x805, sizes, swapBytes);
 }
 
+std::optional<LabelLayout> IdxHeader::labelLayout() const {
+    if (Signature == kLabelSignature) return LabelLayout{.count = sizesRead() ? dims[0] : 0};
+    if (Signature == kExtendedLabelSignature && sizesRead() && dims[1] == kExtendedLabelColumns)
+        return LabelLayout{
+            .count = dims[0], .labelBytes = 4 * kExtendedLabelColumns, .extended = true};
+    return std::nullopt;
+}
+
+IdxHeader IdxHeader::forLabels(std::uint32_t count, bool swapBytes, bool extended) {
+    if (extended) {
+        const std::uint32_t sizes[] = {count, kExtendedLabelColumns};
+        return headerOf(kExtendedLabelSignature, sizes, swapBytes);
+    }
+    const std::uint32_t sizes[] = {count};
+    return headerOf(kLabelSignature, sizes, swapBytes);
+}
+
 IdxHeader parseIdxHeader(std::span<const std::uint8_t> start) {
     IdxHeader h;
     h.bytesSeen = std::min(start.size(), kMaxHeaderBytes);

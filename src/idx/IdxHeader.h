@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,6 +56,20 @@ struct Geometry : ImageShape {
 // Whether the signature lays out images the viewer shows: 0x803, 0x804 or 0x805.
 bool hasImageLayout(std::uint32_t signature);
 
+// Label files: 0x801, a byte a label; QMNIST's extended labels (0xC02), 32-bit integers in
+// rows of 8 columns, the class in column 0.
+inline constexpr std::uint32_t kLabelSignature = 0x801;
+inline constexpr std::uint32_t kExtendedLabelSignature = 0xC02;
+inline constexpr std::uint32_t kExtendedLabelColumns = 8;
+
+// How a label signature lays out its sizes: the first size counts the labels, each of
+// `labelBytes` bytes.
+struct LabelLayout {
+    std::uint32_t count = 0;  // 0 while the header's sizes are not all read
+    std::uint32_t labelBytes = 1;
+    bool extended = false;  // QMNIST's rows
+};
+
 // A header is read in steps: the magic word, the sizes it announces (at most six), then the
 // geometry its signature gives them. `result` is Done when all of them hold, Unreadable
 // with what the user is told otherwise; the steps below say how far the reading came.
@@ -80,6 +95,9 @@ struct IdxHeader {
         return static_cast<std::uint32_t>(headerLengthOf(numDims));
     }
     std::span<const std::uint32_t> sizes() const { return std::span(dims).first(numDims); }
+    // The layout of a label file's header: 0x801 (its one size read or not), or 0xC02 of two
+    // sizes, the second 8. None for every other header.
+    std::optional<LabelLayout> labelLayout() const;
 
     // The header's bytes in its byte order: the magic word, then the sizes.
     std::vector<std::uint8_t> bytes() const;
@@ -91,6 +109,8 @@ struct IdxHeader {
     // The header a set of `count` images of `shape` is written with: 0x803 for one plane,
     // 0x804 for three, 0x805 (a count of 1 in its second size) for any other number.
     static IdxHeader forImages(std::uint32_t count, const ImageShape& shape, bool swapBytes);
+    // The header of a label file of `count` labels: 0x801, or 0xC02 when `extended`.
+    static IdxHeader forLabels(std::uint32_t count, bool swapBytes, bool extended = false);
 };
 
 // Parses the first bytes of a file (at most kMaxHeaderBytes are looked at).

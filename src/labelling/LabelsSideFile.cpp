@@ -77,7 +77,7 @@ Result<std::string> writeLabelsSideFile(const LabelsJob& job) {
     }
     if (Result<void> r = namesFitRecords(names); !r.ok()) return r;
     const Result<std::uint64_t> counted =
-        job.imageCount ? Result<std::uint64_t>(*job.imageCount) : countImages(job.images);
+        job.imageCount ? *job.imageCount : countImages(job.images);
     if (!counted.ok()) return counted.error();
     const std::uint64_t images = *counted;
     const Result<LabelFile> read = readLabelsFor(job.labels, images);

@@ -19,9 +19,9 @@ struct LabelsJob {
     // The names of that file as the command read them (so it is read once); without them
     // the job reads the file.
     std::optional<ClassNames> namesRead{};
-    // The set's whole images, when the caller's inspection found them (so the set is
-    // inspected once); without them the job inspects the set.
-    std::optional<std::uint64_t> imageCount{};
+    // The set's whole images as the caller's inspection found them, or why it found none
+    // (so the set is inspected once); without them the job inspects the set.
+    std::optional<Result<std::uint64_t>> imageCount{};
     bool force = false;
 };
 

@@ -11,8 +11,8 @@
 
 namespace tesselo {
 
-Result<void> refuseCompressedSet(const std::string& images, const std::string& sideFile) {
-    const OpenedSource opened = openSource(images);
+Result<void> refuseCompressedSet(const std::string& images, const OpenedSource& opened,
+                                 const std::string& sideFile) {
     if (!opened.source || opened.compression == Compression::None) return {};
     return {Outcome::Usage, "\"" + images + "\" is " +
                                 std::string(compressionName(opened.compression)) +

@@ -4,15 +4,18 @@
 #pragma once
 
 #include "basics/Result.h"
+#include "compressed/ByteSource.h"
 
 #include <string>
 
 namespace tesselo {
 
-// Usage when `images` is compressed (told by content): its side file would lie beside the
-// download, where the viewer never reads it. The message names `sideFile` and points to
-// open and unpack. A file that cannot be opened passes: its reader says why later.
-Result<void> refuseCompressedSet(const std::string& images, const std::string& sideFile);
+// Usage when `images`, as `opened` found it, is compressed (told by content): its side file
+// would lie beside the download, where the viewer never reads it. The message names
+// `sideFile` and points to open and unpack. A file that could not be opened passes: its
+// reader says why later.
+Result<void> refuseCompressedSet(const std::string& images, const OpenedSource& opened,
+                                 const std::string& sideFile);
 
 // Done when the side file may be replaced by a command that writes no labels: it is missing,
 // or it reads and holds no line the viewer takes as a statistic record's label line

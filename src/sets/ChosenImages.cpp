@@ -16,7 +16,7 @@ Result<ChosenImages> openChosen(const std::string& images, const std::optional<s
         Result<LabelFile> read = readLabelsFor(*labels, count);
         if (!read.ok()) return read.error();
         out.labels = std::move(read->labels);
-        out.labelsSwapBytes = read->swapBytes;
+        out.labelsHeader = read->header;
         if (out.labels.size() != count)
             return {Outcome::Problems, "the label file holds " + std::to_string(out.labels.size()) +
                                            " labels, the image file " + std::to_string(count) +

@@ -24,8 +24,8 @@ struct ChosenImages {
 
     std::unique_ptr<ImageStream> stream;
     std::vector<std::uint8_t> labels;  // empty without a label file
-    bool labelsSwapBytes = true;
-    Choice chosen;  // refers to `labels`
+    IdxHeader labelsHeader;            // of the label file, as read: its byte order is kept
+    Choice chosen;                     // refers to `labels`
 };
 
 Result<ChosenImages> openChosen(const std::string& images, const std::optional<std::string>& labels,

@@ -26,17 +26,13 @@ bool readHeader(ByteSource& source, FileFacts& f) {
         [&source](std::span<std::uint8_t> bytes) { return readFully(source, bytes); });
     const IdxHeader& h = f.header;
     if (!h.signatureRead()) {
-        f.headerBytes = 4;
         f.problems.push_back("the file ends inside its header: it holds " +
                              std::to_string(h.bytesSeen) +
                              " bytes, too few for the 4-byte magic word");
         return false;
     }
-    f.signature = h.Signature;
-    f.swapBytes = h.SwapBytes;
-    f.headerBytes = h.headerLength();
     if (h.tooManyDimensions()) {
-        f.problems.push_back("the magic word " + hexNumber(f.signature) + " declares " +
+        f.problems.push_back("the magic word " + hexNumber(h.Signature) + " declares " +
                              std::to_string(h.numDims) + " dimensions; at most 6 are read");
         return false;
     }
@@ -46,7 +42,6 @@ bool readHeader(ByteSource& source, FileFacts& f) {
                              std::to_string((h.bytesSeen - 4) / 4) + " sizes");
         return false;
     }
-    f.dimensions.assign(h.sizes().begin(), h.sizes().end());
     return true;
 }
 
@@ -54,36 +49,35 @@ bool readHeader(ByteSource& source, FileFacts& f) {
 // would refuse.
 void itemsOf(FileFacts& f, std::uint64_t& expected, bool& overflow) {
     const IdxHeader& h = f.header;
-    expected = valueBytes(f.signature);
+    const std::span<const std::uint32_t> dims = f.dimensions();
+    expected = valueBytes(h.Signature);
     overflow = false;
-    for (std::size_t k = 0; k < f.dimensions.size(); ++k) {
-        if (f.dimensions[k] == 0)
+    for (std::size_t k = 0; k < dims.size(); ++k) {
+        if (dims[k] == 0)
             f.problems.push_back("dimension " + std::to_string(k) + " has a size of 0");
-        if (!overflow && f.dimensions[k] != 0 && expected > UINT64_MAX / f.dimensions[k])
-            overflow = true;
-        if (!overflow) expected *= f.dimensions[k];
+        if (!overflow && dims[k] != 0 && expected > UINT64_MAX / dims[k]) overflow = true;
+        if (!overflow) expected *= dims[k];
     }
     if (overflow) {
         f.problems.push_back("the sizes multiply past 64 bits: the data cannot exist");
         return;
     }
-    if (f.isLabels()) {
-        f.itemBytes = f.isExtendedLabels() ? 4 * kExtendedLabelColumns : 1;
-        f.announcedItems = f.dimensions.empty() ? 0 : f.dimensions[0];
+    if (const auto labels = h.labelLayout()) {
+        f.itemBytes = labels->labelBytes;
+        f.announcedItems = labels->count;
         return;
     }
-    if (f.signature == kExtendedLabelSignature) {
+    if (h.Signature == kExtendedLabelSignature) {
         f.problems.push_back(
             "QMNIST's extended labels (0xC02) are rows of " +
             std::to_string(kExtendedLabelColumns) + " columns, 2 dimensions; this file has " +
-            std::to_string(f.dimensions.size()) + " dimensions" +
-            (f.dimensions.size() == 2 ? ", rows of " + std::to_string(f.dimensions[1]) + " columns"
-                                      : ""));
+            std::to_string(dims.size()) + " dimensions" +
+            (dims.size() == 2 ? ", rows of " + std::to_string(dims[1]) + " columns" : ""));
         return;
     }
-    if (!hasImageLayout(f.signature)) {
-        f.problems.push_back("unknown signature " + hexNumber(f.signature) + " (" +
-                             std::to_string(f.signature) + "): not 0x801, 0x803, 0x804 or 0x805");
+    if (!hasImageLayout(h.Signature)) {
+        f.problems.push_back("unknown signature " + hexNumber(h.Signature) + " (" +
+                             std::to_string(h.Signature) + "): not 0x801, 0x803, 0x804 or 0x805");
         return;
     }
     if (!h.result.ok()) {
@@ -130,7 +124,7 @@ class LabelCounter {
         ExtendedLabelRow row{};
         for (std::uint32_t c = 0; c < kExtendedLabelColumns; ++c)
             row[c] = static_cast<std::int32_t>(
-                headerWord(std::span(row_).subspan(4 * c).first<4>(), f_.swapBytes));
+                headerWord(std::span(row_).subspan(4 * c).first<4>(), f_.swapBytes()));
         if (row[0] < 0 || row[0] > 255) {
             if (!classProblem_)
                 f_.problems.push_back("row " + std::to_string(rows_) + " has the class " +
@@ -163,7 +157,8 @@ bool measureData(ByteSource& source, const OpenedSource& opened, FileFacts& f,
         return true;
     }
     if (opened.compression == Compression::None) {  // the data is never read
-        f.dataBytes = opened.fileSize > f.headerBytes ? opened.fileSize - f.headerBytes : 0;
+        const std::uint64_t header = f.headerBytes();
+        f.dataBytes = opened.fileSize > header ? opened.fileSize - header : 0;
         return false;
     }
     if (!how.measureCompressedData) {
@@ -214,7 +209,11 @@ std::vector<std::string> FileFacts::contentProblems() const {
 }
 
 Result<FileFacts> inspectFile(const std::string& path, const Inspection& how) {
-    OpenedSource opened = openSource(path);
+    return inspectSource(openSource(path), path, how);
+}
+
+Result<FileFacts> inspectSource(OpenedSource opened, const std::string& path,
+                                const Inspection& how) {
     if (!opened.source) return unreadable(path, opened.status.message);
     FileFacts f;
     f.file = path;
@@ -226,7 +225,7 @@ Result<FileFacts> inspectFile(const std::string& path, const Inspection& how) {
         std::uint64_t expected = 0;
         bool overflow = false;
         itemsOf(f, expected, overflow);
-        if (!overflow && valueBytes(f.signature) > 0) f.expectedDataBytes = expected;
+        if (!overflow && valueBytes(f.signature()) > 0) f.expectedDataBytes = expected;
         const bool wanted = !how.dataOnlyFor || f.announcedItems == *how.dataOnlyFor;
         if (!how.headerOnly && wanted) {
             dataRead = measureData(source, opened, f, how);

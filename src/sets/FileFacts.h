@@ -11,25 +11,19 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace tesselo {
 
-inline constexpr std::uint32_t kLabelSignature = 0x801;
-// QMNIST's extended labels: 32-bit integers, N rows of 8 columns, the class in column 0.
-inline constexpr std::uint32_t kExtendedLabelSignature = 0xC02;
-inline constexpr std::uint32_t kExtendedLabelColumns = 8;
+// A row of QMNIST's extended labels, the class in column 0.
 using ExtendedLabelRow = std::array<std::int32_t, kExtendedLabelColumns>;
 
 struct FileFacts {
     std::string file;
     Compression compression = Compression::None;
-    bool swapBytes = false;       // big-endian: the header words are stored swapped
-    IdxHeader header;             // as parsed; its verdict is the viewer's
-    std::uint32_t signature = 0;  // valid when the file holds its magic word
-    std::vector<std::uint32_t> dimensions;
-    std::uint64_t headerBytes = 0;                   // what the header needs: 4 + 4 per dimension
+    IdxHeader header;                                // as parsed; its verdict is the viewer's
     std::uint64_t dataBytes = 0;                     // present after the header
     std::optional<std::uint64_t> expectedDataBytes;  // none when the sizes overflow 64 bits
     std::uint64_t announcedItems = 0;                // images, or labels of a label file
@@ -43,11 +37,22 @@ struct FileFacts {
     std::optional<std::string> nameProblem;
     std::string warning;  // said, but no problem: an xz check that cannot be verified
 
+    // Big-endian: the header words are stored swapped.
+    bool swapBytes() const { return header.SwapBytes; }
+    // 0 when the file does not hold its magic word.
+    std::uint32_t signature() const { return header.Signature; }
+    // The sizes once the header holds them all; none before.
+    std::span<const std::uint32_t> dimensions() const {
+        return header.sizesRead() ? header.sizes() : std::span<const std::uint32_t>{};
+    }
+    // What the header needs: 4 + 4 per dimension.
+    std::uint64_t headerBytes() const { return header.headerLength(); }
+
     // A label file: 0x801, or QMNIST's extended labels.
-    bool isLabels() const { return signature == kLabelSignature || isExtendedLabels(); }
+    bool isLabels() const { return header.labelLayout().has_value(); }
     bool isExtendedLabels() const {
-        return signature == kExtendedLabelSignature && dimensions.size() == 2 &&
-               dimensions[1] == kExtendedLabelColumns;
+        const auto layout = header.labelLayout();
+        return layout && layout->extended;
     }
     // The problems that make the content unusable: all but the name's.
     std::vector<std::string> contentProblems() const;
@@ -75,5 +80,9 @@ struct Inspection {
 // The facts of the file at `path`; a file that cannot be opened, or whose compressed data is
 // damaged, is Unreadable, saying why.
 Result<FileFacts> inspectFile(const std::string& path, const Inspection& how = {});
+// The same for a file the caller opened (with openSource) to look at it first: the
+// inspection goes on from the source it was given, so the file is opened once.
+Result<FileFacts> inspectSource(OpenedSource opened, const std::string& path,
+                                const Inspection& how = {});
 
 }  // namespace tesselo

@@ -14,7 +14,11 @@ Result<void> unreadableIfProblems(Result<void> r) {
 }  // namespace
 
 Result<std::unique_ptr<ImageStream>> openSearched(const std::string& path) {
-    Result<std::unique_ptr<ImageStream>> stream = ImageStream::open(path);
+    return openSearched(path, openSource(path));
+}
+
+Result<std::unique_ptr<ImageStream>> openSearched(const std::string& path, OpenedSource opened) {
+    Result<std::unique_ptr<ImageStream>> stream = ImageStream::open(path, std::move(opened));
     if (!stream.ok()) return unreadableIfProblems(stream.error());
     return stream;
 }

@@ -35,6 +35,8 @@ inline constexpr std::uint64_t kSearchBlockBytes = std::uint64_t{64} << 20;
 // they found something: a set they cannot use whole (cut short, damaged, not an image set)
 // is Unreadable, never Problems.
 Result<std::unique_ptr<ImageStream>> openSearched(const std::string& path);
+// The same for a set the command opened to look at it first.
+Result<std::unique_ptr<ImageStream>> openSearched(const std::string& path, OpenedSource opened);
 
 // Reads the rest of an opened set (plain, .gz or .xz) into memory, in large blocks;
 // Unreadable for a set over kMaxHeldForPairs, found from its header before any reading.

@@ -11,11 +11,16 @@
 namespace tesselo {
 
 Result<std::unique_ptr<ImageStream>> ImageStream::open(const std::string& path) {
+    return open(path, openSource(path));
+}
+
+Result<std::unique_ptr<ImageStream>> ImageStream::open(const std::string& path,
+                                                       OpenedSource opened) {
     // A compressed set is not read through first: it is read once, as it is copied. The
     // inspection's source stands right after the header, where the images start.
     std::unique_ptr<ByteSource> source;
     const Result<FileFacts> facts =
-        inspectFile(path, {.measureCompressedData = false, .source = &source});
+        inspectSource(std::move(opened), path, {.measureCompressedData = false, .source = &source});
     if (!facts.ok()) return refusalOrDamage(path, facts.error());
     if (const auto problems = facts->contentProblems(); !problems.empty())
         return refusalOrDamage(path,
@@ -32,7 +37,6 @@ Result<std::unique_ptr<ImageStream>> ImageStream::open(const std::string& path) 
     s->header_ = facts->header;
     s->source_ = std::move(source);
     s->path_ = path;
-    s->headerBytes_ = facts->headerBytes;
     return s;
 }
 
@@ -204,7 +208,8 @@ bool ImageStream::rewind() {
         reopenError_ = opened.status.message;
         return false;
     }
-    if (opened.source->skip(headerBytes_) < headerBytes_) {
+    const std::uint64_t headerBytes = header_.headerLength();
+    if (opened.source->skip(headerBytes) < headerBytes) {
         reopenError_ = "the file changed while it was read";
         return false;
     }

@@ -22,6 +22,8 @@ class ImageStream {
     // names is refused (Problems), one that cannot be read is Unreadable. The file is opened
     // and its header parsed once, by the inspection, which hands both on.
     static Result<std::unique_ptr<ImageStream>> open(const std::string& path);
+    // The same for a set the caller opened (with openSource) to look at it first.
+    static Result<std::unique_ptr<ImageStream>> open(const std::string& path, OpenedSource opened);
 
     // The header as the file holds it; its geometry is the viewer's reading: NumImages
     // images of ImageSize bytes.
@@ -79,7 +81,6 @@ class ImageStream {
     bool rewind();
 
     std::string path_;
-    std::uint64_t headerBytes_ = 0;
     IdxHeader header_;
     std::unique_ptr<ByteSource> source_;
     std::uint32_t position_ = 0;

@@ -18,8 +18,7 @@ Result<void> notLabels(const std::string& path) {
 Result<LabelFile> judged(const std::string& path, const FileFacts& facts, LabelFile&& file) {
     if (const auto problems = facts.contentProblems(); !problems.empty())
         return refusalOrDamage(path, {Outcome::Problems, "\"" + path + "\": " + problems.front()});
-    file.swapBytes = facts.swapBytes;
-    file.extended = facts.isExtendedLabels();
+    file.header = facts.header;
     return std::move(file);
 }
 
@@ -72,22 +71,24 @@ Result<std::vector<std::uint8_t>> readLabelsOf(const std::string& path, std::uin
 }
 
 std::vector<std::uint8_t> labelFileBytes(const LabelFile& file) {
-    if (!file.extended) return labelFileBytes(file.labels, file.swapBytes);
-    std::vector<std::uint32_t> words{kExtendedLabelSignature,
-                                     static_cast<std::uint32_t>(file.rows.size()),
-                                     kExtendedLabelColumns};
-    words.reserve(3 + file.rows.size() * kExtendedLabelColumns);
+    if (!file.extended()) return labelFileBytes(file.labels, file.swapBytes());
+    const auto count = static_cast<std::uint32_t>(file.rows.size());
+    std::vector<std::uint8_t> bytes = IdxHeader::forLabels(count, file.swapBytes(), true).bytes();
+    std::vector<std::uint32_t> words;  // the rows, column 0 the label
+    words.reserve(file.rows.size() * kExtendedLabelColumns);
     for (std::size_t i = 0; i < file.rows.size(); ++i) {
         words.push_back(file.labels[i]);
         for (std::uint32_t c = 1; c < kExtendedLabelColumns; ++c)
             words.push_back(static_cast<std::uint32_t>(file.rows[i][c]));
     }
-    return headerBytes(words, file.swapBytes);
+    const std::vector<std::uint8_t> data = headerBytes(words, file.swapBytes());
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
 }
 
 std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool swapBytes) {
-    const std::uint32_t words[] = {kLabelSignature, static_cast<std::uint32_t>(labels.size())};
-    const std::vector<std::uint8_t> header = headerBytes(words, swapBytes);
+    const auto count = static_cast<std::uint32_t>(labels.size());
+    const std::vector<std::uint8_t> header = IdxHeader::forLabels(count, swapBytes).bytes();
     std::vector<std::uint8_t> bytes(header.size() + labels.size());
     std::copy(header.begin(), header.end(), bytes.begin());
     std::copy(labels.begin(), labels.end(), bytes.begin() + std::ssize(header));
@@ -95,7 +96,10 @@ std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels
 }
 
 Result<std::uint64_t> countImages(const std::string& path) {
-    const Result<FileFacts> facts = inspectFile(path);
+    return countImages(path, inspectFile(path));
+}
+
+Result<std::uint64_t> countImages(const std::string& path, const Result<FileFacts>& facts) {
     if (!facts.ok()) return facts.error();
     if (!facts->viewerStreams) {
         const auto problems = facts->contentProblems();

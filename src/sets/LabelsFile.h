@@ -3,6 +3,7 @@
 #pragma once
 
 #include "basics/Result.h"
+#include "idx/IdxHeader.h"
 #include "sets/FileFacts.h"
 
 #include <cstdint>
@@ -25,10 +26,15 @@ std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels
 // 0x801 file). Read once, it is what a command hands on, or writes again with some labels
 // changed.
 struct LabelFile {
+    IdxHeader header;  // as read: the file's kind and byte order
     std::vector<std::uint8_t> labels;
-    bool swapBytes = true;
-    bool extended = false;               // QMNIST's 0xC02
     std::vector<ExtendedLabelRow> rows;  // of an extended file, its rows as read
+
+    bool swapBytes() const { return header.SwapBytes; }
+    bool extended() const {  // QMNIST's 0xC02
+        const auto layout = header.labelLayout();
+        return layout && layout->extended;
+    }
 };
 
 Result<LabelFile> readLabelFile(const std::string& path);
@@ -44,5 +50,7 @@ std::vector<std::uint8_t> labelFileBytes(const LabelFile& file);
 
 // How many images the viewer shows of a set: its whole images.
 Result<std::uint64_t> countImages(const std::string& path);
+// The same of the set at `path` as its inspection found it.
+Result<std::uint64_t> countImages(const std::string& path, const Result<FileFacts>& facts);
 
 }  // namespace tesselo

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tesselo;
 using namespace tesselo::fixtures;
 
@@ -77,6 +79,44 @@ TEST(IdxHeader, LabelFileIsReportedThenRejectedAsUnknown) {
               (std::vector<std::string>{"Signature: 2049", "Dimmensions: 1", "Dim 0: 10000"}));
     EXPECT_EQ(h.result.message, "This is an uncknown signature: 801 !");
     EXPECT_TRUE(h.sizesRead());
+}
+
+// The label signatures' layout: the first size counts the labels; QMNIST's rows only with
+// two sizes, the second 8; a 0x801 cut inside its size is still a label file, of no labels.
+TEST(IdxHeader, LabelSignaturesLayOutTheirLabels) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::optional<LabelLayout> expected;
+    };
+    const Case cases[] = {
+        {"0x801", idxBytes(0x801, {10000}, {}), LabelLayout{10000, 1, false}},
+        {"0x801 cut in its size", Bytes{0, 0, 8, 1, 0, 0}, LabelLayout{0, 1, false}},
+        {"0xC02 of 8 columns", idxBytes(0xC02, {5, 8}, {}, false), LabelLayout{5, 32, true}},
+        {"0xC02 of 7 columns", idxBytes(0xC02, {5, 7}, {}), std::nullopt},
+        {"0xC02 cut in its sizes", Bytes{0, 0, 0xC, 2, 0, 0, 0, 5}, std::nullopt},
+        {"0x803", idxBytes(0x803, {1, 8, 8}, {}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<LabelLayout> layout = parse(c.bytes).labelLayout();
+        ASSERT_EQ(layout.has_value(), c.expected.has_value());
+        if (!layout) continue;
+        EXPECT_EQ(layout->count, c.expected->count);
+        EXPECT_EQ(layout->labelBytes, c.expected->labelBytes);
+        EXPECT_EQ(layout->extended, c.expected->extended);
+    }
+}
+
+// A label header a writer makes is the one a label file starts with, in either byte order.
+TEST(IdxHeader, LabelHeadersEncodeAsTheFileHoldsThem) {
+    for (const bool big : {true, false}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        EXPECT_EQ(IdxHeader::forLabels(300, big).bytes(), idxBytes(0x801, {300}, {}, big));
+        EXPECT_EQ(IdxHeader::forLabels(300, big, true).bytes(), idxBytes(0xC02, {300, 8}, {}, big));
+        EXPECT_EQ(parseIdxHeader(IdxHeader::forLabels(300, big, true).bytes()).labelLayout()->count,
+                  300u);
+    }
 }
 
 TEST(IdxHeader, UnknownSignatureIsShownInUpperCaseHex) {

@@ -82,11 +82,20 @@ TEST(FileFacts, FactsOfASetInEitherByteOrderAndCompression) {
         {"set.idx", little}, {"set.idx.gz", gzipBytes(little)}, {"set.idx.xz", xzBytes(little)}};
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
-        const FileFacts f = inspect(writeFile(dir / name, bytes));
-        EXPECT_FALSE(f.swapBytes);
-        EXPECT_EQ(f.signature, 0x804u);
-        EXPECT_EQ(f.dimensions, (std::vector<std::uint32_t>{2, 3, 2, 2}));
-        EXPECT_EQ(f.headerBytes, 20u);
+        const std::string path = writeFile(dir / name, bytes);
+        const FileFacts f = inspect(path);
+        // A file a command opened to look at first is inspected from that same source.
+        const Result<FileFacts> handed = inspectSource(openSource(path), path);
+        ASSERT_TRUE(handed.ok());
+        EXPECT_EQ(handed->header.bytes(), f.header.bytes());
+        EXPECT_EQ(handed->compression, f.compression);
+        EXPECT_EQ(handed->dataBytes, f.dataBytes);
+        EXPECT_EQ(handed->problems, f.problems);
+        EXPECT_FALSE(f.swapBytes());
+        EXPECT_EQ(f.signature(), 0x804u);
+        EXPECT_EQ(std::vector<std::uint32_t>(f.dimensions().begin(), f.dimensions().end()),
+                  (std::vector<std::uint32_t>{2, 3, 2, 2}));
+        EXPECT_EQ(f.headerBytes(), 20u);
         EXPECT_EQ(f.dataBytes, 24u);
         EXPECT_EQ(f.expectedDataBytes, 24u);
         EXPECT_EQ(f.wholeItems, 2u);
