@@ -7,6 +7,7 @@
 #include "audit/Readback.h"
 #include "audit/Scratch.h"
 #include "audit/Sha256.h"
+#include "compressed/ByteSource.h"
 #include "dups/DupsJob.h"
 #include "files/InputFile.h"
 #include "files/OutputPlan.h"
@@ -126,7 +127,9 @@ Result<void> dupsOf(Run& run, const HeldSet& set, const std::optional<std::strin
     dups.search.radius = job.near;
     dups.search.threads = job.threads;
     dups.search.blockBytes = job.blockBytes;
-    if (Result<DupsFindings> findings = findDups(dups, run.canvasFor, run.encode); !findings.ok())
+    if (Result<DupsFindings> findings =
+            findDups(dups, openSource(set.path), run.canvasFor, run.encode);
+        !findings.ok())
         return refused(findings.error());
     found.between = other != nullptr;
     found.csvName = csvName;
@@ -190,10 +193,11 @@ Result<FileRow> describe(const std::string& role, const std::string& path) {
     row.size = std::filesystem::file_size(path, error);
     row.compression = std::string(compressionName(facts.compression));
     char signature[16];
-    std::snprintf(signature, sizeof signature, "0x%X", facts.signature);
+    std::snprintf(signature, sizeof signature, "0x%X", facts.signature());
     row.signature = signature;
-    for (std::size_t d = 0; d < facts.dimensions.size(); ++d)
-        row.dimensions += (d ? " x " : "") + std::to_string(facts.dimensions[d]);
+    const auto dimensions = facts.dimensions();
+    for (std::size_t d = 0; d < dimensions.size(); ++d)
+        row.dimensions += (d ? " x " : "") + std::to_string(dimensions[d]);
     row.items = facts.announcedItems;
     Result<std::string> sha256 = sha256OfFile(path);
     if (!sha256.ok()) return sha256.error();
