@@ -28,22 +28,6 @@ std::optional<std::uint8_t> labelOf(const HeldSet& set, std::uint32_t i) {
     return set.labels[i];
 }
 
-// The flags of one check, most telling first, as odd draws them.
-std::vector<Flag> telling(const std::vector<Flag>& flags, Check check) {
-    std::vector<Flag> of;
-    for (const Flag& f : flags)
-        if (f.check == check) of.push_back(f);
-    std::stable_sort(of.begin(), of.end(), [check](const Flag& a, const Flag& b) {
-        if (check == Check::Faint && a.thousandths != b.thousandths)
-            return a.thousandths < b.thousandths;
-        if ((check == Check::OffCentre || check == Check::Outlier) &&
-            a.thousandths != b.thousandths)
-            return a.thousandths > b.thousandths;
-        return a.index < b.index;
-    });
-    return of;
-}
-
 Result<void> oddOfSet(const PageParts& parts, const HeldSet& set, const OddFinding& odd,
                       std::string& html) {
     const std::string id = set.title == "IMAGES" ? "odd-images" : "odd-other";
@@ -55,7 +39,7 @@ Result<void> oddOfSet(const PageParts& parts, const HeldSet& set, const OddFindi
     html += "</tbody></table><p>" + csvLink(odd.csvName, odd.csv) +
             ": one row per image and check (<code>odd --csv</code>).</p>";
     for (const Check check : kAllChecks) {
-        const std::vector<Flag> flags = telling(odd.flags, check);
+        const std::vector<Flag> flags = mostTelling(odd.flags, check);
         if (flags.empty()) continue;
         const std::size_t shown = std::min<std::size_t>(flags.size(), parts.job.count);
         std::vector<Cell> cells;

@@ -88,13 +88,9 @@ std::vector<std::string> namesByLabel(const ClassNames& names,
 }  // namespace
 
 Result<void> exportNpz(const ExportJob& job) {
-    ClassNames names = job.namesRead.value_or(ClassNames{});
-    if (job.names && !job.namesRead) {
-        if (Result<ClassNames> read = readClassNames(*job.names); read.ok())
-            names = std::move(*read);
-        else
-            return read.error();
-    }
+    Result<ClassNames> read = namesOf(job.names, job.namesRead);
+    if (!read.ok()) return read.error();
+    const ClassNames names = std::move(*read);
     OutputPlan plan(job.force);
     plan.addOutput(job.out);
     Result<ChosenImages> chosen =

@@ -13,13 +13,9 @@
 namespace tesselo {
 
 Result<void> exportPngFolder(const ExportJob& job, const PictureCodec& codec) {
-    ClassNames names = job.namesRead.value_or(ClassNames{});
-    if (job.names && !job.namesRead) {
-        if (Result<ClassNames> read = readClassNames(*job.names); read.ok())
-            names = std::move(*read);
-        else
-            return read.error();
-    }
+    Result<ClassNames> read = namesOf(job.names, job.namesRead);
+    if (!read.ok()) return read.error();
+    const ClassNames names = std::move(*read);
     // Two classes in one folder could not be told apart again.
     if (job.names && job.labels)
         if (Result<void> r = eachOwnFolder(names); !r.ok()) return r;

@@ -68,13 +68,9 @@ Result<std::string> writeLabelsSideFile(const LabelsJob& job) {
     if (job.names) plan.addInput(*job.names);
     plan.addOutput(sideFile);
     if (Result<void> r = plan.check(); !r.ok()) return r;
-    ClassNames names = job.namesRead.value_or(ClassNames{});
-    if (job.names && !job.namesRead) {
-        if (Result<ClassNames> read = readClassNames(*job.names); read.ok())
-            names = std::move(*read);
-        else
-            return read.error();
-    }
+    Result<ClassNames> namesRead = namesOf(job.names, job.namesRead);
+    if (!namesRead.ok()) return namesRead.error();
+    const ClassNames names = std::move(*namesRead);
     if (Result<void> r = namesFitRecords(names); !r.ok()) return r;
     const Result<std::uint64_t> counted =
         job.imageCount ? *job.imageCount : countImages(job.images);

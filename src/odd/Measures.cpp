@@ -164,4 +164,19 @@ Fence fenceOf(std::vector<std::uint32_t>& distances) {
     return {.q1 = *lower, .q3 = *upper};
 }
 
+std::vector<Flag> mostTelling(const std::vector<Flag>& flags, Check check) {
+    std::vector<Flag> of;
+    for (const Flag& f : flags)
+        if (f.check == check) of.push_back(f);
+    std::stable_sort(of.begin(), of.end(), [check](const Flag& a, const Flag& b) {
+        if (check == Check::Faint && a.thousandths != b.thousandths)
+            return a.thousandths < b.thousandths;
+        if ((check == Check::OffCentre || check == Check::Outlier) &&
+            a.thousandths != b.thousandths)
+            return a.thousandths > b.thousandths;
+        return a.index < b.index;
+    });
+    return of;
+}
+
 }  // namespace tesselo

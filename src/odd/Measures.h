@@ -33,6 +33,10 @@ struct Flag {
     auto operator<=>(const Flag&) const = default;
 };
 
+// The flags of one check, most telling first: the faintest, the farthest off centre or from
+// their class's average; blank and inverted ones (and ties) by number.
+std::vector<Flag> mostTelling(const std::vector<Flag>& flags, Check check);
+
 // The value every byte has, for an image of two bytes or more whose bytes all have one;
 // nothing otherwise (a one-byte image has nothing to be blank against).
 std::optional<std::uint8_t> blankValue(std::span<const std::uint8_t> image);

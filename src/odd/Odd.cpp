@@ -279,23 +279,11 @@ void writeDropList(OutputFile& file, const std::vector<Flag>& flags) {
     out.finish();
 }
 
-// The images of each check to draw, most telling first: the faintest, the farthest off
-// centre or from their class's average; blank and inverted ones by number.
+// The images of each check to draw, most telling first.
 std::vector<OddCell> cellsToDraw(const std::vector<Flag>& flags, std::uint32_t perCheck) {
     std::vector<OddCell> cells;
     for (const Check check : kAllChecks) {
-        std::vector<Flag> of;
-        for (const Flag& f : flags)
-            if (f.check == check) of.push_back(f);
-        const auto telling = [check](const Flag& a, const Flag& b) {
-            if (check == Check::Faint && a.thousandths != b.thousandths)
-                return a.thousandths < b.thousandths;
-            if ((check == Check::OffCentre || check == Check::Outlier) &&
-                a.thousandths != b.thousandths)
-                return a.thousandths > b.thousandths;
-            return a.index < b.index;
-        };
-        std::stable_sort(of.begin(), of.end(), telling);
+        const std::vector<Flag> of = mostTelling(flags, check);
         for (std::size_t k = 0; k < std::min<std::size_t>(of.size(), perCheck); ++k)
             cells.push_back({of[k].index, check});
     }

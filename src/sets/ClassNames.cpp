@@ -249,4 +249,10 @@ Result<ClassNames> readClassNames(const std::string& source) {
     return names;
 }
 
+Result<ClassNames> namesOf(const std::optional<std::string>& source,
+                           const std::optional<ClassNames>& read) {
+    if (read || !source) return read.value_or(ClassNames{});
+    return readClassNames(*source);
+}
+
 }  // namespace tesselo

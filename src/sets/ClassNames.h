@@ -77,6 +77,11 @@ std::optional<std::string> shadowedFile(const std::string& source);
 // name that is neither says which built-in lists there are.
 Result<ClassNames> readClassNames(const std::string& source);
 
+// The names a job was handed as read (`read`); else, when it was given only their source,
+// those read from it now; none without either.
+Result<ClassNames> namesOf(const std::optional<std::string>& source,
+                           const std::optional<ClassNames>& read);
+
 // The names of a text, as a file holds them: at most 256 lines after the trailing blank ones,
 // a byte-order mark at the start skipped. A text whose every line is two whole numbers
 // (spaces or tabs between and around) is a mapping, whose labels must be 0 to 255 and codes
