@@ -1,7 +1,7 @@
 // Any text as a class names file: at most 256 classes, names without a control byte (no line
 // end, tab or NUL to break a CSV or side file), and the same names when parsed twice.
+#include "csv/CsvFields.h"
 #include "sets/ClassNames.h"
-#include "sets/CsvFields.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -1,8 +1,8 @@
 // Lists and CSVs fed any text: rows come in the order of their lines, each with a cell at
 // least and at most 4096, none holding a NUL byte, CR or LF; a list's numbers are
 // images of the set, whichever column is read.
+#include "csv/CsvRows.h"
 #include "fuzz/TempFile.h"
-#include "sets/CsvRows.h"
 #include "sets/ImageList.h"
 
 #include <cstdlib>

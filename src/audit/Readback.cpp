@@ -2,7 +2,7 @@
 // fault of ours, said as such rather than shown as a wrong count.
 #include "audit/Readback.h"
 
-#include "sets/CsvRows.h"
+#include "csv/CsvRows.h"
 
 #include <algorithm>
 #include <charconv>

@@ -8,7 +8,7 @@
 // the order of b.
 #include "dups/PairCsv.h"
 
-#include "sets/CsvFields.h"
+#include "csv/CsvFields.h"
 
 #include <cstdio>
 

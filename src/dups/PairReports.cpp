@@ -2,7 +2,7 @@
 // and giving the same answer: ties are broken by the numbers, not by the order of arrival.
 #include "dups/PairReports.h"
 
-#include "sets/CsvFields.h"
+#include "csv/CsvFields.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,10 +3,10 @@
 #include "basics/Text.h"
 #include "copies/ExportSteps.h"
 #include "copies/Transpose.h"
+#include "csv/CsvFields.h"
 #include "export/Export.h"
 #include "files/ManifestCells.h"
 #include "files/Outputs.h"
-#include "sets/CsvFields.h"
 
 #include <filesystem>
 

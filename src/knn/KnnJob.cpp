@@ -3,13 +3,13 @@
 // neighbours' set streamed once; a sheet reads the neighbours it draws a second time.
 #include "knn/KnnJob.h"
 
+#include "csv/CsvFields.h"
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "knn/NeighbourRows.h"
 #include "knn/VoteSheet.h"
 #include "measure/SquaredDistance.h"
 #include "neighbours/Neighbours.h"
-#include "sets/CsvFields.h"
 #include "sets/ImageList.h"
 #include "sets/LabelsFile.h"
 

@@ -3,8 +3,8 @@
 #include "knn/NeighbourRows.h"
 
 #include "basics/Text.h"
+#include "csv/CsvRows.h"
 #include "files/WholeFile.h"
-#include "sets/CsvRows.h"
 
 #include <algorithm>
 #include <cmath>

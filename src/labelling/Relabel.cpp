@@ -3,10 +3,10 @@
 #include "labelling/Relabel.h"
 
 #include "basics/Text.h"
+#include "csv/CsvRows.h"
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "files/WholeFile.h"
-#include "sets/CsvRows.h"
 #include "sets/LabelsFile.h"
 
 #include <vector>

@@ -3,9 +3,9 @@
 
 #include "basics/Text.h"
 #include "basics/TextLines.h"
+#include "csv/CsvFields.h"
+#include "csv/CsvRows.h"
 #include "files/WholeFile.h"
-#include "sets/CsvFields.h"
-#include "sets/CsvRows.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,8 +2,8 @@
 #include "sets/ImageList.h"
 
 #include "basics/Text.h"
+#include "csv/CsvRows.h"
 #include "files/WholeFile.h"
-#include "sets/CsvRows.h"
 
 namespace tesselo {
 namespace {

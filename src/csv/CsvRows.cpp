@@ -1,6 +1,6 @@
 // Cells split by hand: a quoted cell is read up to its closing quote, so a class name with
 // a comma survives a spreadsheet's saving; a quote left open is a problem, not a guess.
-#include "sets/CsvRows.h"
+#include "csv/CsvRows.h"
 
 #include <algorithm>
 #include <charconv>

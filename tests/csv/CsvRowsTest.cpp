@@ -1,7 +1,7 @@
 // The rows of lists and CSVs as the fixing commands read them: the header told from data,
 // quoted cells, and the lines a problem names; and the image numbers of a list's column.
-#include "sets/CsvFields.h"
-#include "sets/CsvRows.h"
+#include "csv/CsvFields.h"
+#include "csv/CsvRows.h"
 #include "sets/ImageList.h"
 
 #include "support/Fixtures.h"

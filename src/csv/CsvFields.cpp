@@ -1,6 +1,6 @@
 // Quoting only where a reader would otherwise split or trim the field, so that a CSV of
 // numbers and plain names reads as it always did.
-#include "sets/CsvFields.h"
+#include "csv/CsvFields.h"
 
 namespace tesselo {
 namespace {
