@@ -6,6 +6,7 @@
 #include "dups/PairSearch.h"
 
 #include "dups/PairsInOrder.h"
+#include "measure/ProjectedOrder.h"
 #include "measure/SquaredDistance.h"
 
 #include <algorithm>
@@ -84,24 +85,72 @@ Signatures signaturesOf(const ImagesView& set, const BlockMap& map) {
     return sig;
 }
 
-// What the search keeps per image of a block besides its bytes: its hash and number, or
-// its signatures, its place in the norm order and its norm there.
-std::uint64_t searchBytesPerImage(std::uint64_t limit, const BlockMap& map) {
-    if (limit == 0) return sizeof(std::pair<std::size_t, std::uint32_t>);
-    return sizeof(std::uint64_t) * map.size.size() + sizeof(double) + sizeof(std::uint32_t) +
-           sizeof(double);
-}
-
-std::size_t hashOf(std::span<const std::uint8_t> image) {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
-}
-
 // The images of the first set that can pair with the block: within one set, a < b.
 std::uint32_t searchedImages(std::uint32_t count, const PairBlock& block, bool oneSet) {
     if (!oneSet) return count;
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(count, std::uint64_t{block.first} + block.images.count));
+}
+
+// What the search keeps per image of a block besides its bytes: its hash and number; or its
+// projection twice, its place in their order, its norm and its bytes again in that order; or
+// its signatures, its place in the norm order and its norm there.
+std::uint64_t searchBytesPerImage(std::uint64_t limit, const BlockMap& map,
+                                  std::uint32_t imageBytes) {
+    if (limit == 0) return sizeof(std::pair<std::size_t, std::uint32_t>);
+    if (imageBytes <= kMaxBoundedBytes)
+        return 2 * kBoundDims * sizeof(float) + 2 * sizeof(std::uint32_t) + sizeof(double) +
+               imageBytes;
+    return sizeof(std::uint64_t) * map.size.size() + sizeof(double) + sizeof(std::uint32_t) +
+           sizeof(double);
+}
+
+// The first set's side of the search by projections.
+struct ProjectedSet {
+    Basis basis;
+    Projected projected;
+};
+
+// A block walked from each image of the first set, nearest first: only the candidates whose
+// projections leave them within reach are measured.
+void nearInBlockProjected(const ImagesView& images, const ProjectedSet& first,
+                          const PairBlock& block, bool oneSet, std::uint64_t limit,
+                          const PairSearch& job, PairSink& sink) {
+    const DistanceFunction distance = distanceFunction(job.kernel);
+    const SpanBounds bounds = spanBounds(job.kernel);
+    const ImagesView& other = block.images;
+    const std::uint32_t n = images.imageBytes;
+    Projected projected;
+    project(first.basis, other.bytes.data(), other.count, job.kernel, job.threads, projected);
+    const ProjectedOrder order = orderOf(projected, first.basis.dims);
+    const std::vector<std::uint8_t> bytes = bytesInOrder(order, other.bytes, n);
+    const auto search = [&](std::uint32_t a, std::vector<ImagePair>& out) {
+        thread_local std::vector<float> point, scratch;
+        const std::size_t before = out.size();
+        point.resize(first.basis.dims);
+        for (std::uint32_t d = 0; d < first.basis.dims; ++d) point[d] = first.projected.at(d, a);
+        const float reach =
+            boundLimit(first.basis, limit, first.projected.norms[a] + projected.largestNorm);
+        walkNearest(
+            order, point.data(), bounds, scratch, [reach] { return reach; },
+            [&](std::uint32_t p, float) {
+                const std::uint32_t j = order.image[p];
+                if (oneSet && std::uint64_t{block.first} + j <= a) return;
+                const std::uint64_t s =
+                    distance(images.image(a).data(), bytes.data() + std::size_t{p} * n, n, limit);
+                if (s <= limit) out.push_back({a, block.first + j, s});
+            });
+        std::sort(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
+                  [](const ImagePair& x, const ImagePair& y) { return x.b < y.b; });
+    };
+    searchInOrder(
+        searchedImages(images.count, block, oneSet), job.threads, search,
+        [&](std::span<const ImagePair> pairs) { sink.take(pairs); }, block.searched);
+}
+
+std::size_t hashOf(std::span<const std::uint8_t> image) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }
 
 void identicalInBlock(const ImagesView& images, const PairBlock& block, bool oneSet,
@@ -178,11 +227,19 @@ Result<void> search(const HeldImages& held, const BlocksOf& second, std::uint32_
     const ImagesView images = viewOf(held);
     const std::uint64_t limit = squaresLimit(job.radius, images.imageBytes);
     const BlockMap map = blockMapOf(images.shape, images.imageBytes);
-    const std::uint64_t perImage = images.imageBytes + searchBytesPerImage(limit, map);
+    const std::uint64_t perImage =
+        images.imageBytes + searchBytesPerImage(limit, map, images.imageBytes);
     const auto perBlock = static_cast<std::uint32_t>(
         std::clamp<std::uint64_t>(job.blockBytes / perImage, 1, std::max<std::uint32_t>(count, 1)));
     const std::uint32_t blocks = count == 0 ? 0 : (count - 1) / perBlock + 1;
-    const Signatures sa = limit == 0 ? Signatures{} : signaturesOf(images, map);
+    const bool projections = limit > 0 && images.imageBytes <= kMaxBoundedBytes;
+    const Signatures sa = limit == 0 || projections ? Signatures{} : signaturesOf(images, map);
+    ProjectedSet set;
+    if (projections) {
+        set.basis = basisOf(images.bytes, images.count, images.imageBytes);
+        project(set.basis, images.bytes.data(), images.count, job.kernel, job.threads,
+                set.projected);
+    }
     return second(perBlock, [&](std::uint32_t first, std::span<const std::uint8_t> bytes) {
         // Each block searches the first set once: done counts its images over the blocks.
         const std::uint64_t before = std::uint64_t{first / perBlock} * images.count;
@@ -196,6 +253,8 @@ Result<void> search(const HeldImages& held, const BlocksOf& second, std::uint32_
         sink.blockBegins(block);
         if (limit == 0)
             identicalInBlock(images, block, oneSet, job.threads, sink);
+        else if (projections)
+            nearInBlockProjected(images, set, block, oneSet, limit, job, sink);
         else
             nearInBlock(images, sa, map, block, oneSet, limit, job, sink);
         sink.blockEnds();

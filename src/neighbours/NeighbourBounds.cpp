@@ -1,362 +1,300 @@
-// The margin, stated: with u = 2^-24, a float projection of an image of n bytes differs
-// from the exact projection (of the same float directions) by at most sqrt(dims) (n + 4) u
-// times its centred norm (`slack`); the float rows lengthen a vector by at most `stretch`
-// (Gershgorin's bound on their Gram matrix, in exact double products); a float sum of 32
-// squares is within (1 + 1e-5) of its exact value. A candidate is passed over only when
-// the bound, less all three, exceeds the row's k-th distance by 1e-3 more: never when it
-// could tie or enter.
+// Between two sets, each held image walks the block's candidates nearest first, its limit
+// the bound of its row's k-th distance: a row not yet full first measures the k lowest
+// bounds of the slab it falls in, so that its limit starts near where it ends.
+//
+// Within one set a pair must be measured once, yet each image's row is its own worker's. So
+// each image first takes the k lowest bounds of its own slab (its seeds): its k-th distance
+// can only fall below what they give, its `most`. An image claims the pairs whose bound is
+// within its most; a pair both claim is measured by the smaller image, and a pair is offered
+// to the other image's row, after the walk, when it is within that image's most. Whichever
+// image measures, both rows hear every pair that can enter them.
 #include "neighbours/NeighbourBounds.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 #include <future>
 #include <limits>
-#include <random>
 
 namespace tesselo {
 namespace {
 
-// Held images the directions are found from, and what their sample may take in doubles.
-constexpr std::uint32_t kSample = 1000;
-constexpr std::uint64_t kSampleBytes = 16 << 20;
-constexpr std::uint32_t kIterations = 6;  // of the subspace iteration
-constexpr std::uint32_t kRows = 8;        // held images bounded together
-constexpr std::uint32_t kChunk = 1024;    // candidates bounded while in cache
-constexpr std::uint32_t kVector = 16;     // floats of the widest vector
-constexpr double kSumMargin = 1e-5;
-constexpr double kDistanceMargin = 1e-3;
+constexpr std::uint32_t kRowsAtOnce = 2048;  // held images between words of progress
+// Offers to other images' rows a worker keeps before it keeps only the k best of each.
+constexpr std::size_t kPassedAtOnce = 1 << 20;
+constexpr float kNoLimit = std::numeric_limits<float>::infinity();
 
-using V4 = float __attribute__((vector_size(16)));
-using V8 = float __attribute__((vector_size(32)));
-using V16 = float __attribute__((vector_size(64)));
+using RowsWork = std::function<void(std::uint32_t from, std::uint32_t to, unsigned worker)>;
 
-std::uint32_t padded(std::uint32_t n) {
-    return (n + kVector - 1) / kVector * kVector;
-}
-
-// Columns of q (n x m, column-major) made orthonormal, twice for accuracy; a column that
-// vanishes (the sample spans fewer directions) is drawn afresh.
-void orthonormalise(std::vector<double>& q, std::uint32_t n, std::uint32_t m,
-                    std::mt19937& random) {
-    std::normal_distribution<double> normal;
-    for (std::uint32_t c = 0; c < m; ++c) {
-        double* col = q.data() + std::size_t{c} * n;
-        for (int attempt = 0;; ++attempt) {
-            for (int pass = 0; pass < 2; ++pass)
-                for (std::uint32_t p = 0; p < c; ++p) {
-                    const double* prev = q.data() + std::size_t{p} * n;
-                    double dot = 0;
-                    for (std::uint32_t t = 0; t < n; ++t) dot += prev[t] * col[t];
-                    for (std::uint32_t t = 0; t < n; ++t) col[t] -= dot * prev[t];
-                }
-            double norm = 0;
-            for (std::uint32_t t = 0; t < n; ++t) norm += col[t] * col[t];
-            norm = std::sqrt(norm);
-            if (norm > 1e-9 || attempt > 8) {
-                for (std::uint32_t t = 0; t < n; ++t) col[t] /= std::max(norm, 1e-300);
-                break;
-            }
-            for (std::uint32_t t = 0; t < n; ++t) col[t] = normal(random);
+// Runs `work` for the images [0, count) a part at a time, each part in stripes on all cores,
+// and tells `done` after each part. A worker's exception reaches the caller.
+void inParts(std::uint32_t count, unsigned threads, const RowsWork& work,
+             const std::function<void(std::uint32_t rows)>& done) {
+    threads = std::max(1u, threads);
+    for (std::uint32_t first = 0; first < count; first += kRowsAtOnce) {
+        const std::uint32_t last = std::min(count, first + kRowsAtOnce);
+        std::vector<std::future<void>> running;
+        for (unsigned t = 0; t < threads; ++t) {
+            const auto from =
+                static_cast<std::uint32_t>(first + std::uint64_t{last - first} * t / threads);
+            const auto to =
+                static_cast<std::uint32_t>(first + std::uint64_t{last - first} * (t + 1) / threads);
+            if (from < to) running.push_back(std::async(std::launch::async, work, from, to, t));
         }
+        for (auto& r : running) r.wait();
+        for (auto& r : running) r.get();
+        if (done) done(last);
     }
 }
 
-// The leading directions of the sample's spread: q <- orthonormal(X^T X q), repeated.
-std::vector<double> leadingDirections(const std::vector<double>& sample, std::uint32_t rows,
-                                      std::uint32_t n, std::uint32_t m) {
-    std::mt19937 random(12345);
-    std::normal_distribution<double> normal;
-    std::vector<double> q(std::size_t{n} * m);
-    for (double& v : q) v = normal(random);
-    orthonormalise(q, n, m, random);
-    std::vector<double> xq(std::size_t{rows} * m);
-    for (std::uint32_t it = 0; it < kIterations; ++it) {
-        std::fill(xq.begin(), xq.end(), 0.0);
-        for (std::uint32_t r = 0; r < rows; ++r)
-            for (std::uint32_t c = 0; c < m; ++c) {
-                double dot = 0;
-                const double* x = sample.data() + std::size_t{r} * n;
-                const double* col = q.data() + std::size_t{c} * n;
-                for (std::uint32_t t = 0; t < n; ++t) dot += x[t] * col[t];
-                xq[std::size_t{r} * m + c] = dot;
-            }
-        std::fill(q.begin(), q.end(), 0.0);
-        for (std::uint32_t r = 0; r < rows; ++r) {
-            const double* x = sample.data() + std::size_t{r} * n;
-            for (std::uint32_t c = 0; c < m; ++c) {
-                const double w = xq[std::size_t{r} * m + c];
-                double* col = q.data() + std::size_t{c} * n;
-                for (std::uint32_t t = 0; t < n; ++t) col[t] += w * x[t];
-            }
-        }
-        orthonormalise(q, n, m, random);
-    }
-    return q;
+// A worker's own room for walking.
+struct Walker {
+    std::vector<float> point;
+    std::vector<float> scratch;
+    std::vector<std::uint32_t> seeds;  // positions
+    std::vector<std::uint8_t> seeded;  // by position
+};
+
+struct Tools {
+    SpanBounds bounds;
+    DistanceFunction distance;
+};
+
+Tools toolsFor(Kernel kernel) {
+    return {spanBounds(kernel), distanceFunction(kernel)};
 }
 
-// How much longer the float rows may make a vector: sqrt of Gershgorin's bound on the
-// largest eigenvalue of their Gram matrix, whose entries are sums of exact products.
-double stretchOf(const Basis& b) {
-    double worst = 0;
-    for (std::uint32_t r = 0; r < b.dims; ++r) {
-        double row = 0;
-        for (std::uint32_t c = 0; c < b.dims; ++c) {
-            double dot = 0;
-            for (std::uint32_t t = 0; t < b.imageBytes; ++t)
-                dot += double{b.rows[std::size_t{r} * b.paddedBytes + t]} *
-                       double{b.rows[std::size_t{c} * b.paddedBytes + t]};
-            row += std::abs(dot - (r == c ? 1.0 : 0.0));
-        }
-        worst = std::max(worst, row);
-    }
-    return std::sqrt(1 + worst + 1e-9) * (1 + 1e-12);
+// The positions [from, to) of the k lowest bounds from `point`, but `self`, into w.seeds.
+void lowestBounds(const ProjectedOrder& order, const float* point, std::uint32_t from,
+                  std::uint32_t to, std::uint32_t self, std::uint32_t k, SpanBounds bounds,
+                  Walker& w) {
+    w.scratch.resize(kSlabImages + 16);
+    bounds(order, point, from, to, kNoLimit, w.scratch.data());
+    w.seeds.clear();
+    for (std::uint32_t p = from; p < to; ++p)
+        if (p != self) w.seeds.push_back(p);
+    const auto lower = [&](std::uint32_t x, std::uint32_t y) {
+        return w.scratch[x - from] < w.scratch[y - from];
+    };
+    const std::size_t keep = std::min<std::size_t>(k, w.seeds.size());
+    std::nth_element(w.seeds.begin(), w.seeds.begin() + static_cast<std::ptrdiff_t>(keep),
+                     w.seeds.end(), lower);
+    w.seeds.resize(keep);
 }
 
-template <typename V>
-inline __attribute__((always_inline)) void projectBody(const Basis& basis,
-                                                       const std::uint8_t* bytes,
-                                                       std::uint32_t from, std::uint32_t to,
-                                                       Projected& out) {
-    constexpr std::uint32_t w = sizeof(V) / sizeof(float);
-    const std::uint32_t n = basis.imageBytes, wide = basis.paddedBytes;
-    std::vector<float> x(wide, 0.0f);
-    for (std::uint32_t j = from; j < to; ++j) {
-        const std::uint8_t* image = bytes + std::size_t{j} * n;
-        double norm = 0;
-        for (std::uint32_t t = 0; t < n; ++t) {
-            const double exact = static_cast<double>(image[t]) - double{basis.mean[t]};
-            norm += exact * exact;
-            x[t] = static_cast<float>(exact);
-        }
-        out.norms[j] = std::sqrt(norm) * (1 + 1e-12);
-        for (std::uint32_t d = 0; d < basis.dims; ++d) {
-            const float* row = basis.rows.data() + std::size_t{d} * wide;
-            V acc{};
-            for (std::uint32_t t = 0; t < wide; t += w) {
-                V p, v;
-                std::memcpy(&p, row + t, sizeof(V));
-                std::memcpy(&v, x.data() + t, sizeof(V));
-                acc += p * v;
-            }
-            float sum = 0;
-            for (std::uint32_t l = 0; l < w; ++l) sum += acc[l];
-            out.coords[std::size_t{d} * out.stride + j] = sum;
+struct BlockSide {
+    const CandidateBlock* block = nullptr;
+    std::vector<std::uint8_t> bytes;  // the block's images in the order's positions
+    const Projected* projected = nullptr;
+    const ProjectedOrder* order = nullptr;
+};
+
+void searchRow(const BoundedHeld& held, const BlockSide& side, const Tools& tools, std::uint32_t i,
+               NeighbourTable& table, Walker& w) {
+    const ProjectedOrder& order = *side.order;
+    const CandidateBlock& block = *side.block;
+    const std::uint32_t n = held.images->imageBytes;
+    const std::uint8_t* a = held.images->image(i).data();
+    const double norms = held.projected.norms[i] + side.projected->largestNorm;
+    w.point.resize(held.basis.dims);
+    for (std::uint32_t d = 0; d < held.basis.dims; ++d) w.point[d] = held.projected.at(d, i);
+    const auto measure = [&](std::uint32_t p) {
+        const std::uint32_t j = order.image[p];
+        const std::uint64_t worst = table.worst(i).squares;
+        const std::uint64_t s = tools.distance(a, side.bytes.data() + std::size_t{p} * n, n, worst);
+        if (s <= worst) table.offer(i, {s, block.first + j});
+    };
+    w.seeds.clear();
+    if (!table.worst(i).found()) {
+        const ProjectedOrder::Slab& home = order.slabs[order.slabNear(w.point[0])];
+        lowestBounds(order, w.point.data(), home.begin, home.end, UINT32_MAX, table.k(),
+                     tools.bounds, w);
+        for (const std::uint32_t p : w.seeds) {
+            measure(p);
+            w.seeded[p] = 1;
         }
     }
+    walkNearest(
+        order, w.point.data(), tools.bounds, w.scratch,
+        [&] { return boundLimit(held.basis, table.worst(i).squares, norms); },
+        [&](std::uint32_t p, float) {
+            if (!w.seeded[p]) measure(p);
+        });
+    for (const std::uint32_t p : w.seeds) w.seeded[p] = 0;
 }
 
-void projectBaseline(const Basis& b, const std::uint8_t* bytes, std::uint32_t from,
-                     std::uint32_t to, Projected& out) {
-    projectBody<V4>(b, bytes, from, to, out);
-}
+using Passed = std::vector<std::pair<std::uint32_t, Neighbour>>;
 
-// out[q][j] for q < kRows, j < count: the float sum of squared coordinate differences of
-// held row q and candidate from + j.
-template <typename V>
-inline __attribute__((always_inline)) void boundsBody(const float* held, std::uint32_t dims,
-                                                      const Projected& candidates,
-                                                      std::uint32_t from, std::uint32_t count,
-                                                      float* out) {
-    constexpr std::uint32_t w = sizeof(V) / sizeof(float);
-    for (std::uint32_t j = 0; j < count; j += w) {
-        V acc[kRows] = {};
-        for (std::uint32_t d = 0; d < dims; ++d) {
-            V c;
-            std::memcpy(&c, candidates.coords.data() + d * candidates.stride + from + j, sizeof(V));
-            for (std::uint32_t q = 0; q < kRows; ++q) {
-                const V diff = c - held[q * dims + d];
-                acc[q] += diff * diff;
-            }
-        }
-        for (std::uint32_t q = 0; q < kRows; ++q)
-            std::memcpy(out + q * kChunk + j, &acc[q], sizeof(V));
+// Keeps the k best offers to each image, dropping those that cannot enter its row.
+void keepBest(Passed& passed, std::uint32_t k) {
+    std::sort(passed.begin(), passed.end());
+    Passed kept;
+    for (std::size_t at = 0; at < passed.size();) {
+        std::size_t end = at;
+        while (end < passed.size() && passed[end].first == passed[at].first) ++end;
+        kept.insert(
+            kept.end(), passed.begin() + static_cast<std::ptrdiff_t>(at),
+            passed.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(end, at + k)));
+        at = end;
     }
+    passed = std::move(kept);
 }
 
-void boundsBaseline(const float* held, std::uint32_t dims, const Projected& candidates,
-                    std::uint32_t from, std::uint32_t count, float* out) {
-    boundsBody<V4>(held, dims, candidates, from, count, out);
+struct Within {
+    const BoundedHeld* held = nullptr;
+    std::uint32_t seedSlabs = 0;
+    const ProjectedOrder* order = nullptr;
+    std::vector<std::uint8_t> bytes;  // the images in the order's positions
+    std::vector<std::uint64_t> most;  // by image: the k-th distance its seeds give
+    std::vector<float> claim;         // by position: the largest bound its image claims
+};
+
+void seedWithin(const Within& within, const Tools& tools, std::uint32_t i, NeighbourTable& table,
+                Walker& w) {
+    const ProjectedOrder& order = *within.order;
+    const BoundedHeld& held = *within.held;
+    const HeldImages& images = *held.images;
+    const std::uint32_t at = order.position[i];
+    const double norms = held.projected.norms[i] + held.projected.largestNorm;
+    const std::uint32_t n = images.imageBytes;
+    const std::uint8_t* a = within.bytes.data() + std::size_t{at} * n;
+    const float* point = order.pointAt(at, w.point);
+    const auto measure = [&](std::uint32_t p) {
+        const std::uint32_t j = order.image[p];
+        const std::uint64_t worst = table.worst(i).squares;
+        const std::uint64_t s =
+            tools.distance(a, within.bytes.data() + std::size_t{p} * n, n, worst);
+        if (s <= worst) table.offer(i, {s, j});
+    };
+    const ProjectedOrder::Slab& home = order.slabs[at / kSlabImages];
+    lowestBounds(order, point, home.begin, home.end, at, table.k(), tools.bounds, w);
+    for (const std::uint32_t p : w.seeds) measure(p);
+    walkNearest(
+        order, point, tools.bounds, w.scratch,
+        [&] { return boundLimit(held.basis, table.worst(i).squares, norms); },
+        [&](std::uint32_t p, float) {
+            if (p != at) measure(p);
+        },
+        within.seedSlabs);
 }
 
-#if defined(__x86_64__)
-__attribute__((target("avx2,fma"))) void projectAvx2(const Basis& b, const std::uint8_t* bytes,
-                                                     std::uint32_t from, std::uint32_t to,
-                                                     Projected& out) {
-    projectBody<V8>(b, bytes, from, to, out);
-}
-__attribute__((target("avx512f,avx512bw"))) void projectAvx512(const Basis& b,
-                                                               const std::uint8_t* bytes,
-                                                               std::uint32_t from, std::uint32_t to,
-                                                               Projected& out) {
-    projectBody<V16>(b, bytes, from, to, out);
-}
-__attribute__((target("avx2,fma"))) void boundsAvx2(const float* held, std::uint32_t dims,
-                                                    const Projected& candidates, std::uint32_t from,
-                                                    std::uint32_t count, float* out) {
-    boundsBody<V8>(held, dims, candidates, from, count, out);
-}
-__attribute__((target("avx512f,avx512bw"))) void boundsAvx512(const float* held, std::uint32_t dims,
-                                                              const Projected& candidates,
-                                                              std::uint32_t from,
-                                                              std::uint32_t count, float* out) {
-    boundsBody<V16>(held, dims, candidates, from, count, out);
-}
-#endif
-
-using ProjectFunction = void (*)(const Basis&, const std::uint8_t*, std::uint32_t, std::uint32_t,
-                                 Projected&);
-using BoundsFunction = void (*)(const float*, std::uint32_t, const Projected&, std::uint32_t,
-                                std::uint32_t, float*);
-
-ProjectFunction projectFunction(Kernel kernel) {
-#if defined(__x86_64__)
-    if (kernel == Kernel::Avx512Vnni && kernelRunsHere(kernel)) return projectAvx512;
-    if (kernel != Kernel::Baseline && kernelRunsHere(kernel)) return projectAvx2;
-#endif
-    (void)kernel;
-    return projectBaseline;
-}
-
-BoundsFunction boundsFunction(Kernel kernel) {
-#if defined(__x86_64__)
-    if (kernel == Kernel::Avx512Vnni && kernelRunsHere(kernel)) return boundsAvx512;
-    if (kernel != Kernel::Baseline && kernelRunsHere(kernel)) return boundsAvx2;
-#endif
-    (void)kernel;
-    return boundsBaseline;
-}
-
-// The largest float bound for which image i's row must still measure a candidate.
-float thresholdOf(const BoundedWork& work, const NeighbourTable& table, std::uint32_t i) {
-    const Neighbour& worst = table.worst(i);
-    if (!worst.found()) return std::numeric_limits<float>::infinity();
-    const double reach =
-        (1 + kSumMargin) *
-        (work.basis->stretch * (std::sqrt(static_cast<double>(worst.squares)) + kDistanceMargin) +
-         work.basis->slack * (work.held->norms[i] + work.candidates->largestNorm));
-    return std::nextafter(static_cast<float>(reach * reach),
-                          std::numeric_limits<float>::infinity());
+void walkWithin(const Within& within, const Tools& tools, std::uint32_t i, NeighbourTable& table,
+                Passed& passed, Walker& w) {
+    const ProjectedOrder& order = *within.order;
+    const BoundedHeld& held = *within.held;
+    const HeldImages& images = *held.images;
+    const std::uint32_t at = order.position[i];
+    const double norms = held.projected.norms[i] + held.projected.largestNorm;
+    const std::uint32_t n = images.imageBytes;
+    const std::uint8_t* a = within.bytes.data() + std::size_t{at} * n;
+    float need = boundLimit(held.basis, table.worst(i).squares, norms);
+    const float mine = within.claim[at];
+    walkNearest(
+        order, order.pointAt(at, w.point), tools.bounds, w.scratch, [&] { return mine; },
+        [&](std::uint32_t p, float bound) {
+            const std::uint32_t j = order.image[p];
+            const bool theirs = bound <= within.claim[p];
+            if (j == i || (j < i && theirs)) return;  // the smaller image measures it
+            const bool needed = bound <= need;
+            if (!needed && !theirs) return;
+            const std::uint64_t worst = table.worst(i).squares;
+            const std::uint64_t most = within.most[j];
+            const std::uint64_t s = tools.distance(a, within.bytes.data() + std::size_t{p} * n, n,
+                                                   std::max(needed ? worst : 0, theirs ? most : 0));
+            if (needed && s <= worst) {
+                table.offer(i, {s, j});
+                need = boundLimit(held.basis, table.worst(i).squares, norms);
+            }
+            if (theirs && s <= most) passed.push_back({j, {s, i}});
+        });
+    if (passed.size() >= kPassedAtOnce) keepBest(passed, table.k());
 }
 
 }  // namespace
 
-Basis basisOf(const HeldImages& images) {
-    Basis b;
-    const std::uint32_t n = images.imageBytes;
-    if (n == 0 || images.count == 0) return b;
-    b.dims = std::min(kBoundDims, n);
-    b.imageBytes = n;
-    b.paddedBytes = padded(n);
-    std::vector<double> mean(n, 0.0);
+bool boundsServe(const NeighbourSearch& search, const HeldImages& images) {
+    return search.bounds && search.k > 0 && images.count > 0 && images.imageBytes > 0 &&
+           images.imageBytes <= kMaxBoundedBytes;
+}
+
+BoundedHeld boundedHeld(const HeldImages& images, const NeighbourSearch& search) {
+    BoundedHeld held{.images = &images,
+                     .basis = basisOf(images.bytes, images.count, images.imageBytes),
+                     .projected = {},
+                     .order = {}};
+    project(held.basis, images.bytes.data(), images.count, search.kernel, search.threads,
+            held.projected);
+    held.order = orderOf(held.projected, held.basis.dims);
+    return held;
+}
+
+void searchBlockBounded(const BoundedHeld& held, const CandidateBlock& block,
+                        const NeighbourSearch& search, NeighbourTable& table,
+                        const std::function<void(std::uint32_t rows)>& done) {
+    const unsigned threads = std::max(1u, search.threads);
+    Projected projected;
+    project(held.basis, block.bytes.data(), block.count, search.kernel, threads, projected);
+    const ProjectedOrder order = orderOf(projected, held.basis.dims);
+    const BlockSide side{.block = &block,
+                         .bytes = bytesInOrder(order, block.bytes, block.imageBytes),
+                         .projected = &projected,
+                         .order = &order};
+    const Tools tools = toolsFor(search.kernel);
+    std::vector<Walker> walkers(threads);
+    for (Walker& w : walkers) w.seeded.assign(order.count, 0);
+    inParts(
+        held.images->count, threads,
+        [&](std::uint32_t from, std::uint32_t to, unsigned t) {
+            for (std::uint32_t p = from; p < to; ++p)
+                searchRow(held, side, tools, held.order.image[p], table, walkers[t]);
+        },
+        done);
+}
+
+NeighbourTable nearestWithinBounded(const HeldImages& images, const NeighbourSearch& search) {
+    const unsigned threads = std::max(1u, search.threads);
+    const BoundedHeld held = boundedHeld(images, search);
+    const ProjectedOrder& order = held.order;
+    const Tools tools = toolsFor(search.kernel);
+    NeighbourTable table(images.count, search.k);
+    std::vector<Walker> walkers(threads);
+    Within within{.held = &held,
+                  .seedSlabs = search.seedSlabs,
+                  .order = &order,
+                  .bytes = bytesInOrder(order, images.bytes, images.imageBytes),
+                  .most = {},
+                  .claim = {}};
+    inParts(
+        images.count, threads,
+        [&](std::uint32_t from, std::uint32_t to, unsigned t) {
+            for (std::uint32_t p = from; p < to; ++p)
+                seedWithin(within, tools, order.image[p], table, walkers[t]);
+        },
+        nullptr);
+    within.most.resize(images.count);
+    within.claim.resize(images.count);
     for (std::uint32_t i = 0; i < images.count; ++i) {
-        const std::uint8_t* image = images.image(i).data();
-        for (std::uint32_t t = 0; t < n; ++t) mean[t] += image[t];
+        within.most[i] = table.worst(i).squares;
+        within.claim[order.position[i]] = boundLimit(
+            held.basis, within.most[i], held.projected.norms[i] + held.projected.largestNorm);
     }
-    b.mean.assign(b.paddedBytes, 0.0f);
-    for (std::uint32_t t = 0; t < n; ++t) b.mean[t] = static_cast<float>(mean[t] / images.count);
-    // Evenly spaced images of the held set, centred.
-    const auto rows = static_cast<std::uint32_t>(std::max<std::uint64_t>(
-        1, std::min<std::uint64_t>({std::uint64_t{kSample}, std::uint64_t{images.count},
-                                    kSampleBytes / (8 * std::uint64_t{n})})));
-    std::vector<double> sample(std::size_t{rows} * n);
-    for (std::uint32_t r = 0; r < rows; ++r) {
-        const std::uint8_t* image =
-            images.image(static_cast<std::uint32_t>(std::uint64_t{r} * images.count / rows)).data();
-        for (std::uint32_t t = 0; t < n; ++t)
-            sample[std::size_t{r} * n + t] = image[t] - double{b.mean[t]};
-    }
-    const std::vector<double> q = leadingDirections(sample, rows, n, b.dims);
-    b.rows.assign(std::size_t{b.dims} * b.paddedBytes, 0.0f);
-    for (std::uint32_t d = 0; d < b.dims; ++d)
-        for (std::uint32_t t = 0; t < n; ++t)
-            b.rows[std::size_t{d} * b.paddedBytes + t] =
-                static_cast<float>(q[std::size_t{d} * n + t]);
-    b.stretch = stretchOf(b);
-    b.slack = std::sqrt(static_cast<double>(b.dims)) * (static_cast<double>(n) + 4) *
-              std::ldexp(1.0, -24) * 1.1;
-    return b;
-}
-
-void project(const Basis& basis, const std::uint8_t* bytes, std::uint32_t count, Kernel kernel,
-             unsigned threads, Projected& projected) {
-    projected.count = count;
-    projected.stride = padded(count);
-    projected.coords.assign(std::size_t{basis.dims} * projected.stride, 0.0f);
-    projected.norms.assign(count, 0.0);
-    const ProjectFunction run = projectFunction(kernel);
-    threads = std::max(1u, std::min<unsigned>(threads, std::max<std::uint32_t>(count, 1)));
-    std::vector<std::future<void>> running;
-    for (unsigned t = 0; t < threads; ++t) {
-        const auto from = static_cast<std::uint32_t>(std::uint64_t{count} * t / threads);
-        const auto to = static_cast<std::uint32_t>(std::uint64_t{count} * (t + 1) / threads);
-        running.push_back(std::async(std::launch::async,
-                                     [&, from, to] { run(basis, bytes, from, to, projected); }));
-    }
-    for (auto& r : running) r.wait();
-    for (auto& r : running) r.get();
-    projected.largestNorm = 0;
-    for (const double norm : projected.norms)
-        projected.largestNorm = std::max(projected.largestNorm, norm);
-}
-
-void searchStripeBounded(const BoundedWork& work, const CandidateBlock& block,
-                         NeighbourTable& table) {
-    const DistanceFunction distance = distanceFunction(work.kernel);
-    const BoundsFunction bounds = boundsFunction(work.kernel);
-    const std::uint32_t dims = work.basis->dims, n = work.images->imageBytes;
-    std::vector<float> out(std::size_t{kRows} * kChunk);
-    std::vector<std::uint32_t> order;
-    const auto measure = [&](std::uint32_t i, const std::uint8_t* a, std::uint32_t j) {
-        const std::uint64_t limit = table.worst(i).squares;
-        const std::uint64_t s = distance(a, block.image(j).data(), n, limit);
-        if (s <= limit) table.offer(i, {s, block.first + j});
-    };
-    // The held rows' coordinates side by side, padded to whole tiles.
-    const std::uint32_t tiles = (work.to - work.from + kRows - 1) / kRows;
-    std::vector<float> held(std::size_t{tiles} * kRows * dims, 0.0f);
-    for (std::uint32_t i = work.from; i < work.to; ++i)
-        for (std::uint32_t d = 0; d < dims; ++d)
-            held[std::size_t{i - work.from} * dims + d] =
-                work.held->coords[d * work.held->stride + i];
-    // A chunk of candidates stays in cache while every held row of the stripe meets it.
-    for (std::uint32_t from = 0; from < block.count; from += kChunk) {
-        const std::uint32_t count = std::min(kChunk, block.count - from);
-        for (std::uint32_t tile = 0; tile < tiles; ++tile) {
-            const std::uint32_t first = work.from + tile * kRows;
-            const std::uint32_t rows = std::min(kRows, work.to - first);
-            bounds(held.data() + std::size_t{tile} * kRows * dims, dims, *work.candidates, from,
-                   count, out.data());
-            for (std::uint32_t q = 0; q < rows; ++q) {
-                const std::uint32_t i = first + q;
-                const std::uint8_t* a = work.images->image(i).data();
-                const float* s = out.data() + q * kChunk;
-                // A row not yet full measures its k lowest bounds first, so that its k-th
-                // distance starts near where it ends.
-                if (!table.worst(i).found()) {
-                    order.resize(count);
-                    for (std::uint32_t j = 0; j < count; ++j) order[j] = j;
-                    const std::uint32_t k = std::min(table.k(), count);
-                    std::nth_element(order.begin(), order.begin() + (k - 1), order.end(),
-                                     [&](std::uint32_t x, std::uint32_t y) { return s[x] < s[y]; });
-                    for (std::uint32_t m = 0; m < k; ++m) measure(i, a, from + order[m]);
-                }
-                float threshold = thresholdOf(work, table, i);
-                for (std::uint32_t j = 0; j < count; j += kVector) {
-                    // Most spans of candidates are ruled out whole, found so without a branch
-                    // each.
-                    bool some = false;
-                    for (std::uint32_t l = 0; l < kVector; ++l) some |= s[j + l] <= threshold;
-                    if (!some) continue;
-                    for (std::uint32_t l = 0; l < kVector && j + l < count; ++l) {
-                        if (!(s[j + l] <= threshold)) continue;
-                        measure(i, a, from + j + l);
-                        threshold = thresholdOf(work, table, i);
-                    }
-                }
-            }
-        }
-    }
+    std::vector<Passed> passed(threads);
+    inParts(
+        images.count, threads,
+        [&](std::uint32_t from, std::uint32_t to, unsigned t) {
+            for (std::uint32_t p = from; p < to; ++p)
+                walkWithin(within, tools, order.image[p], table, passed[t], walkers[t]);
+        },
+        [&](std::uint32_t rows) { tell(search.progress, rows, images.count); });
+    std::size_t np = 0;
+    for (const Passed& list : passed) np += list.size();
+    for (const Passed& list : passed)
+        for (const auto& [j, n] : list) table.offer(j, n);
+    double ratio = 0;
+    for (std::uint32_t i = 0; i < images.count; ++i)
+        ratio += std::sqrt(double(within.most[i]) / double(table.worst(i).squares));
+    fprintf(stderr, "passed %zu ratio %f\n", np, ratio / images.count);
+    return table;
 }
 
 }  // namespace tesselo

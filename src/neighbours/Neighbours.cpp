@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <future>
 
@@ -63,26 +64,6 @@ void searchBlock(const HeldImages& images, const std::vector<std::uint64_t>& nor
     for (const ColumnSide& c : columns) mergeColumns(c, block.first, table);
 }
 
-// The same with bounds: the block projected once, its candidates measured only where the
-// bounds leave them.
-void searchBlockBounded(const HeldImages& images, const Basis& basis, const Projected& held,
-                        const CandidateBlock& block, const NeighbourSearch& search,
-                        Projected& candidates, NeighbourTable& table) {
-    const unsigned threads = std::max(1u, search.threads);
-    project(basis, block.bytes.data(), block.count, search.kernel, threads, candidates);
-    const std::vector<std::uint64_t> none;
-    inStripes(images, none, images.count, threads, [&](StripeWork work) {
-        searchStripeBounded({.images = &images,
-                             .basis = &basis,
-                             .held = &held,
-                             .candidates = &candidates,
-                             .kernel = search.kernel,
-                             .from = work.from,
-                             .to = work.to},
-                            block, table);
-    });
-}
-
 }  // namespace
 
 NeighbourTable::NeighbourTable(std::uint32_t count, std::uint32_t k)
@@ -106,30 +87,27 @@ void NeighbourTable::setRow(std::uint32_t i, std::span<const Neighbour> row) {
 Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
                                  const NeighbourSearch& search) {
     NeighbourTable table(images.count, search.k);
-    const bool bounded = search.bounds && search.k > 0 && images.count > 0 &&
-                         images.imageBytes > 0 && images.imageBytes <= kMaxBoundedBytes;
+    const bool bounded = boundsServe(search, images);
     const std::vector<std::uint64_t> norms =
         bounded ? std::vector<std::uint64_t>{} : normsOf(images);
-    const Basis basis = bounded ? basisOf(images) : Basis{};
-    Projected held, candidates;
-    if (bounded)
-        project(basis, images.bytes.data(), images.count, search.kernel, search.threads, held);
+    const BoundedHeld held = bounded ? boundedHeld(images, search) : BoundedHeld{};
     const std::uint64_t total = other.count();
     PackedCandidates layout;
-    // A block's projections count in what it may take: 32 floats and a norm an image.
-    const std::uint64_t perImage = images.imageBytes + (bounded ? kBoundDims * 4 + 8 : 0);
+    // A block's projections, their order and its images in that order count in what it may
+    // take.
+    const std::uint64_t perImage =
+        images.imageBytes + (bounded ? images.imageBytes + 2 * kBoundDims * 4 + 16 : 0);
     const std::uint64_t blockBytes = std::max<std::uint64_t>(
         images.imageBytes, search.blockBytes / std::max<std::uint64_t>(perImage, 1) *
                                std::max<std::uint32_t>(images.imageBytes, 1));
     const Result<void> whole = other.forEachBlock(blockBytes, [&](std::uint32_t first, auto bytes) {
+        const auto count = static_cast<std::uint32_t>(bytes.size() / images.imageBytes);
         if (bounded) {
             const CandidateBlock block{
-                .first = first,
-                .count = static_cast<std::uint32_t>(bytes.size() / images.imageBytes),
-                .imageBytes = images.imageBytes,
-                .bytes = bytes};
-            searchBlockBounded(images, basis, held, block, search, candidates, table);
-            tell(search.progress, first + block.count, total);
+                .first = first, .count = count, .imageBytes = images.imageBytes, .bytes = bytes};
+            searchBlockBounded(held, block, search, table, [&](std::uint32_t rows) {
+                tell(search.progress, first + std::uint64_t{count} * rows / images.count, total);
+            });
             return;
         }
         const CandidateBlock block = candidateBlock(first, images.imageBytes, bytes);
@@ -141,6 +119,7 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
 }
 
 NeighbourTable nearestWithin(const HeldImages& images, const NeighbourSearch& search) {
+    if (boundsServe(search, images)) return nearestWithinBounded(images, search);
     NeighbourTable table(images.count, search.k);
     const std::vector<std::uint64_t> norms = normsOf(images);
     PackedCandidates layout;

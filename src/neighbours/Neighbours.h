@@ -2,7 +2,7 @@
 // set (read block by block, any size) or of the same set leaving the image itself out, by
 // the root-mean-square difference of the bytes over all planes, the distance of dups. No
 // approximation: every pair is measured in exact integer arithmetic, or ruled out by a true
-// lower bound of its distance (between two sets); ties go to the smaller image number.
+// lower bound of its distance; ties go to the smaller image number.
 #pragma once
 
 #include "basics/Result.h"
@@ -60,8 +60,11 @@ struct NeighbourSearch {
     unsigned threads = 2;
     std::uint64_t blockBytes = kSearchBlockBytes;  // of the second set, read at a time
     Kernel kernel = bestKernel();  // one that runs here; others fall back to the baseline
-    // Between two sets, candidates ruled out by true lower bounds are not measured.
+    // Candidates ruled out by true lower bounds are not measured.
     bool bounds = true;
+    // Within one set, how many slabs of the nearest each image's first guess walks: its k-th
+    // distance then bounds the pairs it claims.
+    std::uint32_t seedSlabs = 16;
     Progress progress{};  // images of the second set searched
 };
 

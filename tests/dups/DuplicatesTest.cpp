@@ -317,8 +317,10 @@ TEST(Duplicates, TheSideFileMarksEachImageWithItsClosestPartner) {
 
 TEST(Duplicates, EveryKernelFindsWhatMeasuringEveryPairFinds) {
     // Images wide enough for every kernel's vectors and parts (784 bytes; 243 leaves a
-    // partial vector), of four grey levels, at radii about their typical distance.
-    for (const ImageShape shape : {ImageShape{28, 28, 1}, ImageShape{9, 9, 3}}) {
+    // partial vector; past 16,384 bytes the search bounds by block sums instead of
+    // projections), of four grey levels, at radii about their typical distance.
+    for (const ImageShape shape :
+         {ImageShape{28, 28, 1}, ImageShape{9, 9, 3}, ImageShape{130, 130, 1}}) {
         const auto set = [&](std::uint32_t count, std::uint32_t seed) {
             std::mt19937 random(seed);
             HeldImages s;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace tesselo;
@@ -95,10 +96,62 @@ TEST(Neighbours, EveryKernelAgreesWithMeasuringEveryPair) {
                     expectSameRows(*between, nearestByMeasuringAll(held, &other, c.k),
                                    what + (bounds ? ", bounded" : ", every pair"));
                 }
-                expectSameRows(nearestWithin(held, search),
-                               nearestByMeasuringAll(held, nullptr, c.k), what + ", within");
+                for (const bool bounds : {true, false}) {
+                    search.bounds = bounds;
+                    expectSameRows(nearestWithin(held, search),
+                                   nearestByMeasuringAll(held, nullptr, c.k),
+                                   what + (bounds ? ", within, bounded" : ", within"));
+                }
             }
         }
+}
+
+// Images about a few random centres, a little apart: near neighbours share a centre, so the
+// projections rule out most pairs and the walk stops early. Every fifth image is a copy of
+// the one before, so that distances of 0 tie.
+HeldImages clusteredSet(std::uint32_t count, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    HeldImages set = randomSet(count, {28, 28, 1}, seed, 256);
+    std::vector<std::vector<int>> centres(12, std::vector<int>(set.imageBytes));
+    for (auto& centre : centres)
+        for (int& v : centre) v = static_cast<int>(random() % 256);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto& centre = centres[random() % centres.size()];
+        for (std::uint32_t b = 0; b < set.imageBytes; ++b)
+            set.bytes[std::size_t{i} * set.imageBytes + b] = static_cast<std::uint8_t>(
+                std::clamp(centre[b] + static_cast<int>(random() % 41) - 20, 0, 255));
+        if (i % 5 == 4)
+            std::copy_n(set.image(i - 1).begin(), set.imageBytes,
+                        set.bytes.begin() + std::ptrdiff_t{i} * set.imageBytes);
+    }
+    return set;
+}
+
+TEST(Neighbours, BoundsThatRuleMostPairsOutStayExact) {
+    // Sets of several slabs, walked from every image, within one set (each pair measured by
+    // one of its images and offered to both, whatever its first guess) and against a second
+    // set in several blocks.
+    const HeldImages held = clusteredSet(700, 7), other = clusteredSet(900, 8);
+    for (const std::uint32_t k : {1u, 4u, 25u})
+        for (const Kernel kernel : kernelsHere())
+            for (const std::uint32_t seedSlabs : {0u, 1u, 16u}) {
+                const std::string what = "k " + std::to_string(k) + ", " + nameOf(kernel) +
+                                         ", first guess from " + std::to_string(seedSlabs) +
+                                         " slabs";
+                const NeighbourSearch search{.k = k,
+                                             .threads = 2,
+                                             .blockBytes = 784 * 300,
+                                             .kernel = kernel,
+                                             .bounds = true,
+                                             .seedSlabs = seedSlabs};
+                auto stream = streamOf(other, "clustered.idx");
+                const Result<NeighbourTable> between = nearestIn(held, *stream, search);
+                ASSERT_TRUE(between.ok());
+                expectSameRows(*between, nearestByMeasuringAll(held, &other, k),
+                               what + ", between");
+                expectSameRows(nearestWithin(held, search), nearestByMeasuringAll(held, nullptr, k),
+                               what + ", within");
+            }
 }
 
 TEST(Neighbours, TheLargestImagesOfThePackedKernelsStayExact) {

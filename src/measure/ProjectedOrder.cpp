@@ -1,0 +1,117 @@
+// The bounds of a span are summed in one order for every candidate and every point, the
+// first eight coordinates and then the rest into the same sums, so that a pair's bound is
+// the same float whichever of its images is the point.
+#include "measure/ProjectedOrder.h"
+
+#include <cstring>
+#include <numeric>
+
+namespace tesselo {
+namespace {
+
+constexpr std::uint32_t kFirstDims = 8;  // summed before the rest, and cut on
+
+using V4 = float __attribute__((vector_size(16)));
+using V8 = float __attribute__((vector_size(32)));
+using V16 = float __attribute__((vector_size(64)));
+
+template <typename V>
+inline __attribute__((always_inline)) void addSquares(const ProjectedOrder& order,
+                                                      const float* point, std::uint32_t p,
+                                                      std::uint32_t from, std::uint32_t to,
+                                                      V& acc) {
+    for (std::uint32_t d = from; d < to; ++d) {
+        V c;
+        std::memcpy(&c, order.coords.data() + d * order.stride + p, sizeof(V));
+        const V diff = c - point[d];
+        acc += diff * diff;
+    }
+}
+
+template <typename V>
+inline __attribute__((always_inline)) void spanBody(const ProjectedOrder& order, const float* point,
+                                                    std::uint32_t from, std::uint32_t to, float cut,
+                                                    float* out) {
+    constexpr std::uint32_t w = sizeof(V) / sizeof(float);
+    const std::uint32_t first = std::min(order.dims, kFirstDims);
+    for (std::uint32_t p = from; p < to; p += w) {
+        V acc{};
+        addSquares<V>(order, point, p, 0, first, acc);
+        bool some = false;
+        for (std::uint32_t l = 0; l < w; ++l) some |= acc[l] <= cut;
+        if (some) addSquares<V>(order, point, p, first, order.dims, acc);
+        std::memcpy(out + (p - from), &acc, sizeof(V));
+    }
+}
+
+void spanBaseline(const ProjectedOrder& o, const float* point, std::uint32_t from, std::uint32_t to,
+                  float cut, float* out) {
+    spanBody<V4>(o, point, from, to, cut, out);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) void spanAvx2(const ProjectedOrder& o, const float* point,
+                                                  std::uint32_t from, std::uint32_t to, float cut,
+                                                  float* out) {
+    spanBody<V8>(o, point, from, to, cut, out);
+}
+__attribute__((target("avx512f,avx512bw"))) void spanAvx512(const ProjectedOrder& o,
+                                                            const float* point, std::uint32_t from,
+                                                            std::uint32_t to, float cut,
+                                                            float* out) {
+    spanBody<V16>(o, point, from, to, cut, out);
+}
+#endif
+
+}  // namespace
+
+ProjectedOrder orderOf(const Projected& projected, std::uint32_t dims) {
+    ProjectedOrder order;
+    order.dims = dims;
+    order.count = projected.count;
+    order.stride = (std::size_t{projected.count} + 16 + 15) / 16 * 16;
+    order.image.resize(projected.count);
+    std::iota(order.image.begin(), order.image.end(), 0u);
+    if (dims == 0) return order;
+    const auto first = [&](std::uint32_t i) { return projected.at(0, i); };
+    std::stable_sort(order.image.begin(), order.image.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return first(a) < first(b); });
+    for (std::uint32_t begin = 0; begin < projected.count; begin += kSlabImages) {
+        const std::uint32_t end = std::min(projected.count, begin + kSlabImages);
+        order.slabs.push_back({begin, end, first(order.image[begin]), first(order.image[end - 1])});
+        if (dims > 1)
+            std::stable_sort(order.image.begin() + begin, order.image.begin() + end,
+                             [&](std::uint32_t a, std::uint32_t b) {
+                                 return projected.at(1, a) < projected.at(1, b);
+                             });
+    }
+    order.position.resize(projected.count);
+    order.coords.assign(std::size_t{dims} * order.stride, 0.0f);
+    for (std::uint32_t p = 0; p < projected.count; ++p) {
+        order.position[order.image[p]] = p;
+        for (std::uint32_t d = 0; d < dims; ++d)
+            order.coords[d * order.stride + p] = projected.at(d, order.image[p]);
+    }
+    return order;
+}
+
+std::vector<std::uint8_t> bytesInOrder(const ProjectedOrder& order,
+                                       std::span<const std::uint8_t> bytes,
+                                       std::uint32_t imageBytes) {
+    std::vector<std::uint8_t> sorted(std::size_t{order.count} * imageBytes);
+    for (std::uint32_t p = 0; p < order.count; ++p)
+        std::copy_n(bytes.data() + std::size_t{order.image[p]} * imageBytes, imageBytes,
+                    sorted.data() + std::size_t{p} * imageBytes);
+    return sorted;
+}
+
+SpanBounds spanBounds(Kernel kernel) {
+#if defined(__x86_64__)
+    if (kernel == Kernel::Avx512Vnni && kernelRunsHere(kernel)) return spanAvx512;
+    if (kernel != Kernel::Baseline && kernelRunsHere(kernel)) return spanAvx2;
+#endif
+    (void)kernel;
+    return spanBaseline;
+}
+
+}  // namespace tesselo

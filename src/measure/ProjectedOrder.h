@@ -1,0 +1,118 @@
+// Projected images put in an order that a search can walk nearest first: slabs of
+// consecutive images by their first coordinate, each slab in the order of its second. A walk
+// from a point visits the slabs outward, nearer first, and in each only the span of the
+// second coordinate that its limit leaves; the bounds of what it visits are computed a
+// vector of candidates at a time, the first eight coordinates before the rest.
+#pragma once
+
+#include "measure/Projection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tesselo {
+
+inline constexpr std::uint32_t kSlabImages = 256;
+
+struct ProjectedOrder {
+    struct Slab {
+        std::uint32_t begin = 0;  // positions
+        std::uint32_t end = 0;
+        float low = 0;  // of the first coordinate
+        float high = 0;
+    };
+    std::uint32_t dims = 0;
+    std::uint32_t count = 0;
+    std::size_t stride = 0;               // positions a dimension, with room for a vector past
+    std::vector<std::uint32_t> image;     // position -> image
+    std::vector<std::uint32_t> position;  // image -> position
+    std::vector<float> coords;            // dims x stride, by position
+    std::vector<Slab> slabs;
+
+    const float* pointAt(std::uint32_t p, std::vector<float>& out) const {
+        out.resize(dims);
+        for (std::uint32_t d = 0; d < dims; ++d) out[d] = coords[d * stride + p];
+        return out.data();
+    }
+    // The slab a point's first coordinate falls in or nearest to.
+    std::uint32_t slabNear(float first) const {
+        const auto it = std::partition_point(slabs.begin(), slabs.end(),
+                                             [first](const Slab& s) { return s.high < first; });
+        return static_cast<std::uint32_t>(
+            std::min<std::ptrdiff_t>(it - slabs.begin(), std::ssize(slabs) - 1));
+    }
+};
+ProjectedOrder orderOf(const Projected& projected, std::uint32_t dims);
+
+// The images of `bytes` (of `imageBytes` each) in the order's positions: the candidates a
+// walk meets one after the other lie one after the other.
+std::vector<std::uint8_t> bytesInOrder(const ProjectedOrder& order,
+                                       std::span<const std::uint8_t> bytes,
+                                       std::uint32_t imageBytes);
+
+// Fills out[p - from] for the positions [from, to) with the float sum of the squared
+// coordinate differences of `point` and the image at p, or, for a vector of candidates whose
+// first eight coordinates already pass `cut`, with that part of the sum (more than `cut`).
+// `out` has room for to - from rounded up to 16. The same pair gives the same sum whichever
+// of its two images is the point.
+using SpanBounds = void (*)(const ProjectedOrder& order, const float* point, std::uint32_t from,
+                            std::uint32_t to, float cut, float* out);
+SpanBounds spanBounds(Kernel kernel);
+
+// Calls visit(p, bound) for every position whose bound is at most limit(), nearest slabs
+// first; limit() is asked again after each visit and may shrink. `scratch` is the walk's own.
+// With `slabsAtMost`, the walk stops after that many slabs.
+template <typename Limit, typename Visit>
+void walkNearest(const ProjectedOrder& order, const float* point, SpanBounds bounds,
+                 std::vector<float>& scratch, Limit&& limit, Visit&& visit,
+                 std::uint32_t slabsAtMost = UINT32_MAX) {
+    const auto slabs = static_cast<std::int64_t>(order.slabs.size());
+    if (slabs == 0) return;
+    scratch.resize(kSlabImages + 16);
+    const double x = point[0];
+    const auto gapOf = [&](const ProjectedOrder::Slab& s) {
+        return std::max({0.0, double{s.low} - x, x - double{s.high}});
+    };
+    std::int64_t right = order.slabNear(point[0]);
+    std::int64_t left = right - 1;
+    for (std::uint32_t walked = 0; (left >= 0 || right < slabs) && walked < slabsAtMost; ++walked) {
+        const bool toRight =
+            left < 0 || (right < slabs && gapOf(order.slabs[static_cast<std::size_t>(right)]) <=
+                                              gapOf(order.slabs[static_cast<std::size_t>(left)]));
+        const ProjectedOrder::Slab& s =
+            order.slabs[static_cast<std::size_t>(toRight ? right++ : left--)];
+        // Margin for the float sum of squares: a candidate within the limit is never missed.
+        const double reach = double{limit()} * (1 + 1e-4), gap = gapOf(s);
+        if (gap * gap > reach) {  // and every slab further on this side
+            (toRight ? right : left) = toRight ? slabs : -1;
+            continue;
+        }
+        std::uint32_t from = s.begin, to = s.end;
+        if (order.dims > 1) {
+            const double half = std::sqrt(reach - gap * gap), y = point[1];
+            const float* second = order.coords.data() + order.stride;
+            from = static_cast<std::uint32_t>(
+                std::partition_point(second + s.begin, second + s.end,
+                                     [&](float v) { return double{v} < y - half; }) -
+                second);
+            to = static_cast<std::uint32_t>(
+                std::partition_point(second + from, second + s.end,
+                                     [&](float v) { return double{v} <= y + half; }) -
+                second);
+        }
+        if (from == to) continue;
+        float cut = limit();
+        bounds(order, point, from, to, cut, scratch.data());
+        for (std::uint32_t p = from; p < to; ++p) {
+            const float bound = scratch[p - from];
+            if (!(bound <= cut)) continue;
+            visit(p, bound);
+            cut = limit();
+        }
+    }
+}
+
+}  // namespace tesselo
