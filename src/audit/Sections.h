@@ -1,5 +1,5 @@
-// The page's sections, each from what the finders found; every text from the user's files
-// is escaped where it is written.
+// The page's sections, each writer giving its section's HTML from what the finders found;
+// every text from the user's files is escaped where it is written.
 #pragma once
 
 #include "audit/Audit.h"
