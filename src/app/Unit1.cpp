@@ -344,29 +344,29 @@ QRect TForm1::DrawGrid1DrawCell(int ACol, int ARow, const QRect& Rect, QPainter&
 // ---- Side files --------------------------------------------------------------------
 
 void TForm1::LoadStatisticFile() {
-    Set.StatLines.clear();
-    readSideFile(Set.StatLines);
+    Set.StatLines = readSideFile();
     const std::vector<std::string> values = statisticValueLines(Set.StatLines);
     Set.StatCount = static_cast<std::int32_t>(values.size());
     for (const std::string& line : values) Memo1->Add(line);
 }
 
 void TForm1::LoadInfoFile() {
-    Set.InfoLines.clear();
-    readSideFile(Set.InfoLines);
+    Set.InfoLines = readSideFile();
 }
 
-void TForm1::readSideFile(std::vector<std::string>& lines) {
+std::vector<std::string> TForm1::readSideFile() {
     const std::string name = SideFileName(OpenDialog1.FileName);
     // A missing side file is no side file; one refused for its size is said.
-    const Result<void> read = ReadTextLines(name, lines);
-    if (read.outcome != Outcome::Problems || sideFileRefused_) return;
+    Result<std::vector<std::string>> read = ReadTextLines(name);
+    if (read.ok()) return std::move(*read);
+    if (read.error().outcome != Outcome::Problems || sideFileRefused_) return {};
     // Read as statistic and as info file, it is refused once.
     sideFileRefused_ = true;
     dialogs_.messageBox("The side file \"" + name + "\" is larger than " +
                             std::to_string(kMaxSideFileBytes >> 20) +
                             " MB and was not read; the images are shown without it.",
                         "Error");
+    return {};
 }
 
 void TForm1::DrawGrid1SelectCell(int ACol, int ARow) {

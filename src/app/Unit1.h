@@ -101,7 +101,7 @@ class TForm1 : public QWidget {
     void wireHandlers();
     Handler on(void (TForm1::*handler)());
     void reportFromPaint(const std::string& message);
-    void readSideFile(std::vector<std::string>& lines);
+    std::vector<std::string> readSideFile();
 
     DisplayOptions displayOptions() const;
     void showHeaderReport(const IdxHeader& header);

@@ -53,8 +53,9 @@ Result<void> refused(Result<void> r) {
     return r;
 }
 
-Result<void> holdSet(const std::string& path, const std::optional<std::string>& labels,
-                     const std::string& title, HeldSet& set) {
+Result<HeldSet> holdSet(const std::string& path, const std::optional<std::string>& labels,
+                        const std::string& title) {
+    HeldSet set;
     set.path = path;
     set.title = title;
     Result<HeldImages> held = holdImages(path);
@@ -70,7 +71,7 @@ Result<void> holdSet(const std::string& path, const std::optional<std::string>& 
         }
         set.labels = std::move(*read);
     }
-    return {};
+    return set;
 }
 
 Result<std::string> readBack(const ScratchFolder& scratch, const std::string& name) {
@@ -81,37 +82,35 @@ Result<std::string> readBack(const ScratchFolder& scratch, const std::string& na
     return text;
 }
 
+// What every finder of the run is given.
 struct Run {
     const AuditJob& job;
     const CanvasFor& canvasFor;
     const PngEncoder& encode;
     const ScratchFolder& scratch;
-    AuditFindings& findings;
-    std::uint64_t step = 0, steps = 0;
-
-    void stepDone() { tell(job.progress, ++step, steps); }
 };
 
-Result<void> oddOf(Run& run, const HeldSet& set, const std::optional<std::string>& labels,
-                   const std::string& csvName, OddFinding& found) {
+Result<OddFinding> oddOf(const Run& run, const HeldSet& set,
+                         const std::optional<std::string>& labels, const std::string& csvName) {
     OddJob odd{.images = set.path, .labels = labels, .csv = run.scratch.file(csvName)};
     Result<OddFindings> findings = findOdd(odd, run.canvasFor, run.encode);
     if (!findings.ok()) return refused(findings.error());
+    OddFinding found;
     found.csvName = csvName;
     found.flags = std::move(findings->flags);
     found.counts = findings->counts;
     found.flagged = findings->flagged;
-    run.stepDone();
     Result<std::string> csv = readBack(run.scratch, csvName);
     if (!csv.ok()) return csv.error();
     found.csv = std::move(*csv);
-    return {};
+    return found;
 }
 
 // Pairs within `set`, or between it and `other`, with their labels when both sets have them.
-Result<void> dupsOf(Run& run, const HeldSet& set, const std::optional<std::string>& labels,
-                    const HeldSet* other, const std::optional<std::string>& otherLabels,
-                    const std::string& csvName, PairFindings& found) {
+Result<PairFindings> dupsOf(const Run& run, const HeldSet& set,
+                            const std::optional<std::string>& labels, const HeldSet* other,
+                            const std::optional<std::string>& otherLabels,
+                            const std::string& csvName) {
     const AuditJob& job = run.job;
     DupsJob dups{.images = set.path,
                  .namesFile = job.namesFile,
@@ -131,17 +130,18 @@ Result<void> dupsOf(Run& run, const HeldSet& set, const std::optional<std::strin
             findDups(dups, openSource(set.path), run.canvasFor, run.encode);
         !findings.ok())
         return refused(findings.error());
-    found.between = other != nullptr;
-    found.csvName = csvName;
-    run.stepDone();
     Result<std::string> csv = readBack(run.scratch, csvName);
     if (!csv.ok()) return csv.error();
-    found.csv = std::move(*csv);
-    return readPairs(found.csv, set.images.count, found);
+    Result<PairFindings> found = readPairs(*csv, set.images.count, other != nullptr);
+    if (!found.ok()) return found;
+    found->csvName = csvName;
+    found->csv = std::move(*csv);
+    return found;
 }
 
-// The vote of the neighbours: IMAGES against OTHER, or within IMAGES leaving each out.
-Result<void> votesOf(Run& run) {
+// The vote of the neighbours: IMAGES against OTHER, or within IMAGES leaving each out;
+// `theirs` the labels of the neighbours' set.
+Result<VoteFindings> votesOf(const Run& run, const std::vector<std::uint8_t>& theirs) {
     const AuditJob& job = run.job;
     KnnJob knn{.images = job.images,
                .against = job.against,
@@ -156,8 +156,7 @@ Result<void> votesOf(Run& run) {
     knn.search.blockBytes = job.blockBytes;
     const Result<KnnFindings> findings = runKnn(knn, run.canvasFor, run.encode);
     if (!findings.ok()) return refused(findings.error());
-    run.stepDone();
-    VoteFindings& votes = run.findings.votes.emplace();
+    VoteFindings votes;
     votes.k = findings->k;
     votes.confusion = findings->confusion;
     Result<std::string> csv = readBack(run.scratch, "suspects.csv");
@@ -170,8 +169,6 @@ Result<void> votesOf(Run& run) {
     if (!text.ok()) return text.error();
     const Result<std::vector<std::vector<std::uint32_t>>> rows = readNeighbours(*text);
     if (!rows.ok()) return rows.error();
-    const std::vector<std::uint8_t>& theirs =
-        run.findings.withOther ? run.findings.other.labels : run.findings.images.labels;
     for (const SuspectRow& s : votes.suspects) {
         const std::vector<std::uint32_t>& row = (*rows)[s.index];
         bool one = true;
@@ -179,7 +176,7 @@ Result<void> votesOf(Run& run) {
         votes.unanimous += one;
         if (votes.neighbours.size() < job.count) votes.neighbours.push_back(row);
     }
-    return {};
+    return votes;
 }
 
 Result<FileRow> describe(const std::string& role, const std::string& path) {
@@ -205,19 +202,20 @@ Result<FileRow> describe(const std::string& role, const std::string& path) {
     return row;
 }
 
-Result<void> describeFiles(const AuditJob& job, std::vector<FileRow>& files) {
+Result<std::vector<FileRow>> describeFiles(const AuditJob& job) {
     const std::pair<const char*, std::optional<std::string>> inputs[] = {
         {"IMAGES", job.images},
         {"labels", job.labels},
         {"OTHER", job.against},
         {"OTHER's labels", job.otherLabels}};
+    std::vector<FileRow> files;
     for (const auto& [role, path] : inputs) {
         if (!path) continue;
         Result<FileRow> row = describe(role, *path);
         if (!row.ok()) return row.error();
         files.push_back(std::move(*row));
     }
-    return {};
+    return files;
 }
 
 std::string utcNow() {
@@ -238,55 +236,58 @@ Result<void> usageFirst(const AuditJob& job) {
     return {};
 }
 
-Result<void> findAll(Run& run) {
+// The finders one after the other on the sets held in `f`, each a step of the progress line;
+// `f` comes back with what they found.
+Result<AuditFindings> findAll(const Run& run, std::uint64_t steps, AuditFindings f) {
     const AuditJob& job = run.job;
-    AuditFindings& f = run.findings;
     const std::optional<std::string> none;
-    if (Result<void> r = oddOf(run, f.images, job.labels, "odd.csv", f.odd); !r.ok()) return r;
-    if (Result<void> r = dupsOf(run, f.images, job.labels, nullptr, none, "duplicates.csv", f.dups);
-        !r.ok())
-        return r;
+    std::uint64_t step = 0;
+    const auto stepDone = [&] { tell(job.progress, ++step, steps); };
+    Result<OddFinding> odd = oddOf(run, f.images, job.labels, "odd.csv");
+    if (!odd.ok()) return odd.error();
+    f.odd = std::move(*odd);
+    stepDone();
+    Result<PairFindings> dups = dupsOf(run, f.images, job.labels, nullptr, none, "duplicates.csv");
+    if (!dups.ok()) return dups.error();
+    f.dups = std::move(*dups);
+    stepDone();
     if (f.withOther) {
-        if (Result<void> r = oddOf(run, f.other, job.otherLabels, "odd-other.csv", f.oddOther);
-            !r.ok())
-            return r;
-        if (Result<void> r = dupsOf(run, f.other, job.otherLabels, nullptr, none,
-                                    "duplicates-other.csv", f.dupsOther);
-            !r.ok())
-            return r;
-        if (Result<void> r =
-                dupsOf(run, f.images, job.labels, &f.other, job.otherLabels, "leaks.csv", f.leaks);
-            !r.ok())
-            return r;
+        Result<OddFinding> oddOther = oddOf(run, f.other, job.otherLabels, "odd-other.csv");
+        if (!oddOther.ok()) return oddOther.error();
+        f.oddOther = std::move(*oddOther);
+        stepDone();
+        Result<PairFindings> dupsOther =
+            dupsOf(run, f.other, job.otherLabels, nullptr, none, "duplicates-other.csv");
+        if (!dupsOther.ok()) return dupsOther.error();
+        f.dupsOther = std::move(*dupsOther);
+        stepDone();
+        Result<PairFindings> leaks =
+            dupsOf(run, f.images, job.labels, &f.other, job.otherLabels, "leaks.csv");
+        if (!leaks.ok()) return leaks.error();
+        f.leaks = std::move(*leaks);
+        stepDone();
     }
-    if (job.labels)
-        if (Result<void> r = votesOf(run); !r.ok()) return r;
-    return {};
+    if (job.labels) {
+        Result<VoteFindings> votes = votesOf(run, f.withOther ? f.other.labels : f.images.labels);
+        if (!votes.ok()) return votes.error();
+        f.votes = std::move(*votes);
+        stepDone();
+    }
+    return f;
 }
 
-}  // namespace
-
-bool AuditFindings::anything() const {
-    const bool pairs = !dups.pairs.empty() || !dupsOther.pairs.empty() || !leaks.pairs.empty();
-    const bool suspects = votes && !votes->suspects.empty();
-    return odd.flagged > 0 || oddOther.flagged > 0 || pairs || suspects;
-}
-
-Result<AuditFindings> runAudit(const AuditJob& job, const CanvasFor& canvasFor,
-                               const PngEncoder& encode) {
-    const auto start = std::chrono::steady_clock::now();
+// Both sets held, and what can be refused before any finder runs: images of different sizes,
+// -k past the set, a file that cannot be described.
+Result<AuditFindings> holdAndCheck(const AuditJob& job) {
     AuditFindings findings;
-    findings.started = utcNow();
-    if (Result<void> r = usageFirst(job); !r.ok()) return r;
-    if (Result<void> r = planOutputs(job); !r.ok()) return r;
-    if (Result<void> r = onlyOverOurPage(job); !r.ok()) return r;
     findings.withOther = job.against.has_value();
-    if (Result<void> r = holdSet(job.images, job.labels, "IMAGES", findings.images); !r.ok())
-        return r;
+    Result<HeldSet> images = holdSet(job.images, job.labels, "IMAGES");
+    if (!images.ok()) return images.error();
+    findings.images = std::move(*images);
     if (findings.withOther) {
-        if (Result<void> r = holdSet(*job.against, job.otherLabels, "OTHER", findings.other);
-            !r.ok())
-            return r;
+        Result<HeldSet> other = holdSet(*job.against, job.otherLabels, "OTHER");
+        if (!other.ok()) return other.error();
+        findings.other = std::move(*other);
         const auto& a = findings.images.images.shape;
         const auto& b = findings.other.images.shape;
         if (a.SizeX != b.SizeX || a.SizeY != b.SizeY || a.Channels != b.Channels)
@@ -302,23 +303,48 @@ Result<AuditFindings> runAudit(const AuditJob& job, const CanvasFor& canvasFor,
             findings.withOther ? findings.other.images.count : findings.images.images.count - 1;
         if (Result<void> r = enoughNeighbours(knn, candidates); !r.ok()) return r;
     }
-    if (Result<void> r = describeFiles(job, findings.files); !r.ok()) return r;
+    Result<std::vector<FileRow>> files = describeFiles(job);
+    if (!files.ok()) return files.error();
+    findings.files = std::move(*files);
+    return findings;
+}
+
+}  // namespace
+
+bool AuditFindings::anything() const {
+    const bool pairs = !dups.pairs.empty() || !dupsOther.pairs.empty() || !leaks.pairs.empty();
+    const bool suspects = votes && !votes->suspects.empty();
+    return odd.flagged > 0 || oddOther.flagged > 0 || pairs || suspects;
+}
+
+Result<AuditFindings> runAudit(const AuditJob& job, const CanvasFor& canvasFor,
+                               const PngEncoder& encode) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string started = utcNow();
+    if (Result<void> r = usageFirst(job); !r.ok()) return r;
+    if (Result<void> r = planOutputs(job); !r.ok()) return r;
+    if (Result<void> r = onlyOverOurPage(job); !r.ok()) return r;
+    Result<AuditFindings> held = holdAndCheck(job);
+    if (!held.ok()) return held;
+    held->started = started;
     ScratchFolder scratch;
     if (Result<void> r = scratch.make(job.page); !r.ok()) return r;
-    Run run{job, canvasFor, encode, scratch, findings};
-    run.steps = (findings.withOther ? 5 : 2) + (job.labels ? 1 : 0) + 1;
-    if (Result<void> r = findAll(run); !r.ok()) return r;
-    findings.seconds =
+    // Each finder a step, and the page the last.
+    const std::uint64_t steps = (held->withOther ? 5 : 2) + (job.labels ? 1 : 0) + 1;
+    Result<AuditFindings> found =
+        findAll({job, canvasFor, encode, scratch}, steps, std::move(*held));
+    if (!found.ok()) return found;
+    found->seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const Result<std::string> page = writePage(job, findings, canvasFor, encode);
+    const Result<std::string> page = writePage(job, *found, canvasFor, encode);
     if (!page.ok()) return page.error();
-    findings.pageBytes = page->size();
+    found->pageBytes = page->size();
     OutputFile out(job.page, job.force);
     out.write(*page);
     if (Result<void> r = out.status(); !r.ok()) return r;
     if (Result<void> r = out.commit(); !r.ok()) return r;
-    run.stepDone();
-    return findings;
+    tell(job.progress, steps, steps);
+    return found;
 }
 
 }  // namespace tesselo

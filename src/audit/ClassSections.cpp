@@ -67,14 +67,12 @@ std::string notes(const PageParts& parts, const Counts& a, const Counts& b,
 
 }  // namespace
 
-Result<void> classesSection(const PageParts& parts, std::string& html) {
+Result<std::string> classesSection(const PageParts& parts) {
     const AuditFindings& f = parts.found;
-    html += "<section id=\"classes\"><h2>Classes</h2>";
-    if (f.images.labels.empty()) {
-        html += "<p>No labels were given (<code>--labels</code>): the set is one class of " +
-                grouped(f.images.images.count) + " images.</p></section>\n";
-        return {};
-    }
+    std::string html = "<section id=\"classes\"><h2>Classes</h2>";
+    if (f.images.labels.empty())
+        return html + "<p>No labels were given (<code>--labels</code>): the set is one class of " +
+               grouped(f.images.images.count) + " images.</p></section>\n";
     const Counts a = countsOf(f.images), b = f.withOther ? countsOf(f.other) : Counts{};
     const std::vector<std::uint32_t> classes = classesOf(a, b);
     const double totalA = static_cast<double>(f.images.labels.size());
@@ -103,8 +101,7 @@ Result<void> classesSection(const PageParts& parts, std::string& html) {
         html +=
             "<p class=\"muted\">Bars: each class's share of its set, blue IMAGES, orange "
             "OTHER.</p>";
-    html += notes(parts, a, b, classes) + "</section>\n";
-    return {};
+    return html + notes(parts, a, b, classes) + "</section>\n";
 }
 
 namespace {
@@ -117,32 +114,47 @@ std::array<std::vector<std::uint32_t>, 256> membersOf(const HeldSet& set) {
     return members;
 }
 
-Result<void> averageOf(const PageParts& parts, const HeldSet& set, std::uint32_t c,
-                       const std::vector<std::uint32_t>& members, std::string& html) {
-    if (members.empty()) return (html += "<td class=\"muted\">none</td>", Result<void>{});
+// The cell of a class's average image in the table.
+Result<std::string> averageOf(const PageParts& parts, const HeldSet& set, std::uint32_t c,
+                              const std::vector<std::uint32_t>& members) {
+    if (members.empty()) return std::string("<td class=\"muted\">none</td>");
     const std::vector<std::uint8_t> average =
         averageImage(set.images.bytes, set.images.imageBytes, members);
     const Cell cell{average, std::nullopt};
-    html += "<td>";
     const std::string what =
         set.labels.empty() ? std::string("all images") : "class " + std::to_string(c);
-    if (Result<void> r =
-            imgOf(rowOfCells(set.images.shape, {&cell, 1}, parts.canvasFor),
-                  "The average image of " + what + " in " + set.title, parts.encode, html);
-        !r.ok())
-        return r;
-    html += "</td>";
-    return {};
+    const Result<std::string> img =
+        imgOf(rowOfCells(set.images.shape, {&cell, 1}, parts.canvasFor),
+              "The average image of " + what + " in " + set.title, parts.encode);
+    if (!img.ok()) return img;
+    return "<td>" + *img + "</td>";
+}
+
+// The cell of the `first` images of a class of IMAGES (of every image without labels).
+Result<std::string> firstImagesOf(const PageParts& parts, std::uint32_t c,
+                                  const std::vector<std::uint32_t>& members, std::uint32_t first) {
+    const HeldSet& set = parts.found.images;
+    std::vector<Cell> cells;
+    for (std::size_t k = 0; k < std::min<std::size_t>(first, members.size()); ++k)
+        cells.push_back({set.images.image(members[k]), std::nullopt});
+    if (cells.empty()) return std::string("<td></td>");
+    const Result<std::string> img =
+        imgOf(rowOfCells(set.images.shape, cells, parts.canvasFor),
+              "The first " + std::to_string(cells.size()) + " images of " +
+                  (set.labels.empty() ? std::string("IMAGES") : "class " + std::to_string(c)),
+              parts.encode);
+    if (!img.ok()) return img;
+    return "<td>" + *img + "</td>";
 }
 
 }  // namespace
 
-Result<void> looksSection(const PageParts& parts, std::string& html) {
+Result<std::string> looksSection(const PageParts& parts) {
     const AuditFindings& f = parts.found;
     const auto mine = membersOf(f.images);
     const auto theirs = f.withOther ? membersOf(f.other) : decltype(mine){};
     const std::uint32_t first = std::min<std::uint32_t>(parts.job.count, 12);
-    html +=
+    std::string html =
         "<section id=\"looks\"><h2>What each class looks like</h2><div class=\"pictures\">"
         "<table><thead><tr><th>Class</th><th>Average in IMAGES</th>";
     if (f.withOther) html += "<th>Average in OTHER</th>";
@@ -151,25 +163,19 @@ Result<void> looksSection(const PageParts& parts, std::string& html) {
         if (mine[c].empty() && (!f.withOther || theirs[c].empty())) continue;
         html += "<tr><th scope=\"row\">" +
                 (f.images.labels.empty() ? std::string("all") : parts.className(c)) + "</th>";
-        if (Result<void> r = averageOf(parts, f.images, c, mine[c], html); !r.ok()) return r;
-        if (f.withOther)
-            if (Result<void> r = averageOf(parts, f.other, c, theirs[c], html); !r.ok()) return r;
-        std::vector<Cell> cells;
-        for (std::size_t k = 0; k < std::min<std::size_t>(first, mine[c].size()); ++k)
-            cells.push_back({f.images.images.image(mine[c][k]), std::nullopt});
-        html += "<td>";
-        if (!cells.empty())
-            if (Result<void> r = imgOf(rowOfCells(f.images.images.shape, cells, parts.canvasFor),
-                                       "The first " + std::to_string(cells.size()) + " images of " +
-                                           (f.images.labels.empty() ? std::string("IMAGES")
-                                                                    : "class " + std::to_string(c)),
-                                       parts.encode, html);
-                !r.ok())
-                return r;
-        html += "</td></tr>";
+        const Result<std::string> ours = averageOf(parts, f.images, c, mine[c]);
+        if (!ours.ok()) return ours;
+        html += *ours;
+        if (f.withOther) {
+            const Result<std::string> other = averageOf(parts, f.other, c, theirs[c]);
+            if (!other.ok()) return other;
+            html += *other;
+        }
+        const Result<std::string> firsts = firstImagesOf(parts, c, mine[c], first);
+        if (!firsts.ok()) return firsts;
+        html += *firsts + "</tr>";
     }
-    html += "</tbody></table></div></section>\n";
-    return {};
+    return html + "</tbody></table></div></section>\n";
 }
 
 }  // namespace tesselo

@@ -81,7 +81,7 @@ std::string mostConfused(const PageParts& parts, const Confusion& c,
     return html + "</tbody></table>";
 }
 
-Result<void> suspectRows(const PageParts& parts, const VoteFindings& votes, std::string& html) {
+Result<std::string> suspectRows(const PageParts& parts, const VoteFindings& votes) {
     const AuditFindings& f = parts.found;
     const HeldSet& theirs = f.withOther ? f.other : f.images;
     const HeldImages& held = f.images.images;
@@ -95,6 +95,7 @@ Result<void> suspectRows(const PageParts& parts, const VoteFindings& votes, std:
         table.setRow(votes.suspects[r].index, row);
     }
     const DisplayOptions options{.scale = 2, .statistic = true};
+    std::string html;
     for (std::size_t r = 0; r < votes.neighbours.size(); ++r) {
         const SuspectRow& s = votes.suspects[r];
         const Suspect suspect{.index = s.index,
@@ -119,30 +120,27 @@ Result<void> suspectRows(const PageParts& parts, const VoteFindings& votes, std:
                     ": its row is too wide to draw; suspects.csv lists it.</p>";
             continue;
         }
-        html += "<figure>";
-        if (Result<void> r2 = imgOf(sheet->sheet,
-                                    "Suspect " + std::to_string(s.index) + " labelled " +
-                                        std::to_string(s.label) + ", voted " +
-                                        std::to_string(s.predicted) + ", beside its neighbours",
-                                    parts.encode, html);
-            !r2.ok())
-            return r2;
-        html += "<figcaption>" + std::to_string(s.index) + ": label " + parts.className(s.label) +
-                ", vote " + parts.className(s.predicted) + ", " + std::to_string(s.agree) + " of " +
-                std::to_string(votes.k) + " agree with the label</figcaption></figure>";
+        const Result<std::string> img =
+            imgOf(sheet->sheet,
+                  "Suspect " + std::to_string(s.index) + " labelled " + std::to_string(s.label) +
+                      ", voted " + std::to_string(s.predicted) + ", beside its neighbours",
+                  parts.encode);
+        if (!img.ok()) return img;
+        html += "<figure>" + *img + "<figcaption>" + std::to_string(s.index) + ": label " +
+                parts.className(s.label) + ", vote " + parts.className(s.predicted) + ", " +
+                std::to_string(s.agree) + " of " + std::to_string(votes.k) +
+                " agree with the label</figcaption></figure>";
     }
-    return {};
+    return html;
 }
 
 }  // namespace
 
-Result<void> labelsSection(const PageParts& parts, std::string& html) {
-    html += "<section id=\"labels\"><h2>Labels</h2>";
+Result<std::string> labelsSection(const PageParts& parts) {
+    std::string html = "<section id=\"labels\"><h2>Labels</h2>";
     const auto& votes = parts.found.votes;
-    if (!votes) {
-        html += "<p>Not checked: the vote needs <code>--labels</code>.</p></section>\n";
-        return {};
-    }
+    if (!votes)
+        return html + "<p>Not checked: the vote needs <code>--labels</code>.</p></section>\n";
     const Confusion& c = votes->confusion;
     const auto classes = classesOf(c);
     html += "<p>Each image's " + std::to_string(votes->k) + " nearest neighbours " +
@@ -169,15 +167,15 @@ Result<void> labelsSection(const PageParts& parts, std::string& html) {
     if (!votes->suspects.empty()) {
         html +=
             "<h3>The most certain suspects beside their neighbours</h3><div class=\"pictures\">";
-        if (Result<void> r = suspectRows(parts, *votes, html); !r.ok()) return r;
-        html += "</div>";
+        const Result<std::string> rows = suspectRows(parts, *votes);
+        if (!rows.ok()) return rows;
+        html += *rows + "</div>";
         if (votes->suspects.size() > votes->neighbours.size())
             html += "<p class=\"muted\">" +
                     grouped(votes->suspects.size() - votes->neighbours.size()) +
                     " more in suspects.csv.</p>";
     }
-    html += "</section>\n";
-    return {};
+    return html + "</section>\n";
 }
 
 std::string nearText(double near) {

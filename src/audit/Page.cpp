@@ -119,8 +119,11 @@ Result<std::string> writePage(const AuditJob& job, const AuditFindings& findings
            escapeHtml(job.version) + " on " + findings.started + ".</p>\n" + contents() +
            verdictsSection(findings) + filesSection(parts);
     for (const auto section :
-         {classesSection, looksSection, oddSection, pairsSection, labelsSection})
-        if (Result<void> r = section(parts, page); !r.ok()) return r;
+         {classesSection, looksSection, oddSection, pairsSection, labelsSection}) {
+        const Result<std::string> html = section(parts);
+        if (!html.ok()) return html;
+        page += *html;
+    }
     page += fixSection(parts) + "</body>\n</html>\n";
     return page;
 }

@@ -45,14 +45,12 @@ Bitmap rowOfCells(const ImageShape& shape, std::span<const Cell> cells,
     return row;
 }
 
-Result<void> imgOf(const Bitmap& picture, const std::string& alt, const PngEncoder& encode,
-                   std::string& html) {
+Result<std::string> imgOf(const Bitmap& picture, const std::string& alt, const PngEncoder& encode) {
     const Result<std::vector<std::uint8_t>> png = encode(picture);
     if (!png.ok()) return png.error();
-    html += "<img src=\"" + dataAddress("image/png", *png) + "\" alt=\"" + escapeHtml(alt) +
-            "\" width=\"" + std::to_string(picture.Width()) + "\" height=\"" +
-            std::to_string(picture.Height()) + "\">";
-    return {};
+    return "<img src=\"" + dataAddress("image/png", *png) + "\" alt=\"" + escapeHtml(alt) +
+           "\" width=\"" + std::to_string(picture.Width()) + "\" height=\"" +
+           std::to_string(picture.Height()) + "\">";
 }
 
 std::vector<std::uint8_t> averageImage(std::span<const std::uint8_t> bytes,

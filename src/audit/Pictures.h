@@ -30,8 +30,7 @@ struct Cell {
 Bitmap rowOfCells(const ImageShape& shape, std::span<const Cell> cells, const CanvasFor& canvasFor);
 
 // `<img src="data:image/png;base64,..." alt="ALT" width=.. height=..>`, `alt` escaped here.
-Result<void> imgOf(const Bitmap& picture, const std::string& alt, const PngEncoder& encode,
-                   std::string& html);
+Result<std::string> imgOf(const Bitmap& picture, const std::string& alt, const PngEncoder& encode);
 
 // The average of a class's images, byte by byte, rounded to the nearest.
 std::vector<std::uint8_t> averageImage(std::span<const std::uint8_t> bytes,

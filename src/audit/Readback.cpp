@@ -58,7 +58,9 @@ void countGroups(Groups& joined, std::uint32_t count, PairFindings& found) {
 
 }  // namespace
 
-Result<void> readPairs(const std::string& csv, std::uint32_t count, PairFindings& found) {
+Result<PairFindings> readPairs(const std::string& csv, std::uint32_t count, bool between) {
+    PairFindings found;
+    found.between = between;
     Result<CsvRows> read = CsvRows::read(csv);
     if (!read.ok()) return ours(read.error().message);
     CsvRows& rows = *read;
@@ -86,7 +88,7 @@ Result<void> readPairs(const std::string& csv, std::uint32_t count, PairFindings
         found.pairs.push_back(std::move(pair));
     }
     countGroups(joined, count, found);
-    return {};
+    return found;
 }
 
 Result<std::vector<SuspectRow>> readSuspects(const std::string& csv) {

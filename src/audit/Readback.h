@@ -11,9 +11,10 @@
 
 namespace tesselo {
 
-// `dups --csv`'s rows into `found` (pairs, identical ones, disagreements, groups): `count`
-// images in the first set, for numbering the second's in the groups.
-Result<void> readPairs(const std::string& csv, std::uint32_t count, PairFindings& found);
+// `dups --csv`'s rows (pairs, identical ones, disagreements, groups), of pairs `between` two
+// sets or within one: `count` images in the first set, for numbering the second's in the
+// groups. The CSV's name and bytes are left for the caller.
+Result<PairFindings> readPairs(const std::string& csv, std::uint32_t count, bool between);
 
 // `knn --suspects`'s rows, most certain first.
 Result<std::vector<SuspectRow>> readSuspects(const std::string& csv);

@@ -1,5 +1,5 @@
-// The page's sections, each from what the finders found; every text from the user's files
-// is escaped where it is written.
+// The page's sections, each writer giving its section's HTML from what the finders found;
+// every text from the user's files is escaped where it is written.
 #pragma once
 
 #include "audit/Audit.h"
@@ -26,11 +26,11 @@ std::string csvLink(const std::string& name, const std::string& csv);
 std::string shellWord(const std::string& word);
 
 std::string filesSection(const PageParts& parts);
-Result<void> classesSection(const PageParts& parts, std::string& html);
-Result<void> looksSection(const PageParts& parts, std::string& html);
-Result<void> oddSection(const PageParts& parts, std::string& html);
-Result<void> pairsSection(const PageParts& parts, std::string& html);
-Result<void> labelsSection(const PageParts& parts, std::string& html);
+Result<std::string> classesSection(const PageParts& parts);
+Result<std::string> looksSection(const PageParts& parts);
+Result<std::string> oddSection(const PageParts& parts);
+Result<std::string> pairsSection(const PageParts& parts);
+Result<std::string> labelsSection(const PageParts& parts);
 std::string fixSection(const PageParts& parts);
 
 }  // namespace tesselo

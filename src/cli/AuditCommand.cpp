@@ -71,7 +71,11 @@ int runAudit(AuditOptions& o) {
     job.version = TESSELO_VERSION;
     if (job.page.empty()) return usageError("audit", "-o PAGE.html is required");
     if (job.namesFile && !job.labels) return usageError("audit", "--names needs --labels");
-    if (Result<void> r = readNamesFor(job, o.names); !r.ok()) return reportRefusal(r);
+    if (Result<std::optional<ClassNames>> names = readNames(job.namesFile); names.ok())
+        o.names = std::move(*names);
+    else
+        return reportRefusal(names.error());
+    job.names = o.names ? &*o.names : nullptr;
     const Result<AuditFindings> findings = withProgressLine(
         "audit", "steps", o.quiet, job.progress,
         [&] { return tesselo::runAudit(job, bitmapCanvas, pngEncoder("the page's pictures")); });

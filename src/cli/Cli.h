@@ -33,28 +33,6 @@ std::string exitCodeHelp();
 // work. Says so when a built-in list's name is also a file here.
 Result<std::optional<ClassNames>> readNames(const std::optional<std::string>& source);
 
-// --names read into a job that keeps its source (an input, which no output may be) and the
-// names read from it: export, import, labels.
-template <class Job>
-Result<void> readNamesInto(const std::optional<std::string>& source, Job& job) {
-    job.names = source;
-    Result<std::optional<ClassNames>> names = readNames(source);
-    if (!names.ok()) return names.error();
-    job.namesRead = std::move(*names);
-    return {};
-}
-
-// --names read for a job that was given its source and points at names its command holds in
-// `held`: dups, knn, odd, relabel.
-template <class Job>
-Result<void> readNamesFor(Job& job, std::optional<ClassNames>& held) {
-    Result<std::optional<ClassNames>> names = readNames(job.namesFile);
-    if (!names.ok()) return names.error();
-    held = std::move(*names);
-    job.names = held ? &*held : nullptr;
-    return {};
-}
-
 // How many bytes of a search's second set are taken at a time: TESSELO_SEARCH_BLOCK_BYTES
 // when set (a whole number from 1; past 64 MB, 64 MB), else 64 MB. Nothing when the setting
 // is malformed.

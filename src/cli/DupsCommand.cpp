@@ -69,7 +69,11 @@ int runDups(DupsOptions& o) {
     DupsJob& job = o.job;
     if (job.otherLabels && !job.other) return usageError("dups", "--other-labels needs OTHER");
     if (job.namesFile && !job.labels) return usageError("dups", "--names needs --labels");
-    if (Result<void> r = readNamesFor(job, o.names); !r.ok()) return reportRefusal(r);
+    if (Result<std::optional<ClassNames>> names = readNames(job.namesFile); names.ok())
+        o.names = std::move(*names);
+    else
+        return reportRefusal(names.error());
+    job.names = o.names ? &*o.names : nullptr;
     // IMAGES is opened once, here: --sidefile looks at its first bytes, the search inspects it.
     OpenedSource images = openSource(job.images);
     if (o.sidefile) {

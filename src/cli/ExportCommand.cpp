@@ -57,8 +57,12 @@ int runExport(ExportOptions& o) {
                          : o.npz ? *o.npz
                                  : *o.pngDir,
                   .labels = o.labels,
-                  .force = o.force};
-    if (Result<void> r = readNamesInto(o.names, job); !r.ok()) return report(r);
+                  .force = o.force,
+                  .names = o.names};
+    if (Result<std::optional<ClassNames>> names = readNames(o.names); names.ok())
+        job.namesRead = std::move(*names);
+    else
+        return report(names.error());
     const ClassNames* names = job.namesRead ? &*job.namesRead : nullptr;
     if (Result<Selection> chosen = o.selection.read(names); chosen.ok())
         job.selection = std::move(*chosen);

@@ -48,7 +48,11 @@ int runImport(ImportOptions& o) {
     job.swapBytes = o.byteOrder == "big";
     job.force = o.force;
     job.ignoreManifest = o.ignoreManifest;
-    if (Result<void> r = readNamesInto(o.names, job); !r.ok()) return report(r);
+    job.names = o.names;
+    if (Result<std::optional<ClassNames>> names = readNames(o.names); names.ok())
+        job.namesRead = std::move(*names);
+    else
+        return report(names.error());
     job.namesOut = o.namesOut;
     const Result<void> result = withProgressLine("import", "steps", o.quiet, job.progress, [&] {
         return importPictures(job, QtPictureCodec{});

@@ -90,7 +90,11 @@ int runKnn(KnnOptions& o) {
     o.job.search = {.k = o.k != 0 || o.job.fromNeighbours ? o.k : 5,
                     .threads = std::max(1u, std::thread::hardware_concurrency()),
                     .blockBytes = *blockBytes};
-    if (Result<void> r = readNamesFor(o.job, o.names); !r.ok()) return reportRefusal(r);
+    if (Result<std::optional<ClassNames>> names = readNames(o.job.namesFile); names.ok())
+        o.names = std::move(*names);
+    else
+        return reportRefusal(names.error());
+    o.job.names = o.names ? &*o.names : nullptr;
     const Result<KnnFindings> findings =
         withProgressLine("knn", "images", o.quiet, o.job.search.progress, [&] {
             return tesselo::runKnn(o.job, bitmapCanvas,

@@ -31,7 +31,11 @@ void setupLabels(CLI::App& app, LabelsOptions& o) {
 }
 
 int runLabels(LabelsOptions& o) {
-    LabelsJob job{.images = o.images, .labels = o.labels, .valuesCsv = o.values, .force = o.force};
+    LabelsJob job{.images = o.images,
+                  .labels = o.labels,
+                  .valuesCsv = o.values,
+                  .names = o.names,
+                  .force = o.force};
     const Result<std::string> sideFile = sideFileBeside(job.images);
     if (!sideFile.ok()) return report(sideFile.error());
     // IMAGES is opened once: told compressed from its first bytes, then inspected.
@@ -39,7 +43,10 @@ int runLabels(LabelsOptions& o) {
     if (Result<void> r = refuseCompressedSet(job.images, opened, *sideFile); !r.ok())
         return report(r);
     job.imageCount = countImages(job.images, inspectSource(std::move(opened), job.images));
-    if (Result<void> r = readNamesInto(o.names, job); !r.ok()) return report(r);
+    if (Result<std::optional<ClassNames>> names = readNames(o.names); names.ok())
+        job.namesRead = std::move(*names);
+    else
+        return report(names.error());
     Result<void> result = writeLabelsSideFile(job).status();
     if (result.outcome == Outcome::Done) printOut("wrote " + *sideFile);
     if (result.outcome == Outcome::Problems) result.message += "; nothing was written";

@@ -44,7 +44,11 @@ void setupOdd(CLI::App& app, OddOptions& o) {
 int runOdd(OddOptions& o) {
     OddJob& job = o.job;
     if (job.namesFile && !job.labels) return usageError("odd", "--names needs --labels");
-    if (Result<void> r = readNamesFor(job, o.names); !r.ok()) return reportRefusal(r);
+    if (Result<std::optional<ClassNames>> names = readNames(job.namesFile); names.ok())
+        o.names = std::move(*names);
+    else
+        return reportRefusal(names.error());
+    job.names = o.names ? &*o.names : nullptr;
     job.options = {.scale = o.scale};
     const Result<OddFindings> findings =
         withProgressLine("odd", "images", o.quiet, job.progress,

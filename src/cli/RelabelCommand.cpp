@@ -37,7 +37,11 @@ int runRelabel(RelabelOptions& o) {
     if (o.job.column.empty()) return usageError("relabel", "--column takes a name");
     o.job.out = *o.out;
     o.job.changes = *o.changes;  // the column is matched as the bytes given
-    if (Result<void> r = readNamesFor(o.job, o.names); !r.ok()) return report(r);
+    if (Result<std::optional<ClassNames>> names = readNames(o.job.namesFile); names.ok())
+        o.names = std::move(*names);
+    else
+        return report(names.error());
+    o.job.names = o.names ? &*o.names : nullptr;
     const Result<Relabelled> done = relabel(o.job);
     if (!done.ok()) return report(done.error());
     printOut(relabelSummary(o.job, *done));

@@ -28,10 +28,9 @@ Result<void> refuseCompressedSet(const std::string& images, const OpenedSource& 
 Result<void> sideFileFreeOfLabels(const std::string& sideFile) {
     struct stat info {};
     if (::lstat(sideFile.c_str(), &info) != 0 && errno == ENOENT) return {};
-    std::vector<std::string> lines;
-    if (Result<void> r = ReadTextLines(sideFile, lines); !r.ok())
-        return {Outcome::Unreadable, r.message};
-    for (const std::string& line : lines)
+    const Result<std::vector<std::string>> lines = ReadTextLines(sideFile);
+    if (!lines.ok()) return {Outcome::Unreadable, lines.error().message};
+    for (const std::string& line : *lines)
         if (scanPattern(line, "index=%*d\tlabel=%d").count == 1)
             return {Outcome::Problems, "\"" + sideFile + "\" holds labels"};
     return {};

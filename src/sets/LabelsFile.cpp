@@ -15,11 +15,11 @@ Result<void> notLabels(const std::string& path) {
 
 // Labels whose data the inspection read into `file`: refused when cut short or followed by
 // trailing bytes, which is no label file to trust.
-Result<LabelFile> judged(const std::string& path, const FileFacts& facts, LabelFile&& file) {
+Result<LabelFile> judged(const std::string& path, const FileFacts& facts, LabelFile file) {
     if (const auto problems = facts.contentProblems(); !problems.empty())
         return refusalOrDamage(path, {Outcome::Problems, "\"" + path + "\": " + problems.front()});
     file.header = facts.header;
-    return std::move(file);
+    return file;
 }
 
 std::string heldAgainst(std::uint64_t held, std::uint64_t images) {

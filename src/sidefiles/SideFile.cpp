@@ -49,7 +49,7 @@ std::vector<std::string> splitTextLines(std::string_view raw) {
     return lines;
 }
 
-Result<void> ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+Result<std::vector<std::string>> ReadTextLines(const std::string& path) {
     Result<InputFile> opening = InputFile::open(path);
     if (!opening.ok()) return unreadable(path, opening.error().message);
     InputFile& file = *opening;
@@ -65,8 +65,7 @@ Result<void> ReadTextLines(const std::string& path, std::vector<std::string>& li
     }
     if (got > kMaxSideFileBytes) return tooLarge(path);
     text.resize(got);
-    for (std::string& line : splitTextLines(text)) lines.push_back(std::move(line));
-    return {};
+    return splitTextLines(text);
 }
 
 }  // namespace tesselo

@@ -23,9 +23,9 @@ std::vector<std::string> splitTextLines(std::string_view text);
 // and no one has a use for so many records.
 inline constexpr std::uint64_t kMaxSideFileBytes = 256ull << 20;
 
-// Appends the file's lines to `lines`; a file that is not read adds nothing. Unreadable when
-// the file is missing, unreadable or not a regular file (a folder, pipe or device); Problems
-// when it is larger than kMaxSideFileBytes, which refuses it for its size alone.
-Result<void> ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+// The file's lines. Unreadable when the file is missing, unreadable or not a regular file (a
+// folder, pipe or device); Problems when it is larger than kMaxSideFileBytes, which refuses
+// it for its size alone.
+Result<std::vector<std::string>> ReadTextLines(const std::string& path);
 
 }  // namespace tesselo

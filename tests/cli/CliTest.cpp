@@ -211,8 +211,9 @@ TEST(Cli, FashionMnistDownloadsUnpackAndLabel) {
         cli({"labels", images.string(), (dir / "t10k-labels-idx1-ubyte.gz").string()});
     ASSERT_EQ(labelled.exit, 0) << labelled.out;
 
-    std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines(SideFileName(images.string()), lines).ok());
+    const Result<std::vector<std::string>> side = ReadTextLines(SideFileName(images.string()));
+    ASSERT_TRUE(side.ok());
+    const std::vector<std::string>& lines = *side;
     ASSERT_EQ(statisticValueLines(lines).size(), 0u);
     int counts[10] = {};
     for (std::uint32_t i = 0; i < 10000; ++i) {

@@ -84,8 +84,9 @@ TEST(Dups, ALeakBetweenTwoSetsIsReportedInEveryForm) {
     EXPECT_EQ(sheet.pixel(8, 1) & 0xFFFFFF, 0xC0C0C0u);           // the grid's line between
     EXPECT_EQ(sheet.pixel(1, 40 + 1) & 0xFFFFFF, 0x000000u);      // row 2: test 0, first byte 0
     EXPECT_EQ(sheet.pixel(9 + 1, 40 + 1) & 0xFFFFFF, 0x020202u);  // train 1, its byte 0 ^ 2
-    std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines((dir / "test.txt").string(), lines).ok());
+    const Result<std::vector<std::string>> side = ReadTextLines((dir / "test.txt").string());
+    ASSERT_TRUE(side.ok());
+    const std::vector<std::string>& lines = *side;
     EXPECT_EQ(ReadInfoRecord(lines, 0).record->texts.at(0).word, "~1");
     EXPECT_EQ(ReadInfoRecord(lines, 1).record->texts.at(0).word, "=3");
     EXPECT_TRUE(ReadInfoRecord(lines, 2).record->texts.empty());
@@ -270,8 +271,9 @@ TEST(Dups, PairsAreCountedNotHeld) {
     EXPECT_NE(
         std::string(said.begin(), said.end()).find("4498500 pairs found, 3000 images involved"),
         std::string::npos);
-    std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines((dir / "same.txt").string(), lines).ok());
+    const Result<std::vector<std::string>> side = ReadTextLines((dir / "same.txt").string());
+    ASSERT_TRUE(side.ok());
+    const std::vector<std::string>& lines = *side;
     EXPECT_EQ(ReadInfoRecord(lines, 0).record->texts.at(0).word, "=1");
     EXPECT_EQ(ReadInfoRecord(lines, 2999).record->texts.at(0).word, "=0");
     EXPECT_EQ(QImage(QString::fromStdString((dir / "same.png").string())).height(), 50 * 40 - 1);
@@ -313,8 +315,9 @@ TEST(Dups, TheSideFileIsBesideTheSetInItsFolder) {
     };
     const Ran beside = inDir("dups sub/abcd --sidefile");
     EXPECT_EQ(beside.exit, 1) << beside.out;
-    std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines((dir / "sub" / "atxt").string(), lines).ok());
+    const Result<std::vector<std::string>> side = ReadTextLines((dir / "sub" / "atxt").string());
+    ASSERT_TRUE(side.ok());
+    const std::vector<std::string>& lines = *side;
     EXPECT_EQ(ReadInfoRecord(lines, 0).record->texts.at(0).word, "=1");
     // A name of 3 characters or fewer has no side file of its own: refused before the search.
     for (const char* arguments : {"dups sub/ab --sidefile", "dups sub/ab --sidefile --force"}) {
@@ -423,8 +426,9 @@ TEST(Dups, ClosestPartnersGoBesideTheLabelsThroughLabelsValues) {
         EXPECT_EQ(readText(partners), c.csv);
         const Ran labelled = cli({"labels", images, labels, "--values", partners, "--force"});
         ASSERT_EQ(labelled.exit, 0) << labelled.out;
-        std::vector<std::string> lines;
-        ASSERT_TRUE(ReadTextLines((dir / "set.txt").string(), lines).ok());
+        const Result<std::vector<std::string>> side = ReadTextLines((dir / "set.txt").string());
+        ASSERT_TRUE(side.ok());
+        const std::vector<std::string>& lines = *side;
         ASSERT_EQ(statisticValueLines(lines).size(), 2u);
         for (std::uint32_t i = 0; i < 4; ++i) {
             const auto record = ReadStatisticRecord(lines, 2, i);

@@ -101,8 +101,9 @@ TEST(Knn, FindsPlantedNeighboursAndTheMislabelledCopyInEveryOutput) {
     // The values become value lines of the side file, which the viewer lists.
     const Ran labels = cli({"labels", test, testLabels, "--values", (dir / "v.csv").string()});
     ASSERT_EQ(labels.exit, 0) << labels.out;
-    std::vector<std::string> lines;
-    ASSERT_TRUE(ReadTextLines((dir / "test.txt").string(), lines).ok());
+    const Result<std::vector<std::string>> side = ReadTextLines((dir / "test.txt").string());
+    ASSERT_TRUE(side.ok());
+    const std::vector<std::string>& lines = *side;
     const auto record =
         ReadStatisticRecord(lines, static_cast<std::int32_t>(statisticValueLines(lines).size()), 2);
     ASSERT_TRUE(record.has_value());

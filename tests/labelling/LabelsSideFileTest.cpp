@@ -22,7 +22,9 @@ struct Viewer {
 // Reads a side file as the window does when "Try to load statistic" is checked.
 Viewer readAsTheViewerDoes(const std::string& sideFile) {
     Viewer v;
-    EXPECT_TRUE(ReadTextLines(sideFile, v.lines).ok());
+    Result<std::vector<std::string>> read = ReadTextLines(sideFile);
+    EXPECT_TRUE(read.ok());
+    if (read.ok()) v.lines = std::move(*read);
     v.statCount = static_cast<std::int32_t>(statisticValueLines(v.lines).size());
     return v;
 }

@@ -44,16 +44,15 @@ TEST(SideFile, LinesEndAtALineFeedAndLongOnesComeInPieces) {
     }
 }
 
-TEST(SideFile, ReadTextLinesAppendsAndIgnoresMissingFiles) {
+TEST(SideFile, ReadTextLinesGivesTheLinesOrWhyAMissingFileIsNone) {
     const auto dir = fixtures::freshDir("sidefile_read");
-    Lines lines{"kept"};
     const std::string absent = (dir / "absent.txt").string();
-    const Result<void> missing = ReadTextLines(absent, lines);
+    const Result<void> missing = ReadTextLines(absent).status();
     EXPECT_EQ(missing.outcome, Outcome::Unreadable);
     EXPECT_EQ(missing.message.rfind("cannot read \"" + absent + "\": ", 0), 0u) << missing.message;
-    EXPECT_EQ(lines, Lines{"kept"});
-    EXPECT_TRUE(ReadTextLines(fixtures::writeText(dir / "set.txt", "x\r\ny"), lines).ok());
-    EXPECT_EQ(lines, (Lines{"kept", "x", "y"}));
+    const Result<Lines> read = ReadTextLines(fixtures::writeText(dir / "set.txt", "x\r\ny"));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(*read, (Lines{"x", "y"}));
 }
 
 TEST(SideFile, OnlyRegularFilesUpToTheLimitAreRead) {
@@ -75,15 +74,13 @@ TEST(SideFile, OnlyRegularFilesUpToTheLimitAreRead) {
         {"huge.txt", Outcome::Problems},
     };
     for (const Case& c : cases) {
-        Lines lines{"kept"};
-        const Result<void> read = ReadTextLines((dir / c.name).string(), lines);
+        const Result<void> read = ReadTextLines((dir / c.name).string()).status();
         EXPECT_EQ(read.outcome, c.outcome) << c.name;
         EXPECT_NE(read.message.find((dir / c.name).string()), std::string::npos) << c.name;
-        EXPECT_EQ(lines, Lines{"kept"}) << c.name;
     }
-    Lines lines;
-    EXPECT_TRUE(ReadTextLines((dir / "limit.txt").string(), lines).ok());
-    EXPECT_EQ(lines.size(), (kMaxSideFileBytes + 997) / 998);  // NUL bytes in 998-byte pieces
+    const Result<Lines> limit = ReadTextLines((dir / "limit.txt").string());
+    ASSERT_TRUE(limit.ok());
+    EXPECT_EQ(limit->size(), (kMaxSideFileBytes + 997) / 998);  // NUL bytes in 998-byte pieces
 }
 
 TEST(SideFile, HostileFilesComeThroughInPieces) {
