@@ -125,7 +125,8 @@ void nearInBlockProjected(const ImagesView& images, const ProjectedSet& first,
     const ProjectedOrder order = orderOf(projected, first.basis.dims);
     const std::vector<std::uint8_t> bytes = bytesInOrder(order, other.bytes, n);
     const auto search = [&](std::uint32_t a, std::vector<ImagePair>& out) {
-        thread_local std::vector<float> point, scratch;
+        thread_local std::vector<float> point;
+        thread_local std::vector<SpanHit> scratch;
         const std::size_t before = out.size();
         point.resize(first.basis.dims);
         for (std::uint32_t d = 0; d < first.basis.dims; ++d) point[d] = first.projected.at(d, a);

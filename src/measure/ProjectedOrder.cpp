@@ -28,38 +28,56 @@ inline __attribute__((always_inline)) void addSquares(const ProjectedOrder& orde
     }
 }
 
+// Whether any lane of `acc` is at most `cut`, without a branch a lane.
 template <typename V>
-inline __attribute__((always_inline)) void spanBody(const ProjectedOrder& order, const float* point,
-                                                    std::uint32_t from, std::uint32_t to, float cut,
-                                                    float* out) {
+inline __attribute__((always_inline)) bool anyWithin(const V& acc, float cut) {
+    using Mask = decltype(acc <= cut);
+    const Mask within = acc <= cut;
+    std::uint64_t words[sizeof(Mask) / 8];
+    std::memcpy(words, &within, sizeof(Mask));
+    std::uint64_t any = 0;
+    for (const std::uint64_t w : words) any |= w;
+    return any != 0;
+}
+
+template <typename V>
+inline __attribute__((always_inline)) std::uint32_t spanBody(const ProjectedOrder& order,
+                                                             const float* point, std::uint32_t from,
+                                                             std::uint32_t to, float cut,
+                                                             SpanHit* hits) {
     constexpr std::uint32_t w = sizeof(V) / sizeof(float);
     const std::uint32_t first = std::min(order.dims, kFirstDims);
+    std::uint32_t found = 0;
     for (std::uint32_t p = from; p < to; p += w) {
         V acc{};
         addSquares<V>(order, point, p, 0, first, acc);
-        bool some = false;
-        for (std::uint32_t l = 0; l < w; ++l) some |= acc[l] <= cut;
-        if (some) addSquares<V>(order, point, p, first, order.dims, acc);
-        std::memcpy(out + (p - from), &acc, sizeof(V));
+        if (!anyWithin(acc, cut)) continue;
+        addSquares<V>(order, point, p, first, order.dims, acc);
+        if (!anyWithin(acc, cut)) continue;
+        for (std::uint32_t l = 0; l < w && p + l < to; ++l)
+            if (acc[l] <= cut) hits[found++] = {p + l, acc[l]};
     }
+    return found;
 }
 
-void spanBaseline(const ProjectedOrder& o, const float* point, std::uint32_t from, std::uint32_t to,
-                  float cut, float* out) {
-    spanBody<V4>(o, point, from, to, cut, out);
+std::uint32_t spanBaseline(const ProjectedOrder& o, const float* point, std::uint32_t from,
+                           std::uint32_t to, float cut, SpanHit* hits) {
+    return spanBody<V4>(o, point, from, to, cut, hits);
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2,fma"))) void spanAvx2(const ProjectedOrder& o, const float* point,
-                                                  std::uint32_t from, std::uint32_t to, float cut,
-                                                  float* out) {
-    spanBody<V8>(o, point, from, to, cut, out);
+__attribute__((target("avx2,fma"))) std::uint32_t spanAvx2(const ProjectedOrder& o,
+                                                           const float* point, std::uint32_t from,
+                                                           std::uint32_t to, float cut,
+                                                           SpanHit* hits) {
+    return spanBody<V8>(o, point, from, to, cut, hits);
 }
-__attribute__((target("avx512f,avx512bw"))) void spanAvx512(const ProjectedOrder& o,
-                                                            const float* point, std::uint32_t from,
-                                                            std::uint32_t to, float cut,
-                                                            float* out) {
-    spanBody<V16>(o, point, from, to, cut, out);
+__attribute__((target("avx512f,avx512bw"))) std::uint32_t spanAvx512(const ProjectedOrder& o,
+                                                                     const float* point,
+                                                                     std::uint32_t from,
+                                                                     std::uint32_t to, float cut,
+                                                                     SpanHit* hits) {
+    return spanBody<V16>(o, point, from, to, cut, hits);
 }
 #endif
 

@@ -2,7 +2,8 @@
 // consecutive images by their first coordinate, each slab in the order of its second. A walk
 // from a point visits the slabs outward, nearer first, and in each only the span of the
 // second coordinate that its limit leaves; the bounds of what it visits are computed a
-// vector of candidates at a time, the first eight coordinates before the rest.
+// vector of candidates at a time, the first eight coordinates before the rest, and only the
+// candidates they leave are visited.
 #pragma once
 
 #include "measure/Projection.h"
@@ -53,13 +54,19 @@ std::vector<std::uint8_t> bytesInOrder(const ProjectedOrder& order,
                                        std::span<const std::uint8_t> bytes,
                                        std::uint32_t imageBytes);
 
-// Fills out[p - from] for the positions [from, to) with the float sum of the squared
-// coordinate differences of `point` and the image at p, or, for a vector of candidates whose
-// first eight coordinates already pass `cut`, with that part of the sum (more than `cut`).
-// `out` has room for to - from rounded up to 16. The same pair gives the same sum whichever
-// of its two images is the point.
-using SpanBounds = void (*)(const ProjectedOrder& order, const float* point, std::uint32_t from,
-                            std::uint32_t to, float cut, float* out);
+// A candidate a span's bounds leave: its position and its bound.
+struct SpanHit {
+    std::uint32_t position;
+    float bound;
+};
+
+// Writes to `hits`, in order, the positions of [from, to) whose bound from `point` (the float
+// sum of their squared coordinate differences) is at most `cut`, and returns how many.
+// `hits` has room for to - from. The same pair has the same bound whichever of its two
+// images is the point.
+using SpanBounds = std::uint32_t (*)(const ProjectedOrder& order, const float* point,
+                                     std::uint32_t from, std::uint32_t to, float cut,
+                                     SpanHit* hits);
 SpanBounds spanBounds(Kernel kernel);
 
 // Calls visit(p, bound) for every position whose bound is at most limit(), nearest slabs
@@ -67,11 +74,11 @@ SpanBounds spanBounds(Kernel kernel);
 // With `slabsAtMost`, the walk stops after that many slabs.
 template <typename Limit, typename Visit>
 void walkNearest(const ProjectedOrder& order, const float* point, SpanBounds bounds,
-                 std::vector<float>& scratch, Limit&& limit, Visit&& visit,
+                 std::vector<SpanHit>& scratch, Limit&& limit, Visit&& visit,
                  std::uint32_t slabsAtMost = UINT32_MAX) {
     const auto slabs = static_cast<std::int64_t>(order.slabs.size());
     if (slabs == 0) return;
-    scratch.resize(kSlabImages + 16);
+    scratch.resize(kSlabImages);
     const double x = point[0];
     const auto gapOf = [&](const ProjectedOrder::Slab& s) {
         return std::max({0.0, double{s.low} - x, x - double{s.high}});
@@ -105,11 +112,10 @@ void walkNearest(const ProjectedOrder& order, const float* point, SpanBounds bou
         }
         if (from == to) continue;
         float cut = limit();
-        bounds(order, point, from, to, cut, scratch.data());
-        for (std::uint32_t p = from; p < to; ++p) {
-            const float bound = scratch[p - from];
-            if (!(bound <= cut)) continue;
-            visit(p, bound);
+        const std::uint32_t hits = bounds(order, point, from, to, cut, scratch.data());
+        for (std::uint32_t h = 0; h < hits; ++h) {
+            if (!(scratch[h].bound <= cut)) continue;
+            visit(scratch[h].position, scratch[h].bound);
             cut = limit();
         }
     }

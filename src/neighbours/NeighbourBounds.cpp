@@ -50,7 +50,7 @@ void inParts(std::uint32_t count, unsigned threads, const RowsWork& work,
 // A worker's own room for walking.
 struct Walker {
     std::vector<float> point;
-    std::vector<float> scratch;
+    std::vector<SpanHit> scratch;
     std::vector<std::uint32_t> seeds;  // positions
     std::vector<std::uint8_t> seeded;  // by position
 };
@@ -68,24 +68,22 @@ Tools toolsFor(Kernel kernel) {
 void lowestBounds(const ProjectedOrder& order, const float* point, std::uint32_t from,
                   std::uint32_t to, std::uint32_t self, std::uint32_t k, SpanBounds bounds,
                   Walker& w) {
-    w.scratch.resize(kSlabImages + 16);
-    bounds(order, point, from, to, kNoLimit, w.scratch.data());
+    w.scratch.resize(kSlabImages);
+    const std::uint32_t hits = bounds(order, point, from, to, kNoLimit, w.scratch.data());
+    const auto end = std::remove_if(w.scratch.begin(), w.scratch.begin() + hits,
+                                    [self](const SpanHit& h) { return h.position == self; });
+    const auto keep = std::min<std::ptrdiff_t>(k, end - w.scratch.begin());
+    std::nth_element(w.scratch.begin(), w.scratch.begin() + keep, end,
+                     [](const SpanHit& x, const SpanHit& y) { return x.bound < y.bound; });
     w.seeds.clear();
-    for (std::uint32_t p = from; p < to; ++p)
-        if (p != self) w.seeds.push_back(p);
-    const auto lower = [&](std::uint32_t x, std::uint32_t y) {
-        return w.scratch[x - from] < w.scratch[y - from];
-    };
-    const std::size_t keep = std::min<std::size_t>(k, w.seeds.size());
-    std::nth_element(w.seeds.begin(), w.seeds.begin() + static_cast<std::ptrdiff_t>(keep),
-                     w.seeds.end(), lower);
-    w.seeds.resize(keep);
+    for (auto h = w.scratch.begin(); h != w.scratch.begin() + keep; ++h)
+        w.seeds.push_back(h->position);
 }
 
 struct BlockSide {
     const CandidateBlock* block = nullptr;
     std::vector<std::uint8_t> bytes;  // the block's images in the order's positions
-    const Projected* projected = nullptr;
+    double largestNorm = 0;           // of the block's images, centred
     const ProjectedOrder* order = nullptr;
 };
 
@@ -95,9 +93,9 @@ void searchRow(const BoundedHeld& held, const BlockSide& side, const Tools& tool
     const CandidateBlock& block = *side.block;
     const std::uint32_t n = held.images->imageBytes;
     const std::uint8_t* a = held.images->image(i).data();
-    const double norms = held.projected.norms[i] + side.projected->largestNorm;
+    const double norms = held.projected.norms[i] + side.largestNorm;
     w.point.resize(held.basis.dims);
-    for (std::uint32_t d = 0; d < held.basis.dims; ++d) w.point[d] = held.projected.at(d, i);
+    held.order.pointAt(held.order.position[i], w.point);
     const auto measure = [&](std::uint32_t p) {
         const std::uint32_t j = order.image[p];
         const std::uint64_t worst = table.worst(i).squares;
@@ -225,6 +223,7 @@ BoundedHeld boundedHeld(const HeldImages& images, const NeighbourSearch& search)
     project(held.basis, images.bytes.data(), images.count, search.kernel, search.threads,
             held.projected);
     held.order = orderOf(held.projected, held.basis.dims);
+    held.projected.coords = {};  // the order holds them
     return held;
 }
 
@@ -235,9 +234,10 @@ void searchBlockBounded(const BoundedHeld& held, const CandidateBlock& block,
     Projected projected;
     project(held.basis, block.bytes.data(), block.count, search.kernel, threads, projected);
     const ProjectedOrder order = orderOf(projected, held.basis.dims);
+    projected.coords = {};  // the order holds them
     const BlockSide side{.block = &block,
                          .bytes = bytesInOrder(order, block.bytes, block.imageBytes),
-                         .projected = &projected,
+                         .largestNorm = projected.largestNorm,
                          .order = &order};
     const Tools tools = toolsFor(search.kernel);
     std::vector<Walker> walkers(threads);

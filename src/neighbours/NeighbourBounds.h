@@ -16,13 +16,13 @@ namespace tesselo {
 // Whether the bounds serve a search for images of this size.
 bool boundsServe(const NeighbourSearch& search, const HeldImages& images);
 
-// The held images' side of a search by bounds: their directions and projections, and the
-// order they search in, near images one after the other so that they meet the same
-// candidates while those are in cache.
+// The held images' side of a search by bounds: their directions, their centred norms, and
+// their projections in the order they search in, near images one after the other so that
+// they meet the same candidates while those are in cache.
 struct BoundedHeld {
     const HeldImages* images = nullptr;
     Basis basis;
-    Projected projected;
+    Projected projected;  // its norms; the order holds the coordinates
     ProjectedOrder order;
 };
 BoundedHeld boundedHeld(const HeldImages& images, const NeighbourSearch& search);
