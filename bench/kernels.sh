@@ -10,7 +10,7 @@ d=/usr/share/datasets/fashion-mnist
 test=$d/t10k-images-idx3-ubyte.gz train=$d/train-images-idx3-ubyte.gz
 labels=(--labels $d/t10k-labels-idx1-ubyte.gz --other-labels $d/train-labels-idx1-ubyte.gz)
 kernels=${KERNELS:-"avx2 baseline avx-vnni avx512-vnni"}
-skip_within=${SKIP_WITHIN:-baseline}
+skip_within=${SKIP_WITHIN:-}
 
 gz=()
 for _ in 1 2 3; do
