@@ -6,7 +6,7 @@
 #include "audit/Page.h"
 #include "audit/Readback.h"
 #include "audit/Scratch.h"
-#include "audit/Sha256.h"
+#include "files/Sha256.h"
 #include "compressed/ByteSource.h"
 #include "dups/DupsJob.h"
 #include "files/InputFile.h"

@@ -3,7 +3,7 @@
 // command, and the escaping of every character that could open a tag or end an attribute.
 #include "audit/Html.h"
 #include "audit/Scratch.h"
-#include "audit/Sha256.h"
+#include "files/Sha256.h"
 #include "support/Fixtures.h"
 #include "support/RunCli.h"
 

@@ -1,5 +1,5 @@
 // The compression function of FIPS 180-4, section 6.2, a 64-byte block at a time.
-#include "audit/Sha256.h"
+#include "files/Sha256.h"
 
 #include "files/InputFile.h"
 

@@ -1,5 +1,5 @@
-// SHA-256 (FIPS 180-4) of a file as stored, streamed, for the page's table of files: what
-// `sha256sum` prints, so that a reader can tell the very files the page is about.
+// SHA-256 (FIPS 180-4) of a file as stored, streamed: what `sha256sum` prints, so that a
+// reader can tell the very files a report is about.
 #pragma once
 
 #include "basics/Result.h"
