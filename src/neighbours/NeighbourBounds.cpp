@@ -11,8 +11,6 @@
 #include "neighbours/NeighbourBounds.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <future>
 #include <limits>
 
@@ -286,14 +284,8 @@ NeighbourTable nearestWithinBounded(const HeldImages& images, const NeighbourSea
                 walkWithin(within, tools, order.image[p], table, passed[t], walkers[t]);
         },
         [&](std::uint32_t rows) { tell(search.progress, rows, images.count); });
-    std::size_t np = 0;
-    for (const Passed& list : passed) np += list.size();
     for (const Passed& list : passed)
         for (const auto& [j, n] : list) table.offer(j, n);
-    double ratio = 0;
-    for (std::uint32_t i = 0; i < images.count; ++i)
-        ratio += std::sqrt(double(within.most[i]) / double(table.worst(i).squares));
-    fprintf(stderr, "passed %zu ratio %f\n", np, ratio / images.count);
     return table;
 }
 
