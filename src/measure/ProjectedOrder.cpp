@@ -116,10 +116,12 @@ ProjectedOrder orderOf(const Projected& projected, std::uint32_t dims) {
 std::vector<std::uint8_t> bytesInOrder(const ProjectedOrder& order,
                                        std::span<const std::uint8_t> bytes,
                                        std::uint32_t imageBytes) {
-    std::vector<std::uint8_t> sorted(std::size_t{order.count} * imageBytes);
-    for (std::uint32_t p = 0; p < order.count; ++p)
-        std::copy_n(bytes.data() + std::size_t{order.image[p]} * imageBytes, imageBytes,
-                    sorted.data() + std::size_t{p} * imageBytes);
+    std::vector<std::uint8_t> sorted;
+    sorted.reserve(std::size_t{order.count} * imageBytes);
+    for (std::uint32_t p = 0; p < order.count; ++p) {
+        const auto image = bytes.subspan(std::size_t{order.image[p]} * imageBytes, imageBytes);
+        sorted.insert(sorted.end(), image.begin(), image.end());
+    }
     return sorted;
 }
 
