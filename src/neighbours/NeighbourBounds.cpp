@@ -18,6 +18,11 @@ namespace tesselo {
 namespace {
 
 constexpr std::uint32_t kRowsAtOnce = 2048;  // held images between words of progress
+// Images whose walks tell whether the bounds pay: they do while they leave less than a tenth
+// of the pairs to measure, one by one; past that the packed kernels measuring every pair are
+// faster (a set of one image repeated leaves every pair).
+constexpr std::uint32_t kSampleRows = 32;
+constexpr std::uint64_t kPaysBelow = 10;
 // Offers to other images' rows a worker keeps before it keeps only the k best of each.
 constexpr std::size_t kPassedAtOnce = 1 << 20;
 constexpr float kNoLimit = std::numeric_limits<float>::infinity();
@@ -85,8 +90,9 @@ struct BlockSide {
     const ProjectedOrder* order = nullptr;
 };
 
-void searchRow(const BoundedHeld& held, const BlockSide& side, const Tools& tools, std::uint32_t i,
-               NeighbourTable& table, Walker& w) {
+// Returns how many candidates the row measured.
+std::uint64_t searchRow(const BoundedHeld& held, const BlockSide& side, const Tools& tools,
+                        std::uint32_t i, NeighbourTable& table, Walker& w) {
     const ProjectedOrder& order = *side.order;
     const CandidateBlock& block = *side.block;
     const std::uint32_t n = held.images->imageBytes;
@@ -94,7 +100,9 @@ void searchRow(const BoundedHeld& held, const BlockSide& side, const Tools& tool
     const double norms = held.projected.norms[i] + side.largestNorm;
     w.point.resize(held.basis.dims);
     held.order.pointAt(held.order.position[i], w.point);
+    std::uint64_t measured = 0;
     const auto measure = [&](std::uint32_t p) {
+        ++measured;
         const std::uint32_t j = order.image[p];
         const std::uint64_t worst = table.worst(i).squares;
         const std::uint64_t s = tools.distance(a, side.bytes.data() + std::size_t{p} * n, n, worst);
@@ -117,6 +125,7 @@ void searchRow(const BoundedHeld& held, const BlockSide& side, const Tools& tool
             if (!w.seeded[p]) measure(p);
         });
     for (const std::uint32_t p : w.seeds) w.seeded[p] = 0;
+    return measured;
 }
 
 using Passed = std::vector<std::pair<std::uint32_t, Neighbour>>;
@@ -225,7 +234,7 @@ BoundedHeld boundedHeld(const HeldImages& images, const NeighbourSearch& search)
     return held;
 }
 
-void searchBlockBounded(const BoundedHeld& held, const CandidateBlock& block,
+bool searchBlockBounded(const BoundedHeld& held, const CandidateBlock& block,
                         const NeighbourSearch& search, NeighbourTable& table,
                         const std::function<void(std::uint32_t rows)>& done) {
     const unsigned threads = std::max(1u, search.threads);
@@ -240,6 +249,13 @@ void searchBlockBounded(const BoundedHeld& held, const CandidateBlock& block,
     const Tools tools = toolsFor(search.kernel);
     std::vector<Walker> walkers(threads);
     for (Walker& w : walkers) w.seeded.assign(order.count, 0);
+    // A sample of the rows searched first (their rows are then searched again, at no loss).
+    const std::uint32_t rows = held.images->count, sample = std::min(kSampleRows, rows);
+    std::uint64_t measured = 0;
+    for (std::uint32_t s = 0; s < sample; ++s)
+        measured += searchRow(held, side, tools, held.order.image[std::uint64_t{s} * rows / sample],
+                              table, walkers[0]);
+    if (measured * kPaysBelow > std::uint64_t{sample} * block.count) return false;
     inParts(
         held.images->count, threads,
         [&](std::uint32_t from, std::uint32_t to, unsigned t) {
@@ -247,9 +263,30 @@ void searchBlockBounded(const BoundedHeld& held, const CandidateBlock& block,
                 searchRow(held, side, tools, held.order.image[p], table, walkers[t]);
         },
         done);
+    return true;
 }
 
-NeighbourTable nearestWithinBounded(const HeldImages& images, const NeighbourSearch& search) {
+namespace {
+
+// Whether the claims leave few enough pairs, counted on a sample of the images' walks.
+bool claimsPay(const Within& within, const Tools& tools, Walker& w) {
+    const ProjectedOrder& order = *within.order;
+    const std::uint32_t sample = std::min(kSampleRows, order.count);
+    std::uint64_t claimed = 0;
+    for (std::uint32_t s = 0; s < sample; ++s) {
+        const auto at = static_cast<std::uint32_t>(std::uint64_t{s} * order.count / sample);
+        const float mine = within.claim[at];
+        walkNearest(
+            order, order.pointAt(at, w.point), tools.bounds, w.scratch, [mine] { return mine; },
+            [&](std::uint32_t, float) { ++claimed; });
+    }
+    return claimed * kPaysBelow <= std::uint64_t{sample} * order.count;
+}
+
+}  // namespace
+
+std::optional<NeighbourTable> nearestWithinBounded(const HeldImages& images,
+                                                   const NeighbourSearch& search) {
     const unsigned threads = std::max(1u, search.threads);
     const BoundedHeld held = boundedHeld(images, search);
     const ProjectedOrder& order = held.order;
@@ -276,6 +313,7 @@ NeighbourTable nearestWithinBounded(const HeldImages& images, const NeighbourSea
         within.claim[order.position[i]] = boundLimit(
             held.basis, within.most[i], held.projected.norms[i] + held.projected.largestNorm);
     }
+    if (!claimsPay(within, tools, walkers[0])) return std::nullopt;
     std::vector<Passed> passed(threads);
     inParts(
         images.count, threads,

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace tesselo {
 
@@ -28,13 +29,15 @@ struct BoundedHeld {
 BoundedHeld boundedHeld(const HeldImages& images, const NeighbourSearch& search);
 
 // A block of candidates (images `first` on of the second set) against every held image.
-// `done(rows)` hears how many held images have met the block so far.
-void searchBlockBounded(const BoundedHeld& held, const CandidateBlock& block,
+// `done(rows)` hears how many held images have met the block so far. False, having searched
+// only a sample of the rows, when the bounds leave too many pairs to pay.
+bool searchBlockBounded(const BoundedHeld& held, const CandidateBlock& block,
                         const NeighbourSearch& search, NeighbourTable& table,
                         const std::function<void(std::uint32_t rows)>& done);
 
 // Within one set: each pair measured once where the bounds leave it, and offered to both
-// images' rows.
-NeighbourTable nearestWithinBounded(const HeldImages& images, const NeighbourSearch& search);
+// images' rows; nothing when the bounds leave too many pairs to pay.
+std::optional<NeighbourTable> nearestWithinBounded(const HeldImages& images,
+                                                   const NeighbourSearch& search);
 
 }  // namespace tesselo

@@ -88,8 +88,7 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
                                  const NeighbourSearch& search) {
     NeighbourTable table(images.count, search.k);
     const bool bounded = boundsServe(search, images);
-    const std::vector<std::uint64_t> norms =
-        bounded ? std::vector<std::uint64_t>{} : normsOf(images);
+    std::vector<std::uint64_t> norms;  // for the packed kernels, found when first needed
     const BoundedHeld held = bounded ? boundedHeld(images, search) : BoundedHeld{};
     const std::uint64_t total = other.count();
     PackedCandidates layout;
@@ -105,11 +104,13 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
         if (bounded) {
             const CandidateBlock block{
                 .first = first, .count = count, .imageBytes = images.imageBytes, .bytes = bytes};
-            searchBlockBounded(held, block, search, table, [&](std::uint32_t rows) {
-                tell(search.progress, first + std::uint64_t{count} * rows / images.count, total);
-            });
-            return;
+            if (searchBlockBounded(held, block, search, table, [&](std::uint32_t rows) {
+                    tell(search.progress, first + std::uint64_t{count} * rows / images.count,
+                         total);
+                }))
+                return;
         }
+        if (norms.empty()) norms = normsOf(images);
         const CandidateBlock block = candidateBlock(first, images.imageBytes, bytes);
         searchBlock(images, norms, images.count, block, false, search, layout, table);
         tell(search.progress, first + block.count, total);
@@ -119,7 +120,9 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
 }
 
 NeighbourTable nearestWithin(const HeldImages& images, const NeighbourSearch& search) {
-    if (boundsServe(search, images)) return nearestWithinBounded(images, search);
+    if (boundsServe(search, images))
+        if (std::optional<NeighbourTable> found = nearestWithinBounded(images, search))
+            return std::move(*found);
     NeighbourTable table(images.count, search.k);
     const std::vector<std::uint64_t> norms = normsOf(images);
     PackedCandidates layout;

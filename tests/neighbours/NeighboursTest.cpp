@@ -112,7 +112,7 @@ TEST(Neighbours, EveryKernelAgreesWithMeasuringEveryPair) {
 HeldImages clusteredSet(std::uint32_t count, std::uint32_t seed) {
     std::mt19937 random(seed);
     HeldImages set = randomSet(count, {28, 28, 1}, seed, 256);
-    std::vector<std::vector<int>> centres(12, std::vector<int>(set.imageBytes));
+    std::vector<std::vector<int>> centres(24, std::vector<int>(set.imageBytes));
     for (auto& centre : centres)
         for (int& v : centre) v = static_cast<int>(random() % 256);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -127,31 +127,58 @@ HeldImages clusteredSet(std::uint32_t count, std::uint32_t seed) {
     return set;
 }
 
+// Images on a plane through the byte space: two fixed patterns in random whole amounts. The
+// projections hold nearly all of every distance, so the bounds are tight: a walk that
+// stopped short of its limit would miss neighbours. Whole amounts make many ties.
+HeldImages planeSet(std::uint32_t count, std::uint32_t seed) {
+    HeldImages set = randomSet(count, {28, 28, 1}, seed, 256);
+    std::mt19937 patterns(99), random(seed);
+    std::vector<int> a(set.imageBytes), b(set.imageBytes);
+    for (std::uint32_t t = 0; t < set.imageBytes; ++t) {
+        a[t] = patterns() % 2 ? 5 : -5;
+        b[t] = patterns() % 2 ? 3 : -3;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const int u = static_cast<int>(random() % 21) - 10,
+                  v = static_cast<int>(random() % 21) - 10;
+        for (std::uint32_t t = 0; t < set.imageBytes; ++t)
+            set.bytes[std::size_t{i} * set.imageBytes + t] =
+                static_cast<std::uint8_t>(128 + u * a[t] + v * b[t]);
+    }
+    return set;
+}
+
 TEST(Neighbours, BoundsThatRuleMostPairsOutStayExact) {
     // Sets of several slabs, walked from every image, within one set (each pair measured by
     // one of its images and offered to both, whatever its first guess) and against a second
     // set in several blocks.
-    const HeldImages held = clusteredSet(700, 7), other = clusteredSet(900, 8);
-    for (const std::uint32_t k : {1u, 4u, 25u})
-        for (const Kernel kernel : kernelsHere())
-            for (const std::uint32_t seedSlabs : {0u, 1u, 16u}) {
-                const std::string what = "k " + std::to_string(k) + ", " + nameOf(kernel) +
-                                         ", first guess from " + std::to_string(seedSlabs) +
-                                         " slabs";
-                const NeighbourSearch search{.k = k,
-                                             .threads = 2,
-                                             .blockBytes = 784 * 300,
-                                             .kernel = kernel,
-                                             .bounds = true,
-                                             .seedSlabs = seedSlabs};
-                auto stream = streamOf(other, "clustered.idx");
-                const Result<NeighbourTable> between = nearestIn(held, *stream, search);
-                ASSERT_TRUE(between.ok());
-                expectSameRows(*between, nearestByMeasuringAll(held, &other, k),
-                               what + ", between");
-                expectSameRows(nearestWithin(held, search), nearestByMeasuringAll(held, nullptr, k),
-                               what + ", within");
-            }
+    struct Sets {
+        const char* name;
+        HeldImages held, other;
+    };
+    const Sets families[] = {{"clustered", clusteredSet(700, 7), clusteredSet(900, 8)},
+                             {"on a plane", planeSet(700, 7), planeSet(900, 8)}};
+    for (const auto& [family, held, other] : families)
+        for (const std::uint32_t k : {1u, 4u, 25u})
+            for (const Kernel kernel : kernelsHere())
+                for (const std::uint32_t seedSlabs : {0u, 1u, 16u}) {
+                    const std::string what = std::string(family) + ", k " + std::to_string(k) +
+                                             ", " + nameOf(kernel) + ", first guess from " +
+                                             std::to_string(seedSlabs) + " slabs";
+                    const NeighbourSearch search{.k = k,
+                                                 .threads = 2,
+                                                 .blockBytes = 784 * 300,
+                                                 .kernel = kernel,
+                                                 .bounds = true,
+                                                 .seedSlabs = seedSlabs};
+                    auto stream = streamOf(other, "clustered.idx");
+                    const Result<NeighbourTable> between = nearestIn(held, *stream, search);
+                    ASSERT_TRUE(between.ok());
+                    expectSameRows(*between, nearestByMeasuringAll(held, &other, k),
+                                   what + ", between");
+                    expectSameRows(nearestWithin(held, search),
+                                   nearestByMeasuringAll(held, nullptr, k), what + ", within");
+                }
 }
 
 TEST(Neighbours, TheLargestImagesOfThePackedKernelsStayExact) {
