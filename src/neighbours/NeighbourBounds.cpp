@@ -3,11 +3,12 @@
 // bounds of the slab it falls in, so that its limit starts near where it ends.
 //
 // Within one set a pair must be measured once, yet each image's row is its own worker's. So
-// each image first takes the k lowest bounds of its own slab (its seeds): its k-th distance
+// each image first guesses its k-th distance by a short walk (its seeds): its k-th distance
 // can only fall below what they give, its `most`. An image claims the pairs whose bound is
 // within its most; a pair both claim is measured by the smaller image, and a pair is offered
-// to the other image's row, after the walk, when it is within that image's most. Whichever
-// image measures, both rows hear every pair that can enter them.
+// to the other image's row when it is within that image's most, once the part of the rows
+// being walked is done. Whichever image measures, both rows hear every pair that can enter
+// them.
 #include "neighbours/NeighbourBounds.h"
 
 #include <algorithm>
@@ -130,6 +131,14 @@ std::uint64_t searchRow(const BoundedHeld& held, const BlockSide& side, const To
 
 using Passed = std::vector<std::pair<std::uint32_t, Neighbour>>;
 
+// A worker's offers to other images' rows, and how many it may hold before it keeps only the
+// best of each: twice what the last keeping left, so that keeping costs a constant share of
+// each offer however many are kept.
+struct Offers {
+    Passed list;
+    std::size_t keepAt = kPassedAtOnce;
+};
+
 // Keeps the k best offers to each image, dropping those that cannot enter its row.
 void keepBest(Passed& passed, std::uint32_t k) {
     std::sort(passed.begin(), passed.end());
@@ -184,7 +193,7 @@ void seedWithin(const Within& within, const Tools& tools, std::uint32_t i, Neigh
 }
 
 void walkWithin(const Within& within, const Tools& tools, std::uint32_t i, NeighbourTable& table,
-                Passed& passed, Walker& w) {
+                Offers& offers, Walker& w) {
     const ProjectedOrder& order = *within.order;
     const BoundedHeld& held = *within.held;
     const HeldImages& images = *held.images;
@@ -210,9 +219,12 @@ void walkWithin(const Within& within, const Tools& tools, std::uint32_t i, Neigh
                 table.offer(i, {s, j});
                 need = boundLimit(held.basis, table.worst(i).squares, norms);
             }
-            if (theirs && s <= most) passed.push_back({j, {s, i}});
+            if (theirs && s <= most) offers.list.push_back({j, {s, i}});
         });
-    if (passed.size() >= kPassedAtOnce) keepBest(passed, table.k());
+    if (offers.list.size() >= offers.keepAt) {
+        keepBest(offers.list, table.k());
+        offers.keepAt = std::max(kPassedAtOnce, 2 * offers.list.size());
+    }
 }
 
 }  // namespace
@@ -314,16 +326,21 @@ std::optional<NeighbourTable> nearestWithinBounded(const HeldImages& images,
             held.basis, within.most[i], held.projected.norms[i] + held.projected.largestNorm);
     }
     if (!claimsPay(within, tools, walkers[0])) return std::nullopt;
-    std::vector<Passed> passed(threads);
+    std::vector<Offers> passed(threads);
     inParts(
         images.count, threads,
         [&](std::uint32_t from, std::uint32_t to, unsigned t) {
             for (std::uint32_t p = from; p < to; ++p)
                 walkWithin(within, tools, order.image[p], table, passed[t], walkers[t]);
         },
-        [&](std::uint32_t rows) { tell(search.progress, rows, images.count); });
-    for (const Passed& list : passed)
-        for (const auto& [j, n] : list) table.offer(j, n);
+        [&](std::uint32_t rows) {
+            // Between parts no worker runs: the offers go to their rows.
+            for (Offers& offers : passed) {
+                for (const auto& [j, n] : offers.list) table.offer(j, n);
+                offers = {};
+            }
+            tell(search.progress, rows, images.count);
+        });
     return table;
 }
 
