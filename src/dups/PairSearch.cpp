@@ -92,6 +92,21 @@ std::uint32_t searchedImages(std::uint32_t count, const PairBlock& block, bool o
         std::min<std::uint64_t>(count, std::uint64_t{block.first} + block.images.count));
 }
 
+// Each image of the first set that can pair with the block searched on all cores, its pairs
+// handed to the sink in the order of the images.
+void eachImageInOrder(const ImagesView& images, const PairBlock& block, bool oneSet,
+                      unsigned threads, const SearchOne& search, PairSink& sink) {
+    searchInOrder(
+        searchedImages(images.count, block, oneSet), threads, search,
+        [&](std::span<const ImagePair> pairs) { sink.take(pairs); }, block.searched);
+}
+
+// An image's pairs, found from `before` on, put in the order of b.
+void sortByB(std::vector<ImagePair>& out, std::size_t before) {
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
+              [](const ImagePair& x, const ImagePair& y) { return x.b < y.b; });
+}
+
 // What the search keeps per image of a block besides its bytes: its hash and number; or its
 // projection twice, its place in their order, its norm and its bytes again in that order; or
 // its signatures, its place in the norm order and its norm there.
@@ -141,12 +156,9 @@ void nearInBlockProjected(const ImagesView& images, const ProjectedSet& first,
                     distance(images.image(a).data(), bytes.data() + std::size_t{p} * n, n, limit);
                 if (s <= limit) out.push_back({a, block.first + j, s});
             });
-        std::sort(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
-                  [](const ImagePair& x, const ImagePair& y) { return x.b < y.b; });
+        sortByB(out, before);
     };
-    searchInOrder(
-        searchedImages(images.count, block, oneSet), job.threads, search,
-        [&](std::span<const ImagePair> pairs) { sink.take(pairs); }, block.searched);
+    eachImageInOrder(images, block, oneSet, job.threads, search, sink);
 }
 
 std::size_t hashOf(std::span<const std::uint8_t> image) {
@@ -174,9 +186,7 @@ void identicalInBlock(const ImagesView& images, const PairBlock& block, bool one
                 out.push_back({a, block.first + j, 0});
         }
     };
-    searchInOrder(
-        searchedImages(images.count, block, oneSet), threads, search,
-        [&](std::span<const ImagePair> pairs) { sink.take(pairs); }, block.searched);
+    eachImageInOrder(images, block, oneSet, threads, search, sink);
 }
 
 void nearInBlock(const ImagesView& images, const Signatures& sa, const BlockMap& map,
@@ -214,12 +224,9 @@ void nearInBlock(const ImagesView& images, const Signatures& sa, const BlockMap&
                 distance(images.image(a).data(), other.image(j).data(), images.imageBytes, limit);
             if (s <= limit) out.push_back({a, block.first + j, s});
         }
-        std::sort(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
-                  [](const ImagePair& x, const ImagePair& y) { return x.b < y.b; });
+        sortByB(out, before);
     };
-    searchInOrder(
-        searchedImages(images.count, block, oneSet), job.threads, search,
-        [&](std::span<const ImagePair> pairs) { sink.take(pairs); }, block.searched);
+    eachImageInOrder(images, block, oneSet, job.threads, search, sink);
 }
 
 Result<void> search(const HeldImages& held, const BlocksOf& second, std::uint32_t count,
