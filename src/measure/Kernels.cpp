@@ -76,6 +76,21 @@ std::uint64_t tailOf(const std::uint8_t* a, const std::uint8_t* b, std::size_t f
     return total;
 }
 
+// The bytes [from, to) past the 32-byte parts: 16 at once, then one by one.
+__attribute__((target("avx2"))) std::uint64_t tail256(const std::uint8_t* a, const std::uint8_t* b,
+                                                      std::size_t from, std::size_t to) {
+    std::uint64_t total = 0;
+    if (to - from >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + from));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + from));
+        const __m256i d =
+            _mm256_cvtepu8_epi16(_mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x)));
+        total = sumLanes(_mm256_madd_epi16(d, d));
+        from += 16;
+    }
+    return total + tailOf(a, b, from, to);
+}
+
 // |a - b| of 32 bytes, as two vectors of 16-bit lanes.
 __attribute__((target("avx2"))) void differences256(const std::uint8_t* a, const std::uint8_t* b,
                                                     __m256i& low, __m256i& high) {
@@ -103,7 +118,7 @@ __attribute__((target("avx2"))) std::uint64_t distanceAvx2(const std::uint8_t* a
         total += sumLanes(sum);
         if (total > limit) return total;
     }
-    return total + tailOf(a, b, whole, n);
+    return total + tail256(a, b, whole, n);
 }
 
 __attribute__((target("avx2,avxvnni"))) std::uint64_t distanceAvxVnni(const std::uint8_t* a,
@@ -123,19 +138,20 @@ __attribute__((target("avx2,avxvnni"))) std::uint64_t distanceAvxVnni(const std:
         total += sumLanes(sum);
         if (total > limit) return total;
     }
-    return total + tailOf(a, b, whole, n);
+    return total + tail256(a, b, whole, n);
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vnni"))) std::uint64_t distanceAvx512Vnni(
     const std::uint8_t* a, const std::uint8_t* b, std::size_t n, std::uint64_t limit) {
-    const std::size_t whole = n / 64 * 64;
     std::uint64_t total = 0;
-    for (std::size_t start = 0; start < whole; start += kPart) {
-        const std::size_t end = std::min(whole, start + kPart);
+    // The last part may end in fewer than 64 bytes, read under a mask (never past n).
+    for (std::size_t start = 0; start < n; start += kPart) {
+        const std::size_t end = std::min(n, start + kPart);
         __m512i sum = _mm512_setzero_si512();
         for (std::size_t k = start; k < end; k += 64) {
-            const __m512i x = _mm512_loadu_si512(a + k);
-            const __m512i y = _mm512_loadu_si512(b + k);
+            const __mmask64 in = end - k >= 64 ? ~__mmask64{0} : (__mmask64{1} << (end - k)) - 1;
+            const __m512i x = _mm512_maskz_loadu_epi8(in, a + k);
+            const __m512i y = _mm512_maskz_loadu_epi8(in, b + k);
             const __m512i d = _mm512_or_si512(_mm512_subs_epu8(x, y), _mm512_subs_epu8(y, x));
             const __m512i low = _mm512_unpacklo_epi8(d, _mm512_setzero_si512());
             const __m512i high = _mm512_unpackhi_epi8(d, _mm512_setzero_si512());
@@ -146,7 +162,7 @@ __attribute__((target("avx512f,avx512bw,avx512vnni"))) std::uint64_t distanceAvx
         total += sumLanes(half);
         if (total > limit) return total;
     }
-    return total + tailOf(a, b, whole, n);
+    return total;
 }
 #endif
 

@@ -45,11 +45,11 @@ TEST(Kernels, TheKernelsThatRunAreThoseTheProcessorReports) {
 }
 
 TEST(Kernels, EveryDistanceKernelMeasuresWhatTheBaselineMeasures) {
-    // Sizes about the vector widths (32, 64) and the parts of 256 bytes, each byte pattern
+    // Sizes about the vector widths (16, 32, 64) and the parts of 256 bytes, each byte pattern
     // at three limits: none, the distance itself (exact), one below it (past the limit).
     std::mt19937 random(7);
-    for (const std::size_t n :
-         {0u, 1u, 31u, 32u, 33u, 63u, 64u, 65u, 255u, 256u, 257u, 784u, 1000u, 16385u}) {
+    for (const std::size_t n : {0u, 1u, 15u, 16u, 31u, 32u, 33u, 47u, 48u, 63u, 64u, 65u, 111u,
+                                255u, 256u, 257u, 784u, 1000u, 16385u}) {
         std::vector<std::uint8_t> a(n), b(n), zeros(n, 0), full(n, 255);
         for (std::size_t k = 0; k < n; ++k) {
             a[k] = static_cast<std::uint8_t>(random());
