@@ -277,13 +277,13 @@ ImagesView viewOf(const HeldImages& set) {
 }
 
 BlocksOf blocksOf(ImageStream& stream) {
-    return [&stream](std::uint32_t perBlock, const ImageStream::ImagesSink& sink) {
+    return [&stream](std::uint32_t perBlock, const BlockSeen& sink) {
         return stream.forEachBlock(std::uint64_t{perBlock} * stream.imageBytes(), sink);
     };
 }
 
 BlocksOf blocksOf(const HeldImages& set) {
-    return [&set](std::uint32_t perBlock, const ImageStream::ImagesSink& sink) {
+    return [&set](std::uint32_t perBlock, const BlockSeen& sink) {
         for (std::uint64_t first = 0; first < set.count; first += perBlock) {
             const std::uint64_t n = std::min<std::uint64_t>(perBlock, set.count - first);
             sink(static_cast<std::uint32_t>(first),

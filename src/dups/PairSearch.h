@@ -66,8 +66,8 @@ class PairSink {
 // Hands the images of the second set to `sink` from its first, in blocks of `perBlock`
 // images (the last may be shorter); what the stream says when the set ends early or is
 // damaged.
-using BlocksOf =
-    std::function<Result<void>(std::uint32_t perBlock, const ImageStream::ImagesSink& sink)>;
+using BlockSeen = std::function<void(std::uint32_t first, std::span<const std::uint8_t>)>;
+using BlocksOf = std::function<Result<void>(std::uint32_t perBlock, const BlockSeen& sink)>;
 BlocksOf blocksOf(ImageStream& stream);
 BlocksOf blocksOf(const HeldImages& set);
 

@@ -3,6 +3,7 @@
 // the same float whichever of its images is the point.
 #include "measure/ProjectedOrder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
@@ -83,11 +84,11 @@ __attribute__((target("avx512f,avx512bw"))) std::uint32_t spanAvx512(const Proje
 
 }  // namespace
 
-ProjectedOrder orderOf(const Projected& projected, std::uint32_t dims) {
+ProjectedOrder orderOf(Projected& projected, std::uint32_t dims) {
     ProjectedOrder order;
     order.dims = dims;
     order.count = projected.count;
-    order.stride = (std::size_t{projected.count} + 16 + 15) / 16 * 16;
+    order.stride = projected.stride;
     order.image.resize(projected.count);
     std::iota(order.image.begin(), order.image.end(), 0u);
     if (dims == 0) return order;
@@ -104,12 +105,16 @@ ProjectedOrder orderOf(const Projected& projected, std::uint32_t dims) {
                              });
     }
     order.position.resize(projected.count);
-    order.coords.assign(std::size_t{dims} * order.stride, 0.0f);
-    for (std::uint32_t p = 0; p < projected.count; ++p) {
-        order.position[order.image[p]] = p;
-        for (std::uint32_t d = 0; d < dims; ++d)
-            order.coords[d * order.stride + p] = projected.at(d, order.image[p]);
+    for (std::uint32_t p = 0; p < projected.count; ++p) order.position[order.image[p]] = p;
+    // Each dimension's coordinates into the positions, through one row aside.
+    std::vector<float> row(projected.count);
+    for (std::uint32_t d = 0; d < dims; ++d) {
+        for (std::uint32_t p = 0; p < projected.count; ++p)
+            row[p] = projected.at(d, order.image[p]);
+        std::copy(row.begin(), row.end(), projected.coords.begin() + d * projected.stride);
     }
+    order.coords = std::move(projected.coords);
+    projected.coords = {};
     return order;
 }
 
@@ -123,6 +128,27 @@ std::vector<std::uint8_t> bytesInOrder(const ProjectedOrder& order,
         sorted.insert(sorted.end(), image.begin(), image.end());
     }
     return sorted;
+}
+
+void moveImages(std::span<std::uint8_t> bytes, std::uint32_t imageBytes,
+                std::span<const std::uint32_t> from) {
+    std::vector<std::uint8_t> aside(imageBytes);
+    std::vector<bool> placed(from.size());
+    const auto at = [&](std::uint32_t p) { return bytes.data() + std::size_t{p} * imageBytes; };
+    // Each cycle of the move: the first image aside, each place filled from where its image
+    // is, the last from aside.
+    for (std::uint32_t start = 0; start < from.size(); ++start) {
+        if (placed[start] || from[start] == start) continue;
+        std::memcpy(aside.data(), at(start), imageBytes);
+        std::uint32_t p = start;
+        while (from[p] != start) {
+            std::memcpy(at(p), at(from[p]), imageBytes);
+            placed[p] = true;
+            p = from[p];
+        }
+        std::memcpy(at(p), aside.data(), imageBytes);
+        placed[p] = true;
+    }
 }
 
 SpanBounds spanBounds(Kernel kernel) {

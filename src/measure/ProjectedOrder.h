@@ -46,13 +46,20 @@ struct ProjectedOrder {
             std::min<std::ptrdiff_t>(it - slabs.begin(), std::ssize(slabs) - 1));
     }
 };
-ProjectedOrder orderOf(const Projected& projected, std::uint32_t dims);
+// Takes the coordinates of `projected` (its norms stay), whose rows have room for a vector
+// past the last image.
+ProjectedOrder orderOf(Projected& projected, std::uint32_t dims);
 
 // The images of `bytes` (of `imageBytes` each) in the order's positions: the candidates a
 // walk meets one after the other lie one after the other.
 std::vector<std::uint8_t> bytesInOrder(const ProjectedOrder& order,
                                        std::span<const std::uint8_t> bytes,
                                        std::uint32_t imageBytes);
+// The same in place: image from[p] of `bytes` moves to p, one image held aside at a time.
+// With the order's `image` the images come into its positions; with its `position` they go
+// back.
+void moveImages(std::span<std::uint8_t> bytes, std::uint32_t imageBytes,
+                std::span<const std::uint32_t> from);
 
 // A candidate a span's bounds leave: its position and its bound.
 struct SpanHit {

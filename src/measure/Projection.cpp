@@ -217,7 +217,7 @@ Basis basisOf(std::span<const std::uint8_t> bytes, std::uint32_t count, std::uin
 void project(const Basis& basis, const std::uint8_t* bytes, std::uint32_t count, Kernel kernel,
              unsigned threads, Projected& projected) {
     projected.count = count;
-    projected.stride = padded(count);
+    projected.stride = padded(count + kVector);  // a whole vector may be read past the last
     projected.coords.assign(std::size_t{basis.dims} * projected.stride, 0.0f);
     projected.norms.assign(count, 0.0);
     const ProjectFunction run = projectFunction(kernel);

@@ -34,7 +34,8 @@ struct Basis {
 Basis basisOf(std::span<const std::uint8_t> bytes, std::uint32_t count, std::uint32_t imageBytes);
 
 // Images [0, count) of `bytes` projected: coordinates by dimension (count padded to whole
-// vectors), and each image's centred norm, rounded up.
+// vectors, with a vector of zeros past the last image), and each image's centred norm,
+// rounded up.
 struct Projected {
     std::uint32_t count = 0;
     std::size_t stride = 0;  // coordinates a dimension

@@ -85,17 +85,57 @@ void lowestBounds(const ProjectedOrder& order, const float* point, std::uint32_t
 }
 
 struct BlockSide {
-    const CandidateBlock* block = nullptr;
-    std::vector<std::uint8_t> bytes;  // the block's images in the order's positions
-    double largestNorm = 0;           // of the block's images, centred
+    std::uint32_t first = 0;              // the number of the block's first image
+    std::span<const std::uint8_t> bytes;  // the block's images in the order's positions
+    double largestNorm = 0;               // of the block's images, centred
     const ProjectedOrder* order = nullptr;
+};
+
+// The bound limit of a row's k-th distance, found again only when that distance changes.
+class RowLimit {
+  public:
+    RowLimit(const Basis& basis, const NeighbourTable& table, std::uint32_t row, double norms)
+        : basis_(basis), table_(table), row_(row), norms_(norms) {}
+    float operator()() {
+        const std::uint64_t squares = table_.worst(row_).squares;
+        if (squares != squares_ || !known_) limit_ = boundLimit(basis_, squares, norms_);
+        squares_ = squares;
+        known_ = true;
+        return limit_;
+    }
+
+  private:
+    const Basis& basis_;
+    const NeighbourTable& table_;
+    std::uint32_t row_;
+    double norms_;
+    std::uint64_t squares_ = 0;
+    bool known_ = false;
+    float limit_ = 0;
+};
+
+// Holds images in an order's positions while it lives, and puts them back as they came.
+class ImagesInOrder {
+  public:
+    ImagesInOrder(std::span<std::uint8_t> bytes, std::uint32_t imageBytes,
+                  const ProjectedOrder& order)
+        : bytes_(bytes), imageBytes_(imageBytes), order_(order) {
+        moveImages(bytes_, imageBytes_, order_.image);
+    }
+    ~ImagesInOrder() { moveImages(bytes_, imageBytes_, order_.position); }
+    ImagesInOrder(const ImagesInOrder&) = delete;
+    ImagesInOrder& operator=(const ImagesInOrder&) = delete;
+
+  private:
+    std::span<std::uint8_t> bytes_;
+    std::uint32_t imageBytes_;
+    const ProjectedOrder& order_;
 };
 
 // Returns how many candidates the row measured.
 std::uint64_t searchRow(const BoundedHeld& held, const BlockSide& side, const Tools& tools,
                         std::uint32_t i, NeighbourTable& table, Walker& w) {
     const ProjectedOrder& order = *side.order;
-    const CandidateBlock& block = *side.block;
     const std::uint32_t n = held.images->imageBytes;
     const std::uint8_t* a = held.images->image(i).data();
     const double norms = held.projected.norms[i] + side.largestNorm;
@@ -107,7 +147,7 @@ std::uint64_t searchRow(const BoundedHeld& held, const BlockSide& side, const To
         const std::uint32_t j = order.image[p];
         const std::uint64_t worst = table.worst(i).squares;
         const std::uint64_t s = tools.distance(a, side.bytes.data() + std::size_t{p} * n, n, worst);
-        if (s <= worst) table.offer(i, {s, block.first + j});
+        if (s <= worst) table.offer(i, {s, side.first + j});
     };
     w.seeds.clear();
     if (!table.worst(i).found()) {
@@ -119,12 +159,10 @@ std::uint64_t searchRow(const BoundedHeld& held, const BlockSide& side, const To
             w.seeded[p] = 1;
         }
     }
-    walkNearest(
-        order, w.point.data(), tools.bounds, w.scratch,
-        [&] { return boundLimit(held.basis, table.worst(i).squares, norms); },
-        [&](std::uint32_t p, float) {
-            if (!w.seeded[p]) measure(p);
-        });
+    walkNearest(order, w.point.data(), tools.bounds, w.scratch,
+                RowLimit(held.basis, table, i, norms), [&](std::uint32_t p, float) {
+                    if (!w.seeded[p]) measure(p);
+                });
     for (const std::uint32_t p : w.seeds) w.seeded[p] = 0;
     return measured;
 }
@@ -158,9 +196,9 @@ struct Within {
     const BoundedHeld* held = nullptr;
     std::uint32_t seedSlabs = 0;
     const ProjectedOrder* order = nullptr;
-    std::vector<std::uint8_t> bytes;  // the images in the order's positions
-    std::vector<std::uint64_t> most;  // by image: the k-th distance its seeds give
-    std::vector<float> claim;         // by position: the largest bound its image claims
+    std::span<const std::uint8_t> bytes;  // the images in the order's positions
+    std::vector<std::uint64_t> most;      // by image: the k-th distance its seeds give
+    std::vector<float> claim;             // by position: the largest bound its image claims
 };
 
 void seedWithin(const Within& within, const Tools& tools, std::uint32_t i, NeighbourTable& table,
@@ -184,8 +222,7 @@ void seedWithin(const Within& within, const Tools& tools, std::uint32_t i, Neigh
     lowestBounds(order, point, home.begin, home.end, at, table.k(), tools.bounds, w);
     for (const std::uint32_t p : w.seeds) measure(p);
     walkNearest(
-        order, point, tools.bounds, w.scratch,
-        [&] { return boundLimit(held.basis, table.worst(i).squares, norms); },
+        order, point, tools.bounds, w.scratch, RowLimit(held.basis, table, i, norms),
         [&](std::uint32_t p, float) {
             if (p != at) measure(p);
         },
@@ -242,22 +279,21 @@ BoundedHeld boundedHeld(const HeldImages& images, const NeighbourSearch& search)
     project(held.basis, images.bytes.data(), images.count, search.kernel, search.threads,
             held.projected);
     held.order = orderOf(held.projected, held.basis.dims);
-    held.projected.coords = {};  // the order holds them
     return held;
 }
 
-bool searchBlockBounded(const BoundedHeld& held, const CandidateBlock& block,
+bool searchBlockBounded(const BoundedHeld& held, std::uint32_t first, std::span<std::uint8_t> block,
                         const NeighbourSearch& search, NeighbourTable& table,
                         const std::function<void(std::uint32_t rows)>& done) {
     const unsigned threads = std::max(1u, search.threads);
+    const std::uint32_t n = held.images->imageBytes;
+    const auto count = static_cast<std::uint32_t>(block.size() / n);
     Projected projected;
-    project(held.basis, block.bytes.data(), block.count, search.kernel, threads, projected);
+    project(held.basis, block.data(), count, search.kernel, threads, projected);
     const ProjectedOrder order = orderOf(projected, held.basis.dims);
-    projected.coords = {};  // the order holds them
-    const BlockSide side{.block = &block,
-                         .bytes = bytesInOrder(order, block.bytes, block.imageBytes),
-                         .largestNorm = projected.largestNorm,
-                         .order = &order};
+    const ImagesInOrder inOrder(block, n, order);
+    const BlockSide side{
+        .first = first, .bytes = block, .largestNorm = projected.largestNorm, .order = &order};
     const Tools tools = toolsFor(search.kernel);
     std::vector<Walker> walkers(threads);
     for (Walker& w : walkers) w.seeded.assign(order.count, 0);
@@ -267,7 +303,7 @@ bool searchBlockBounded(const BoundedHeld& held, const CandidateBlock& block,
     for (std::uint32_t s = 0; s < sample; ++s)
         measured += searchRow(held, side, tools, held.order.image[std::uint64_t{s} * rows / sample],
                               table, walkers[0]);
-    if (measured * kPaysBelow > std::uint64_t{sample} * block.count) return false;
+    if (measured * kPaysBelow > std::uint64_t{sample} * count) return false;
     inParts(
         held.images->count, threads,
         [&](std::uint32_t from, std::uint32_t to, unsigned t) {
@@ -297,7 +333,7 @@ bool claimsPay(const Within& within, const Tools& tools, Walker& w) {
 
 }  // namespace
 
-std::optional<NeighbourTable> nearestWithinBounded(const HeldImages& images,
+std::optional<NeighbourTable> nearestWithinBounded(HeldImages& images,
                                                    const NeighbourSearch& search) {
     const unsigned threads = std::max(1u, search.threads);
     const BoundedHeld held = boundedHeld(images, search);
@@ -305,10 +341,11 @@ std::optional<NeighbourTable> nearestWithinBounded(const HeldImages& images,
     const Tools tools = toolsFor(search.kernel);
     NeighbourTable table(images.count, search.k);
     std::vector<Walker> walkers(threads);
+    const ImagesInOrder inOrder(images.bytes, images.imageBytes, order);
     Within within{.held = &held,
                   .seedSlabs = search.seedSlabs,
                   .order = &order,
-                  .bytes = bytesInOrder(order, images.bytes, images.imageBytes),
+                  .bytes = images.bytes,
                   .most = {},
                   .claim = {}};
     inParts(

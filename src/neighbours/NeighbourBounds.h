@@ -28,16 +28,18 @@ struct BoundedHeld {
 };
 BoundedHeld boundedHeld(const HeldImages& images, const NeighbourSearch& search);
 
-// A block of candidates (images `first` on of the second set) against every held image.
+// A block of candidates (images `first` on of the second set) against every held image; the
+// block's images are moved into the walk's order while it runs, and back before it returns.
 // `done(rows)` hears how many held images have met the block so far. False, having searched
 // only a sample of the rows, when the bounds leave too many pairs to pay.
-bool searchBlockBounded(const BoundedHeld& held, const CandidateBlock& block,
+bool searchBlockBounded(const BoundedHeld& held, std::uint32_t first, std::span<std::uint8_t> block,
                         const NeighbourSearch& search, NeighbourTable& table,
                         const std::function<void(std::uint32_t rows)>& done);
 
 // Within one set: each pair measured once where the bounds leave it, and offered to both
-// images' rows; nothing when the bounds leave too many pairs to pay.
-std::optional<NeighbourTable> nearestWithinBounded(const HeldImages& images,
+// images' rows; nothing when the bounds leave too many pairs to pay. The images are moved
+// into the walk's order while it runs, and back before it returns.
+std::optional<NeighbourTable> nearestWithinBounded(HeldImages& images,
                                                    const NeighbourSearch& search);
 
 }  // namespace tesselo

@@ -92,24 +92,18 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
     const BoundedHeld held = bounded ? boundedHeld(images, search) : BoundedHeld{};
     const std::uint64_t total = other.count();
     PackedCandidates layout;
-    // A block's projections, their order and its images in that order count in what it may
-    // take.
-    const std::uint64_t perImage =
-        images.imageBytes + (bounded ? images.imageBytes + 2 * kBoundDims * 4 + 16 : 0);
+    // A block's projections and their order count in what it may take.
+    const std::uint64_t perImage = images.imageBytes + (bounded ? 2 * kBoundDims * 4 + 16 : 0);
     const std::uint64_t blockBytes = std::max<std::uint64_t>(
         images.imageBytes, search.blockBytes / std::max<std::uint64_t>(perImage, 1) *
                                std::max<std::uint32_t>(images.imageBytes, 1));
     const Result<void> whole = other.forEachBlock(blockBytes, [&](std::uint32_t first, auto bytes) {
         const auto count = static_cast<std::uint32_t>(bytes.size() / images.imageBytes);
-        if (bounded) {
-            const CandidateBlock block{
-                .first = first, .count = count, .imageBytes = images.imageBytes, .bytes = bytes};
-            if (searchBlockBounded(held, block, search, table, [&](std::uint32_t rows) {
-                    tell(search.progress, first + std::uint64_t{count} * rows / images.count,
-                         total);
-                }))
-                return;
-        }
+        if (bounded &&
+            searchBlockBounded(held, first, bytes, search, table, [&](std::uint32_t rows) {
+                tell(search.progress, first + std::uint64_t{count} * rows / images.count, total);
+            }))
+            return;
         if (norms.empty()) norms = normsOf(images);
         const CandidateBlock block = candidateBlock(first, images.imageBytes, bytes);
         searchBlock(images, norms, images.count, block, false, search, layout, table);
@@ -119,7 +113,7 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
     return table;
 }
 
-NeighbourTable nearestWithin(const HeldImages& images, const NeighbourSearch& search) {
+NeighbourTable nearestWithin(HeldImages& images, const NeighbourSearch& search) {
     if (boundsServe(search, images))
         if (std::optional<NeighbourTable> found = nearestWithinBounded(images, search))
             return std::move(*found);

@@ -75,8 +75,9 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
                                  const NeighbourSearch& search);
 
 // For each image of `images`, its k nearest other images of the same set (an identical copy
-// at another index is a neighbour at distance 0).
-NeighbourTable nearestWithin(const HeldImages& images, const NeighbourSearch& search);
+// at another index is a neighbour at distance 0). The images are moved about while the
+// search runs, and are back in their places when it returns.
+NeighbourTable nearestWithin(HeldImages& images, const NeighbourSearch& search);
 
 // The same by measuring every pair one by one: the yardstick of the search.
 NeighbourTable nearestByMeasuringAll(const HeldImages& images, const HeldImages* other,

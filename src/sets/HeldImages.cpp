@@ -1,7 +1,5 @@
-// Holding a set: its size judged from the header, then its bytes read in blocks.
+// Holding a set: its size judged from the header, then its bytes read into place.
 #include "sets/HeldImages.h"
-
-#include <cstring>
 
 namespace tesselo {
 namespace {
@@ -33,13 +31,9 @@ Result<HeldImages> holdImages(ImageStream& stream, const std::string& path) {
     held.imageBytes = stream.imageBytes();
     held.shape = stream.header().geometry;
     held.bytes.resize(static_cast<std::size_t>(total));
-    std::size_t at = 0;
-    const Result<void> whole =
-        stream.forEachBlock(kSearchBlockBytes, [&](std::uint32_t, auto block) {
-            std::memcpy(held.bytes.data() + at, block.data(), block.size());
-            at += block.size();
-        });
-    if (!whole.ok()) return unreadableIfProblems(whole);
+    // Read straight into place: a block read aside first would hold the set twice.
+    if (Result<void> r = stream.nextImages(held.bytes); !r.ok()) return unreadableIfProblems(r);
+    if (Result<void> r = stream.finish(); !r.ok()) return unreadableIfProblems(r);
     return held;
 }
 

@@ -38,7 +38,7 @@ Result<std::unique_ptr<ImageStream>> openSearched(const std::string& path);
 // The same for a set the command opened to look at it first.
 Result<std::unique_ptr<ImageStream>> openSearched(const std::string& path, OpenedSource opened);
 
-// Reads the rest of an opened set (plain, .gz or .xz) into memory, in large blocks;
+// Reads an opened set (plain, .gz or .xz), at its first image, into memory in one go;
 // Unreadable for a set over kMaxHeldForPairs, found from its header before any reading.
 Result<HeldImages> holdImages(ImageStream& stream, const std::string& path);
 // Opens `path` and holds its images.

@@ -39,10 +39,11 @@ class ImageStream {
     Result<void> nextImages(std::span<std::uint8_t> images);
     // Hands the images from here to the end to `sink` in blocks of at most `blockBytes`
     // (one image at least), each with its first image's number, reading each block in one go.
-    // The block's bytes are valid only during the call. Then the content must end: a
+    // The block's bytes are the sink's to move about, and valid only during the call. Then
+    // the content must end: a
     // compressed stream's checksum is verified and nothing may follow the last image: data
     // that goes on is Problems.
-    using ImagesSink = std::function<void(std::uint32_t first, std::span<const std::uint8_t>)>;
+    using ImagesSink = std::function<void(std::uint32_t first, std::span<std::uint8_t>)>;
     Result<void> forEachBlock(std::uint64_t blockBytes, const ImagesSink& sink);
     // Passes over `images` images.
     void skipImages(std::uint64_t images);

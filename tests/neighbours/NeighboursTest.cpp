@@ -81,7 +81,8 @@ TEST(Neighbours, EveryKernelAgreesWithMeasuringEveryPair) {
     };
     for (const Case& c : cases)
         for (const std::uint32_t seed : {1u, 2u, 3u}) {
-            const HeldImages held = randomSet(c.held, c.shape, seed, c.spread);
+            const HeldImages original = randomSet(c.held, c.shape, seed, c.spread);
+            HeldImages held = original;
             const HeldImages other = randomSet(c.other, c.shape, seed + 50, c.spread);
             for (const Kernel kernel : kernelsHere()) {
                 NeighbourSearch search{
@@ -99,8 +100,9 @@ TEST(Neighbours, EveryKernelAgreesWithMeasuringEveryPair) {
                 for (const bool bounds : {true, false}) {
                     search.bounds = bounds;
                     expectSameRows(nearestWithin(held, search),
-                                   nearestByMeasuringAll(held, nullptr, c.k),
+                                   nearestByMeasuringAll(original, nullptr, c.k),
                                    what + (bounds ? ", within, bounded" : ", within"));
+                    EXPECT_TRUE(held.bytes == original.bytes) << what << ": images moved";
                 }
             }
         }
@@ -176,8 +178,10 @@ TEST(Neighbours, BoundsThatRuleMostPairsOutStayExact) {
                     ASSERT_TRUE(between.ok());
                     expectSameRows(*between, nearestByMeasuringAll(held, &other, k),
                                    what + ", between");
-                    expectSameRows(nearestWithin(held, search),
+                    HeldImages walked = held;  // moved about during the search, and back
+                    expectSameRows(nearestWithin(walked, search),
                                    nearestByMeasuringAll(held, nullptr, k), what + ", within");
+                    EXPECT_TRUE(walked.bytes == held.bytes) << what << ": images moved";
                 }
 }
 
