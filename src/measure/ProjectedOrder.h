@@ -76,15 +76,27 @@ using SpanBounds = std::uint32_t (*)(const ProjectedOrder& order, const float* p
                                      SpanHit* hits);
 SpanBounds spanBounds(Kernel kernel);
 
+// The slabs [first, end) a walk answered for: it visited every position in them whose bound
+// is within its last limit.
+struct WalkedSlabs {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+
+    bool holds(std::uint32_t position) const {
+        const std::uint32_t slab = position / kSlabImages;
+        return first <= slab && slab < end;
+    }
+};
+
 // Calls visit(p, bound) for every position whose bound is at most limit(), nearest slabs
 // first; limit() is asked again after each visit and may shrink. `scratch` is the walk's own.
 // With `slabsAtMost`, the walk stops after that many slabs.
 template <typename Limit, typename Visit>
-void walkNearest(const ProjectedOrder& order, const float* point, SpanBounds bounds,
-                 std::vector<SpanHit>& scratch, Limit&& limit, Visit&& visit,
-                 std::uint32_t slabsAtMost = UINT32_MAX) {
+WalkedSlabs walkNearest(const ProjectedOrder& order, const float* point, SpanBounds bounds,
+                        std::vector<SpanHit>& scratch, Limit&& limit, Visit&& visit,
+                        std::uint32_t slabsAtMost = UINT32_MAX) {
     const auto slabs = static_cast<std::int64_t>(order.slabs.size());
-    if (slabs == 0) return;
+    if (slabs == 0) return {};
     scratch.resize(kSlabImages);
     const double x = point[0];
     const auto gapOf = [&](const ProjectedOrder::Slab& s) {
@@ -126,6 +138,8 @@ void walkNearest(const ProjectedOrder& order, const float* point, SpanBounds bou
             cut = limit();
         }
     }
+    // A side given up on holds nothing within the limit to its end.
+    return {static_cast<std::uint32_t>(left + 1), static_cast<std::uint32_t>(right)};
 }
 
 }  // namespace tesselo

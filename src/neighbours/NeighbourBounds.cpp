@@ -8,7 +8,8 @@
 // within its most; a pair both claim is measured by the smaller image, and a pair is offered
 // to the other image's row when it is within that image's most, once the part of the rows
 // being walked is done. Whichever image measures, both rows hear every pair that can enter
-// them.
+// them; a row whose first guess walked the slab a pair lies in heard it then, and is not
+// told again.
 #include "neighbours/NeighbourBounds.h"
 
 #include <algorithm>
@@ -199,10 +200,13 @@ struct Within {
     std::span<const std::uint8_t> bytes;  // the images in the order's positions
     std::vector<std::uint64_t> most;      // by image: the k-th distance its seeds give
     std::vector<float> claim;             // by position: the largest bound its image claims
+    // By image: the slabs its first guess answered for, whose pairs within its claim its row
+    // has heard.
+    std::vector<WalkedSlabs> seen;
 };
 
-void seedWithin(const Within& within, const Tools& tools, std::uint32_t i, NeighbourTable& table,
-                Walker& w) {
+WalkedSlabs seedWithin(const Within& within, const Tools& tools, std::uint32_t i,
+                       NeighbourTable& table, Walker& w) {
     const ProjectedOrder& order = *within.order;
     const BoundedHeld& held = *within.held;
     const HeldImages& images = *held.images;
@@ -221,7 +225,7 @@ void seedWithin(const Within& within, const Tools& tools, std::uint32_t i, Neigh
     const ProjectedOrder::Slab& home = order.slabs[at / kSlabImages];
     lowestBounds(order, point, home.begin, home.end, at, table.k(), tools.bounds, w);
     for (const std::uint32_t p : w.seeds) measure(p);
-    walkNearest(
+    return walkNearest(
         order, point, tools.bounds, w.scratch, RowLimit(held.basis, table, i, norms),
         [&](std::uint32_t p, float) {
             if (p != at) measure(p);
@@ -240,23 +244,26 @@ void walkWithin(const Within& within, const Tools& tools, std::uint32_t i, Neigh
     const std::uint8_t* a = within.bytes.data() + std::size_t{at} * n;
     float need = boundLimit(held.basis, table.worst(i).squares, norms);
     const float mine = within.claim[at];
+    const WalkedSlabs seen = within.seen[i];
     walkNearest(
         order, order.pointAt(at, w.point), tools.bounds, w.scratch, [&] { return mine; },
         [&](std::uint32_t p, float bound) {
             const std::uint32_t j = order.image[p];
             const bool theirs = bound <= within.claim[p];
             if (j == i || (j < i && theirs)) return;  // the smaller image measures it
-            const bool needed = bound <= need;
-            if (!needed && !theirs) return;
+            // A row whose first guess walked the other's slab has heard the pair.
+            const bool needed = bound <= need && !seen.holds(p);
+            const bool passed = theirs && !within.seen[j].holds(at);
+            if (!needed && !passed) return;
             const std::uint64_t worst = table.worst(i).squares;
             const std::uint64_t most = within.most[j];
             const std::uint64_t s = tools.distance(a, within.bytes.data() + std::size_t{p} * n, n,
-                                                   std::max(needed ? worst : 0, theirs ? most : 0));
+                                                   std::max(needed ? worst : 0, passed ? most : 0));
             if (needed && s <= worst) {
                 table.offer(i, {s, j});
                 need = boundLimit(held.basis, table.worst(i).squares, norms);
             }
-            if (theirs && s <= most) offers.list.push_back({j, {s, i}});
+            if (passed && s <= most) offers.list.push_back({j, {s, i}});
         });
     if (offers.list.size() >= offers.keepAt) {
         keepBest(offers.list, table.k());
@@ -347,12 +354,14 @@ std::optional<NeighbourTable> nearestWithinBounded(HeldImages& images,
                   .order = &order,
                   .bytes = images.bytes,
                   .most = {},
-                  .claim = {}};
+                  .claim = {},
+                  .seen = std::vector<WalkedSlabs>(images.count)};
     inParts(
         images.count, threads,
         [&](std::uint32_t from, std::uint32_t to, unsigned t) {
             for (std::uint32_t p = from; p < to; ++p)
-                seedWithin(within, tools, order.image[p], table, walkers[t]);
+                within.seen[order.image[p]] =
+                    seedWithin(within, tools, order.image[p], table, walkers[t]);
         },
         nullptr);
     within.most.resize(images.count);
