@@ -59,6 +59,33 @@ void orthonormalise(std::vector<double>& q, std::uint32_t n, std::uint32_t m,
     }
 }
 
+// out[c] = x . column c of q (n x m, column-major), four columns at a time so that the four
+// sums do not wait on each other; each is summed in the order of t.
+void dotsWithColumns(const double* x, const std::vector<double>& q, std::uint32_t n,
+                     std::uint32_t m, double* out) {
+    std::uint32_t c = 0;
+    for (; c + 4 <= m; c += 4) {
+        const double* q0 = q.data() + std::size_t{c} * n;
+        double d0 = 0, d1 = 0, d2 = 0, d3 = 0;
+        for (std::uint32_t t = 0; t < n; ++t) {
+            d0 += x[t] * q0[t];
+            d1 += x[t] * q0[n + t];
+            d2 += x[t] * q0[2 * std::size_t{n} + t];
+            d3 += x[t] * q0[3 * std::size_t{n} + t];
+        }
+        out[c] = d0;
+        out[c + 1] = d1;
+        out[c + 2] = d2;
+        out[c + 3] = d3;
+    }
+    for (; c < m; ++c) {
+        const double* col = q.data() + std::size_t{c} * n;
+        double dot = 0;
+        for (std::uint32_t t = 0; t < n; ++t) dot += x[t] * col[t];
+        out[c] = dot;
+    }
+}
+
 // The leading directions of the sample's spread: q <- orthonormal(X^T X q), repeated.
 std::vector<double> leadingDirections(const std::vector<double>& sample, std::uint32_t rows,
                                       std::uint32_t n, std::uint32_t m) {
@@ -69,15 +96,9 @@ std::vector<double> leadingDirections(const std::vector<double>& sample, std::ui
     orthonormalise(q, n, m, random);
     std::vector<double> xq(std::size_t{rows} * m);
     for (std::uint32_t it = 0; it < kIterations; ++it) {
-        std::fill(xq.begin(), xq.end(), 0.0);
         for (std::uint32_t r = 0; r < rows; ++r)
-            for (std::uint32_t c = 0; c < m; ++c) {
-                double dot = 0;
-                const double* x = sample.data() + std::size_t{r} * n;
-                const double* col = q.data() + std::size_t{c} * n;
-                for (std::uint32_t t = 0; t < n; ++t) dot += x[t] * col[t];
-                xq[std::size_t{r} * m + c] = dot;
-            }
+            dotsWithColumns(sample.data() + std::size_t{r} * n, q, n, m,
+                            xq.data() + std::size_t{r} * m);
         std::fill(q.begin(), q.end(), 0.0);
         for (std::uint32_t r = 0; r < rows; ++r) {
             const double* x = sample.data() + std::size_t{r} * n;
