@@ -79,11 +79,19 @@ void ClosestPairs::take(std::span<const ImagePair> pairs) {
             kept = std::move(heap_.back());
             heap_.pop_back();
         }
-        const auto image = block_.images.image(p.b - block_.first);
         kept.pair = p;
-        kept.partner.assign(image.begin(), image.end());
+        kept.copied = false;
         heap_.push_back(std::move(kept));
         std::push_heap(heap_.begin(), heap_.end(), farther);
+    }
+}
+
+void ClosestPairs::blockEnds() {
+    for (Kept& k : heap_) {
+        if (k.copied) continue;
+        const auto image = block_.images.image(k.pair.b - block_.first);
+        k.partner.assign(image.begin(), image.end());
+        k.copied = true;
     }
 }
 

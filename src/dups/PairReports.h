@@ -48,12 +48,14 @@ class PairCounts final : public PairSink {
 };
 
 // The closest pairs, at most `limit` (ties to the smaller a, then b), each with a copy of
-// its second image, taken while its block is at hand.
+// its second image, taken when its block ends (while the search runs, the block's images may
+// be elsewhere).
 class ClosestPairs final : public PairSink {
   public:
     explicit ClosestPairs(std::uint32_t limit) : limit_(limit) {}
     void blockBegins(const PairBlock& block) override { block_ = block; }
     void take(std::span<const ImagePair> pairs) override;
+    void blockEnds() override;
 
     // The pairs closest first, and their second images in that order.
     void result(std::vector<ImagePair>& pairs, HeldImages& partners) const;
@@ -62,6 +64,7 @@ class ClosestPairs final : public PairSink {
     struct Kept {
         ImagePair pair;
         std::vector<std::uint8_t> partner;
+        bool copied = false;
     };
     std::uint32_t limit_;
     PairBlock block_;

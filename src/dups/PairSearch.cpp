@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace tesselo {
@@ -108,14 +109,15 @@ void sortByB(std::vector<ImagePair>& out, std::size_t before) {
 }
 
 // What the search keeps per image of a block besides its bytes: its hash and number; or its
-// projection twice, its place in their order, its norm and its bytes again in that order; or
-// its signatures, its place in the norm order and its norm there.
+// projection, its place in their order, its norm and, unless the block may be moved about, its
+// bytes again in that order; or its signatures, its place in the norm order and its norm
+// there.
 std::uint64_t searchBytesPerImage(std::uint64_t limit, const BlockMap& map,
-                                  std::uint32_t imageBytes) {
+                                  std::uint32_t imageBytes, bool movable) {
     if (limit == 0) return sizeof(std::pair<std::size_t, std::uint32_t>);
     if (imageBytes <= kMaxBoundedBytes)
-        return 2 * kBoundDims * sizeof(float) + 2 * sizeof(std::uint32_t) + sizeof(double) +
-               imageBytes;
+        return kBoundDims * sizeof(float) + 2 * sizeof(std::uint32_t) + sizeof(double) +
+               (movable ? 0 : imageBytes);
     return sizeof(std::uint64_t) * map.size.size() + sizeof(double) + sizeof(std::uint32_t) +
            sizeof(double);
 }
@@ -129,8 +131,8 @@ struct ProjectedSet {
 // A block walked from each image of the first set, nearest first: only the candidates whose
 // projections leave them within reach are measured.
 void nearInBlockProjected(const ImagesView& images, const ProjectedSet& first,
-                          const PairBlock& block, bool oneSet, std::uint64_t limit,
-                          const PairSearch& job, PairSink& sink) {
+                          const PairBlock& block, std::span<std::uint8_t> movable, bool oneSet,
+                          std::uint64_t limit, const PairSearch& job, PairSink& sink) {
     const DistanceFunction distance = distanceFunction(job.kernel);
     const SpanBounds bounds = spanBounds(job.kernel);
     const ImagesView& other = block.images;
@@ -138,7 +140,16 @@ void nearInBlockProjected(const ImagesView& images, const ProjectedSet& first,
     Projected projected;
     project(first.basis, other.bytes.data(), other.count, job.kernel, job.threads, projected);
     const ProjectedOrder order = orderOf(projected, first.basis.dims);
-    const std::vector<std::uint8_t> bytes = bytesInOrder(order, other.bytes, n);
+    // The block's images in the walk's order: moved there and back when the block is ours
+    // (before the sink's block ends), else copied.
+    std::vector<std::uint8_t> copy;
+    std::optional<ImagesInOrder> moved;
+    if (movable.empty())
+        copy = bytesInOrder(order, other.bytes, n);
+    else
+        moved.emplace(movable, n, order);
+    const std::span<const std::uint8_t> bytes =
+        movable.empty() ? std::span<const std::uint8_t>(copy) : movable;
     const auto search = [&](std::uint32_t a, std::vector<ImagePair>& out) {
         thread_local std::vector<float> point;
         thread_local std::vector<SpanHit> scratch;
@@ -236,7 +247,7 @@ Result<void> search(const HeldImages& held, const BlocksOf& second, std::uint32_
     const std::uint64_t limit = squaresLimit(job.radius, images.imageBytes);
     const BlockMap map = blockMapOf(images.shape, images.imageBytes);
     const std::uint64_t perImage =
-        images.imageBytes + searchBytesPerImage(limit, map, images.imageBytes);
+        images.imageBytes + searchBytesPerImage(limit, map, images.imageBytes, second.movable);
     const auto perBlock = static_cast<std::uint32_t>(
         std::clamp<std::uint64_t>(job.blockBytes / perImage, 1, std::max<std::uint32_t>(count, 1)));
     const std::uint32_t blocks = count == 0 ? 0 : (count - 1) / perBlock + 1;
@@ -248,7 +259,9 @@ Result<void> search(const HeldImages& held, const BlocksOf& second, std::uint32_
         project(set.basis, images.bytes.data(), images.count, job.kernel, job.threads,
                 set.projected);
     }
-    return second(perBlock, [&](std::uint32_t first, std::span<const std::uint8_t> bytes) {
+    return second.read(perBlock, [&](const SecondBlock& read) {
+        const std::uint32_t first = read.first;
+        const std::span<const std::uint8_t> bytes = read.bytes;
         // Each block searches the first set once: done counts its images over the blocks.
         const std::uint64_t before = std::uint64_t{first / perBlock} * images.count;
         const std::uint64_t total = std::uint64_t{blocks} * images.count;
@@ -262,7 +275,7 @@ Result<void> search(const HeldImages& held, const BlocksOf& second, std::uint32_
         if (limit == 0)
             identicalInBlock(images, block, oneSet, job.threads, sink);
         else if (projections)
-            nearInBlockProjected(images, set, block, oneSet, limit, job, sink);
+            nearInBlockProjected(images, set, block, read.movable, oneSet, limit, job, sink);
         else
             nearInBlock(images, sa, map, block, oneSet, limit, job, sink);
         sink.blockEnds();
@@ -277,20 +290,27 @@ ImagesView viewOf(const HeldImages& set) {
 }
 
 BlocksOf blocksOf(ImageStream& stream) {
-    return [&stream](std::uint32_t perBlock, const BlockSeen& sink) {
-        return stream.forEachBlock(std::uint64_t{perBlock} * stream.imageBytes(), sink);
-    };
+    return {.read =
+                [&stream](std::uint32_t perBlock, const BlockSeen& sink) {
+                    return stream.forEachBlock(
+                        std::uint64_t{perBlock} * stream.imageBytes(),
+                        [&](std::uint32_t first, std::span<std::uint8_t> bytes) {
+                            sink({.first = first, .bytes = bytes, .movable = bytes});
+                        });
+                },
+            .movable = true};
 }
 
 BlocksOf blocksOf(const HeldImages& set) {
-    return [&set](std::uint32_t perBlock, const BlockSeen& sink) {
+    return {.read = [&set](std::uint32_t perBlock, const BlockSeen& sink) {
         for (std::uint64_t first = 0; first < set.count; first += perBlock) {
             const std::uint64_t n = std::min<std::uint64_t>(perBlock, set.count - first);
-            sink(static_cast<std::uint32_t>(first),
-                 std::span(set.bytes).subspan(first * set.imageBytes, n * set.imageBytes));
+            sink({.first = static_cast<std::uint32_t>(first),
+                  .bytes = std::span(set.bytes).subspan(first * set.imageBytes, n * set.imageBytes),
+                  .movable = {}});
         }
         return Result<void>{};
-    };
+    }};
 }
 
 void findPairs(const HeldImages& images, const PairSearch& job, PairSink& sink) {

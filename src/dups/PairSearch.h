@@ -66,8 +66,19 @@ class PairSink {
 // Hands the images of the second set to `sink` from its first, in blocks of `perBlock`
 // images (the last may be shorter); what the stream says when the set ends early or is
 // damaged.
-using BlockSeen = std::function<void(std::uint32_t first, std::span<const std::uint8_t>)>;
-using BlocksOf = std::function<Result<void>(std::uint32_t perBlock, const BlockSeen& sink)>;
+// A block of the second set as read: images `first` on. `movable` is the same bytes when they
+// are the reader's own, for the search to move about and put back; empty when they are a
+// held set's, only to be read.
+struct SecondBlock {
+    std::uint32_t first = 0;
+    std::span<const std::uint8_t> bytes;
+    std::span<std::uint8_t> movable;
+};
+using BlockSeen = std::function<void(const SecondBlock&)>;
+struct BlocksOf {
+    std::function<Result<void>(std::uint32_t perBlock, const BlockSeen& sink)> read;
+    bool movable = false;  // whether every block comes with its bytes to move about
+};
 BlocksOf blocksOf(ImageStream& stream);
 BlocksOf blocksOf(const HeldImages& set);
 

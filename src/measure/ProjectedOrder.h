@@ -61,6 +61,24 @@ std::vector<std::uint8_t> bytesInOrder(const ProjectedOrder& order,
 void moveImages(std::span<std::uint8_t> bytes, std::uint32_t imageBytes,
                 std::span<const std::uint32_t> from);
 
+// Holds images in an order's positions while it lives, and puts them back as they came.
+class ImagesInOrder {
+  public:
+    ImagesInOrder(std::span<std::uint8_t> bytes, std::uint32_t imageBytes,
+                  const ProjectedOrder& order)
+        : bytes_(bytes), imageBytes_(imageBytes), order_(order) {
+        moveImages(bytes_, imageBytes_, order_.image);
+    }
+    ~ImagesInOrder() { moveImages(bytes_, imageBytes_, order_.position); }
+    ImagesInOrder(const ImagesInOrder&) = delete;
+    ImagesInOrder& operator=(const ImagesInOrder&) = delete;
+
+  private:
+    std::span<std::uint8_t> bytes_;
+    std::uint32_t imageBytes_;
+    const ProjectedOrder& order_;
+};
+
 // A candidate a span's bounds leave: its position and its bound.
 struct SpanHit {
     std::uint32_t position;

@@ -115,24 +115,6 @@ class RowLimit {
     float limit_ = 0;
 };
 
-// Holds images in an order's positions while it lives, and puts them back as they came.
-class ImagesInOrder {
-  public:
-    ImagesInOrder(std::span<std::uint8_t> bytes, std::uint32_t imageBytes,
-                  const ProjectedOrder& order)
-        : bytes_(bytes), imageBytes_(imageBytes), order_(order) {
-        moveImages(bytes_, imageBytes_, order_.image);
-    }
-    ~ImagesInOrder() { moveImages(bytes_, imageBytes_, order_.position); }
-    ImagesInOrder(const ImagesInOrder&) = delete;
-    ImagesInOrder& operator=(const ImagesInOrder&) = delete;
-
-  private:
-    std::span<std::uint8_t> bytes_;
-    std::uint32_t imageBytes_;
-    const ProjectedOrder& order_;
-};
-
 // Returns how many candidates the row measured.
 std::uint64_t searchRow(const BoundedHeld& held, const BlockSide& side, const Tools& tools,
                         std::uint32_t i, NeighbourTable& table, Walker& w) {

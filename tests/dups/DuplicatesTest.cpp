@@ -54,9 +54,12 @@ bool byAThenB(const ImagePair& x, const ImagePair& y) {
 }
 
 // Takes every pair, checking the order the search promises: block by block, each image's
-// pairs together and sorted by b, images in ascending order, b inside the block.
+// pairs together and sorted by b, images in ascending order, b inside the block. Given the
+// first set, it checks when each block ends that the block's images are in their places:
+// each pair's squares measured again between the images the sink sees.
 class Collected final : public PairSink {
   public:
+    explicit Collected(const HeldImages* first = nullptr) : first_(first) {}
     void blockBegins(const PairBlock& block) override {
         block_ = block;
         lastA_ = -1;
@@ -76,6 +79,17 @@ class Collected final : public PairSink {
         }
         all.insert(all.end(), pairs.begin(), pairs.end());
     }
+    void blockEnds() override {
+        if (!first_) return;
+        for (std::size_t k = inBlock_; k < all.size(); ++k) {
+            const ImagePair& p = all[k];
+            EXPECT_EQ(
+                squaredDistance(first_->image(p.a).data(),
+                                block_.images.image(p.b - block_.first).data(), first_->imageBytes),
+                p.squares);
+        }
+        inBlock_ = all.size();
+    }
     Pairs sorted() const {
         Pairs pairs = all;
         std::sort(pairs.begin(), pairs.end(), byAThenB);
@@ -86,17 +100,36 @@ class Collected final : public PairSink {
     int blocks = 0;
 
   private:
+    const HeldImages* first_;
     PairBlock block_;
     std::int64_t lastA_ = -1;
+    std::size_t inBlock_ = 0;
 };
 
-// The pairs of a search within `first` (no `second`) or between the two, sorted by a then b.
+// The set as an IDX file, opened as a stream from its first image: its blocks are the
+// reader's own, which the search moves about and puts back.
+std::unique_ptr<ImageStream> streamOf(const HeldImages& set) {
+    const std::string path = fixtures::writeFile(
+        fixtures::freshDir("duplicates_stream") / "second.idx",
+        fixtures::idxBytes(0x803, {set.count, set.shape.SizeY, set.shape.SizeX}, set.bytes));
+    Result<std::unique_ptr<ImageStream>> stream = ImageStream::open(path);
+    EXPECT_TRUE(stream.ok());
+    return stream.ok() ? std::move(*stream) : nullptr;
+}
+
+// The pairs of a search within `first` (no `second`) or between the two, sorted by a then b;
+// between them, the second set is searched both held and read from its file, with one answer.
 Pairs findPairs(const HeldImages& first, const HeldImages* second, double radius,
                 unsigned threads = 2, std::uint64_t blockBytes = kSearchBlockBytes) {
-    Collected sink;
+    Collected sink(&first);
     const PairSearch search{.radius = radius, .threads = threads, .blockBytes = blockBytes};
     if (second) {
         EXPECT_TRUE(tesselo::findPairs(first, blocksOf(*second), second->count, search, sink).ok());
+        Collected streamed(&first);
+        const std::unique_ptr<ImageStream> stream = streamOf(*second);
+        EXPECT_TRUE(
+            tesselo::findPairs(first, blocksOf(*stream), second->count, search, streamed).ok());
+        EXPECT_EQ(streamed.sorted(), sink.sorted()) << "read from its file";
     } else {
         tesselo::findPairs(first, search, sink);
     }
