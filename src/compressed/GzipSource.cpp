@@ -2,6 +2,9 @@
 // `cat a.gz b.gz` makes) reads as their contents one after the other.
 #include "compressed/GzipSource.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace tesselo {
 
 GzipSource::GzipSource(InputFile file) : file_(std::move(file)), input_(std::size_t{1} << 16) {
@@ -23,6 +26,9 @@ bool GzipSource::refill() {
 }
 
 std::size_t GzipSource::read(std::span<std::uint8_t> bytes) {
+    // zlib counts what it may write in 32 bits: a larger read is a shorter one, and the
+    // caller reads on.
+    bytes = bytes.first(std::min<std::size_t>(bytes.size(), std::numeric_limits<uInt>::max()));
     stream_.next_out = bytes.data();
     stream_.avail_out = static_cast<uInt>(bytes.size());
     while (!ended_ && stream_.avail_out > 0) {
