@@ -54,7 +54,8 @@ struct PairBlock {
 
 // Takes the pairs as the search finds them, on the thread that called the search: block by
 // block of the second set, and within a block each image of the first set's pairs, sorted
-// by b, in the order of a (images without a pair are passed over).
+// by b, in the order of a (images without a pair are passed over). The block's images are
+// in their places when it begins and when it ends; while pairs are taken they may not be.
 class PairSink {
   public:
     virtual ~PairSink() = default;
