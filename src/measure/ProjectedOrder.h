@@ -108,11 +108,12 @@ struct WalkedSlabs {
 
 // Calls visit(p, bound) for every position whose bound is at most limit(), nearest slabs
 // first; limit() is asked again after each visit and may shrink. `scratch` is the walk's own.
-// With `slabsAtMost`, the walk stops after that many slabs.
+// With `slabsAtMost`, the walk stops after that many slabs; the slabs `passOver` holds are
+// not visited.
 template <typename Limit, typename Visit>
 WalkedSlabs walkNearest(const ProjectedOrder& order, const float* point, SpanBounds bounds,
                         std::vector<SpanHit>& scratch, Limit&& limit, Visit&& visit,
-                        std::uint32_t slabsAtMost = UINT32_MAX) {
+                        std::uint32_t slabsAtMost = UINT32_MAX, WalkedSlabs passOver = {}) {
     const auto slabs = static_cast<std::int64_t>(order.slabs.size());
     if (slabs == 0) return {};
     scratch.resize(kSlabImages);
@@ -126,14 +127,15 @@ WalkedSlabs walkNearest(const ProjectedOrder& order, const float* point, SpanBou
         const bool toRight =
             left < 0 || (right < slabs && gapOf(order.slabs[static_cast<std::size_t>(right)]) <=
                                               gapOf(order.slabs[static_cast<std::size_t>(left)]));
-        const ProjectedOrder::Slab& s =
-            order.slabs[static_cast<std::size_t>(toRight ? right++ : left--)];
+        const auto index = static_cast<std::uint32_t>(toRight ? right++ : left--);
+        const ProjectedOrder::Slab& s = order.slabs[index];
         // Margin for the float sum of squares: a candidate within the limit is never missed.
         const double reach = double{limit()} * (1 + 1e-4), gap = gapOf(s);
         if (gap * gap > reach) {  // and every slab further on this side
             (toRight ? right : left) = toRight ? slabs : -1;
             continue;
         }
+        if (passOver.first <= index && index < passOver.end) continue;
         std::uint32_t from = s.begin, to = s.end;
         if (order.dims > 1) {
             const double half = std::sqrt(reach - gap * gap), y = point[1];

@@ -3,13 +3,12 @@
 // bounds of the slab it falls in, so that its limit starts near where it ends.
 //
 // Within one set a pair must be measured once, yet each image's row is its own worker's. So
-// each image first guesses its k-th distance by a short walk (its seeds): its k-th distance
-// can only fall below what they give, its `most`. An image claims the pairs whose bound is
-// within its most; a pair both claim is measured by the smaller image, and a pair is offered
-// to the other image's row when it is within that image's most, once the part of the rows
-// being walked is done. Whichever image measures, both rows hear every pair that can enter
-// them; a row whose first guess walked the slab a pair lies in heard it then, and is not
-// told again.
+// each image first guesses its k-th distance by a short walk over the slabs nearest it (its
+// seeds): its k-th distance can only fall below what they give, its `most`, and every pair
+// in those slabs within its most has reached its row. Then an image claims the pairs whose
+// bound is within its most in the slabs it has not walked; a pair both claim is measured by
+// the smaller image, which offers it to the other's row once the part of the rows being
+// walked is done. So every pair that can enter a row reaches it, measured once.
 #include "neighbours/NeighbourBounds.h"
 
 #include <algorithm>
@@ -226,27 +225,28 @@ void walkWithin(const Within& within, const Tools& tools, std::uint32_t i, Neigh
     const std::uint8_t* a = within.bytes.data() + std::size_t{at} * n;
     float need = boundLimit(held.basis, table.worst(i).squares, norms);
     const float mine = within.claim[at];
-    const WalkedSlabs seen = within.seen[i];
+    // The slabs the first guess walked are passed over: the row heard their pairs then.
     walkNearest(
         order, order.pointAt(at, w.point), tools.bounds, w.scratch, [&] { return mine; },
         [&](std::uint32_t p, float bound) {
             const std::uint32_t j = order.image[p];
-            const bool theirs = bound <= within.claim[p];
-            if (j == i || (j < i && theirs)) return;  // the smaller image measures it
-            // A row whose first guess walked the other's slab has heard the pair.
-            const bool needed = bound <= need && !seen.holds(p);
-            const bool passed = theirs && !within.seen[j].holds(at);
-            if (!needed && !passed) return;
+            // The other image walks to the pair too when it claims it and its first guess did
+            // not walk this image's slab; then the smaller image measures it.
+            const bool theirs = bound <= within.claim[p] && !within.seen[j].holds(at);
+            if (j == i || (j < i && theirs)) return;
+            const bool needed = bound <= need;
+            if (!needed && !theirs) return;
             const std::uint64_t worst = table.worst(i).squares;
             const std::uint64_t most = within.most[j];
             const std::uint64_t s = tools.distance(a, within.bytes.data() + std::size_t{p} * n, n,
-                                                   std::max(needed ? worst : 0, passed ? most : 0));
+                                                   std::max(needed ? worst : 0, theirs ? most : 0));
             if (needed && s <= worst) {
                 table.offer(i, {s, j});
                 need = boundLimit(held.basis, table.worst(i).squares, norms);
             }
-            if (passed && s <= most) offers.list.push_back({j, {s, i}});
-        });
+            if (theirs && s <= most) offers.list.push_back({j, {s, i}});
+        },
+        UINT32_MAX, within.seen[i]);
     if (offers.list.size() >= offers.keepAt) {
         keepBest(offers.list, table.k());
         offers.keepAt = std::max(kPassedAtOnce, 2 * offers.list.size());
