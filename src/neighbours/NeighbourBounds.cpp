@@ -8,7 +8,8 @@
 // in those slabs within its most has reached its row. Then an image claims the pairs whose
 // bound is within its most in the slabs it has not walked; a pair both claim is measured by
 // the smaller image, which offers it to the other's row once the part of the rows being
-// walked is done. So every pair that can enter a row reaches it, measured once.
+// walked is done. So every pair that can enter a row reaches it; past the first guesses, each
+// is measured once.
 #include "neighbours/NeighbourBounds.h"
 
 #include <algorithm>
