@@ -64,7 +64,7 @@ struct NeighbourSearch {
     bool bounds = true;
     // Within one set, how many slabs of the nearest each image's first guess walks: its k-th
     // distance then bounds the pairs it claims.
-    std::uint32_t seedSlabs = 16;
+    std::uint32_t seedSlabs = 32;
     Progress progress{};  // images of the second set searched
 };
 
