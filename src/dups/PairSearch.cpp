@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string_view>
 
@@ -253,13 +254,19 @@ Result<void> search(const HeldImages& held, const BlocksOf& second, std::uint32_
     const std::uint32_t blocks = count == 0 ? 0 : (count - 1) / perBlock + 1;
     const bool projections = limit > 0 && images.imageBytes <= kMaxBoundedBytes;
     const Signatures sa = limit == 0 || projections ? Signatures{} : signaturesOf(images, map);
+    // The first set's projections are made while the first block is read.
+    std::future<ProjectedSet> making;
+    if (projections)
+        making = std::async(std::launch::async, [&] {
+            ProjectedSet made{.basis = basisOf(images.bytes, images.count, images.imageBytes),
+                              .projected = {}};
+            project(made.basis, images.bytes.data(), images.count, job.kernel, job.threads,
+                    made.projected);
+            return made;
+        });
     ProjectedSet set;
-    if (projections) {
-        set.basis = basisOf(images.bytes, images.count, images.imageBytes);
-        project(set.basis, images.bytes.data(), images.count, job.kernel, job.threads,
-                set.projected);
-    }
     return second.read(perBlock, [&](const SecondBlock& read) {
+        if (making.valid()) set = making.get();
         const std::uint32_t first = read.first;
         const std::span<const std::uint8_t> bytes = read.bytes;
         // Each block searches the first set once: done counts its images over the blocks.

@@ -89,7 +89,11 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
     NeighbourTable table(images.count, search.k);
     const bool bounded = boundsServe(search, images);
     std::vector<std::uint64_t> norms;  // for the packed kernels, found when first needed
-    const BoundedHeld held = bounded ? boundedHeld(images, search) : BoundedHeld{};
+    // The held images' side is made while the first block is read.
+    std::future<BoundedHeld> making;
+    if (bounded)
+        making = std::async(std::launch::async, [&] { return boundedHeld(images, search); });
+    BoundedHeld held;
     const std::uint64_t total = other.count();
     PackedCandidates layout;
     // A block's projections and their order count in what it may take.
@@ -98,7 +102,9 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
         images.imageBytes, search.blockBytes / std::max<std::uint64_t>(perImage, 1) *
                                std::max<std::uint32_t>(images.imageBytes, 1));
     const Result<void> whole = other.forEachBlock(blockBytes, [&](std::uint32_t first, auto bytes) {
-        const auto count = static_cast<std::uint32_t>(bytes.size() / images.imageBytes);
+        const auto count = static_cast<std::uint32_t>(
+            bytes.size() / std::max<std::uint32_t>(images.imageBytes, 1));
+        if (making.valid()) held = making.get();
         if (bounded &&
             searchBlockBounded(held, first, bytes, search, table, [&](std::uint32_t rows) {
                 tell(search.progress, first + std::uint64_t{count} * rows / images.count, total);
