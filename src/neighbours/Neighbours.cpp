@@ -15,6 +15,7 @@
 namespace tesselo {
 namespace {
 
+// Candidates packed at a time: within one set, and a part of a block of OTHER.
 constexpr std::uint64_t kWithinBlockBytes = 8 << 20;
 
 std::vector<std::uint64_t> normsOf(const HeldImages& images) {
@@ -111,9 +112,19 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
             }))
             return;
         if (norms.empty()) norms = normsOf(images);
-        const CandidateBlock block = candidateBlock(first, images.imageBytes, bytes);
-        searchBlock(images, norms, images.count, block, false, search, layout, table);
-        tell(search.progress, first + block.count, total);
+        // A part of the block at a time, so that its packed copy stays small.
+        const std::uint32_t perPart = std::max<std::uint32_t>(
+            1, static_cast<std::uint32_t>(kWithinBlockBytes /
+                                          std::max<std::uint32_t>(images.imageBytes, 1)));
+        for (std::uint32_t at = 0; at < count; at += perPart) {
+            const std::uint32_t n = std::min(perPart, count - at);
+            const CandidateBlock block =
+                candidateBlock(first + at, images.imageBytes,
+                               bytes.subspan(std::size_t{at} * images.imageBytes,
+                                             std::size_t{n} * images.imageBytes));
+            searchBlock(images, norms, images.count, block, false, search, layout, table);
+            tell(search.progress, first + at + n, total);
+        }
     });
     if (!whole.ok()) return whole;
     return table;

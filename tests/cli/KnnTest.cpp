@@ -5,6 +5,7 @@
 #include "sidefiles/SideFile.h"
 #include "sidefiles/Statistic.h"
 #include "support/Compress.h"
+#include "support/PeakMemory.h"
 #include "support/RunCli.h"
 
 #include <QImage>
@@ -143,6 +144,30 @@ TEST(Knn, LeavingEachImageOutAcrossBlocksMatchesMeasuringEveryPair) {
         }
         EXPECT_EQ(line.substr(0, want.size() + 1), want + ",") << "image " << i;
     }
+}
+
+TEST(Knn, TheSecondSetIsReadInBlocksWhateverItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+    // 20 images against 600,000 (470 MB, sparse: every image black), so that nine blocks come
+    // and the bounds, with every pair at distance 0, leave every pair to measure.
+    const auto dir = freshDir("knn_large_other");
+    Bytes twenty(20 * 784, 255);
+    std::fill(twenty.begin() + 7 * 784, twenty.begin() + 8 * 784, 0);
+    const std::string images = writeFile(dir / "twenty.idx", idxBytes(0x803, {20, 28, 28}, twenty));
+    const std::string other =
+        sparseSet(dir / "large.idx", 0x803, {600000, 28, 28}, 600000ull * 784);
+    const std::string neighbours = (dir / "n.csv").string();
+    int exit = -1;
+    const double megabytes = peakMegabytes(
+        {"knn", images, "--against", other, "-k", "3", "--neighbours", neighbours}, exit);
+    EXPECT_EQ(exit, 0);
+    EXPECT_LT(megabytes, 85);  // a block of at most 64 MB in all, and its parts packed
+    std::istringstream rows(readText(neighbours));
+    std::string line;
+    for (int row = 0; row <= 8; ++row) std::getline(rows, line);
+    EXPECT_EQ(line.substr(0, 8), "7,0,1,2,");  // the black image: ties to the smaller numbers
 }
 
 TEST(Knn, EachOutcomeEndsInItsExitCode) {
