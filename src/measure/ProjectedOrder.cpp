@@ -130,24 +130,36 @@ std::vector<std::uint8_t> bytesInOrder(const ProjectedOrder& order,
     return sorted;
 }
 
-void moveImages(std::span<std::uint8_t> bytes, std::uint32_t imageBytes,
-                std::span<const std::uint32_t> from) {
-    std::vector<std::uint8_t> aside(imageBytes);
-    std::vector<bool> placed(from.size());
-    const auto at = [&](std::uint32_t p) { return bytes.data() + std::size_t{p} * imageBytes; };
+ImagesInOrder::ImagesInOrder(std::span<std::uint8_t> bytes, std::uint32_t imageBytes,
+                             const ProjectedOrder& order)
+    : bytes_(bytes),
+      imageBytes_(imageBytes),
+      order_(order),
+      aside_(imageBytes),
+      placed_(order.count) {
+    move(order_.image);
+}
+
+ImagesInOrder::~ImagesInOrder() {
+    move(order_.position);
+}
+
+void ImagesInOrder::move(std::span<const std::uint32_t> from) {
+    const auto at = [&](std::uint32_t p) { return bytes_.data() + std::size_t{p} * imageBytes_; };
+    std::fill(placed_.begin(), placed_.end(), false);
     // Each cycle of the move: the first image aside, each place filled from where its image
     // is, the last from aside.
     for (std::uint32_t start = 0; start < from.size(); ++start) {
-        if (placed[start] || from[start] == start) continue;
-        std::memcpy(aside.data(), at(start), imageBytes);
+        if (placed_[start] || from[start] == start) continue;
+        std::memcpy(aside_.data(), at(start), imageBytes_);
         std::uint32_t p = start;
         while (from[p] != start) {
-            std::memcpy(at(p), at(from[p]), imageBytes);
-            placed[p] = true;
+            std::memcpy(at(p), at(from[p]), imageBytes_);
+            placed_[p] = true;
             p = from[p];
         }
-        std::memcpy(at(p), aside.data(), imageBytes);
-        placed[p] = true;
+        std::memcpy(at(p), aside_.data(), imageBytes_);
+        placed_[p] = true;
     }
 }
 

@@ -55,28 +55,26 @@ ProjectedOrder orderOf(Projected& projected, std::uint32_t dims);
 std::vector<std::uint8_t> bytesInOrder(const ProjectedOrder& order,
                                        std::span<const std::uint8_t> bytes,
                                        std::uint32_t imageBytes);
-// The same in place: image from[p] of `bytes` moves to p, one image held aside at a time.
-// With the order's `image` the images come into its positions; with its `position` they go
-// back.
-void moveImages(std::span<std::uint8_t> bytes, std::uint32_t imageBytes,
-                std::span<const std::uint32_t> from);
-
-// Holds images in an order's positions while it lives, and puts them back as they came.
+// Holds images (of `imageBytes` each) in an order's positions while it lives, moved there in
+// place, and puts them back as they came. What the moves need is taken when it is made, so
+// that putting them back cannot fail.
 class ImagesInOrder {
   public:
     ImagesInOrder(std::span<std::uint8_t> bytes, std::uint32_t imageBytes,
-                  const ProjectedOrder& order)
-        : bytes_(bytes), imageBytes_(imageBytes), order_(order) {
-        moveImages(bytes_, imageBytes_, order_.image);
-    }
-    ~ImagesInOrder() { moveImages(bytes_, imageBytes_, order_.position); }
+                  const ProjectedOrder& order);
+    ~ImagesInOrder();
     ImagesInOrder(const ImagesInOrder&) = delete;
     ImagesInOrder& operator=(const ImagesInOrder&) = delete;
 
   private:
+    // Image from[p] moves to p, one image held aside at a time.
+    void move(std::span<const std::uint32_t> from);
+
     std::span<std::uint8_t> bytes_;
     std::uint32_t imageBytes_;
     const ProjectedOrder& order_;
+    std::vector<std::uint8_t> aside_;
+    std::vector<bool> placed_;
 };
 
 // A candidate a span's bounds leave: its position and its bound.
