@@ -150,7 +150,7 @@ TEST(Knn, TheSecondSetIsReadInBlocksWhateverItsSize) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
 #endif
-    // 20 images against 600,000 (470 MB, sparse: every image black), so that nine blocks come
+    // 20 images against 600,000 (470 MB, sparse: every image black), so that ten blocks come
     // and the bounds, with every pair at distance 0, leave every pair to measure.
     const auto dir = freshDir("knn_large_other");
     Bytes twenty(20 * 784, 255);
