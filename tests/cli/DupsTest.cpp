@@ -285,9 +285,7 @@ TEST(Dups, TheSecondSetIsReadInBlocksWhateverItsSize) {
 #endif
     // 20 images against 4,400,000 (3.4 GB, sparse: every image black), one of them black.
     const auto dir = freshDir("dups_large_other");
-    Bytes twenty(20 * 784, 255);
-    std::fill(twenty.begin() + 7 * 784, twenty.begin() + 8 * 784, 0);
-    const std::string images = writeFile(dir / "twenty.idx", idxBytes(0x803, {20, 28, 28}, twenty));
+    const std::string images = twentyWithOneBlack(dir / "twenty.idx");
     const std::string other =
         sparseSet(dir / "large.idx", 0x803, {4400000, 28, 28}, 4400000ull * 784);
     int exit = -1;

@@ -153,9 +153,7 @@ TEST(Knn, TheSecondSetIsReadInBlocksWhateverItsSize) {
     // 20 images against 600,000 (470 MB, sparse: every image black), so that ten blocks come
     // and the bounds, with every pair at distance 0, leave every pair to measure.
     const auto dir = freshDir("knn_large_other");
-    Bytes twenty(20 * 784, 255);
-    std::fill(twenty.begin() + 7 * 784, twenty.begin() + 8 * 784, 0);
-    const std::string images = writeFile(dir / "twenty.idx", idxBytes(0x803, {20, 28, 28}, twenty));
+    const std::string images = twentyWithOneBlack(dir / "twenty.idx");
     const std::string other =
         sparseSet(dir / "large.idx", 0x803, {600000, 28, 28}, 600000ull * 784);
     const std::string neighbours = (dir / "n.csv").string();

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,14 @@ inline std::string sparseSet(const std::filesystem::path& path, std::uint32_t si
     writeFile(path, idxBytes(signature, dims, {}));
     std::filesystem::resize_file(path, 4 + 4 * dims.size() + dataBytes);
     return path.string();
+}
+
+// Twenty white 28 x 28 images, number 7 black: a first set to search a sparse (all black)
+// second set with.
+inline std::string twentyWithOneBlack(const std::filesystem::path& path) {
+    Bytes twenty(20 * 784, 255);
+    std::fill(twenty.begin() + 7 * 784, twenty.begin() + 8 * 784, 0);
+    return writeFile(path, idxBytes(0x803, {20, 28, 28}, twenty));
 }
 
 // The most memory a run of tesselo-cli held, in megabytes, beyond what the program holds
