@@ -97,8 +97,11 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
     BoundedHeld held;
     const std::uint64_t total = other.count();
     PackedCandidates layout;
-    // A block's projections and their order count in what it may take.
-    const std::uint64_t perImage = images.imageBytes + (bounded ? 2 * kBoundDims * 4 + 16 : 0);
+    // A block's projections and their order (its image and position numbers, its norms)
+    // count in what it may take.
+    const std::uint64_t perImage =
+        images.imageBytes +
+        (bounded ? kBoundDims * sizeof(float) + 2 * sizeof(std::uint32_t) + sizeof(double) : 0);
     const std::uint64_t blockBytes = std::max<std::uint64_t>(
         images.imageBytes, search.blockBytes / std::max<std::uint64_t>(perImage, 1) *
                                std::max<std::uint32_t>(images.imageBytes, 1));
