@@ -58,6 +58,7 @@ struct Walker {
     std::vector<SpanHit> scratch;
     std::vector<std::uint32_t> seeds;  // positions
     std::vector<std::uint8_t> seeded;  // by position
+    std::uint64_t measured = 0;        // by the first guesses
 };
 
 struct Tools {
@@ -198,6 +199,7 @@ WalkedSlabs seedWithin(const Within& within, const Tools& tools, std::uint32_t i
     const std::uint8_t* a = within.bytes.data() + std::size_t{at} * n;
     const float* point = order.pointAt(at, w.point);
     const auto measure = [&](std::uint32_t p) {
+        ++w.measured;
         const std::uint32_t j = order.image[p];
         const std::uint64_t worst = table.worst(i).squares;
         const std::uint64_t s =
@@ -306,6 +308,18 @@ bool searchBlockBounded(const BoundedHeld& held, std::uint32_t first, std::span<
 
 namespace {
 
+// Whether the first guesses measure few enough pairs, counted on a sample of them (in a set
+// of one image repeated they measure every pair of every slab they walk). The sample's rows
+// keep what they heard.
+bool guessesPay(const Within& within, const Tools& tools, NeighbourTable& table, Walker& w) {
+    const ProjectedOrder& order = *within.order;
+    const std::uint32_t sample = std::min(kSampleRows, order.count);
+    w.measured = 0;
+    for (std::uint32_t s = 0; s < sample; ++s)
+        seedWithin(within, tools, order.image[std::uint64_t{s} * order.count / sample], table, w);
+    return w.measured * kPaysBelow <= std::uint64_t{sample} * order.count;
+}
+
 // Whether the claims leave few enough pairs, counted on a sample of the images' walks.
 bool claimsPay(const Within& within, const Tools& tools, Walker& w) {
     const ProjectedOrder& order = *within.order;
@@ -339,6 +353,7 @@ std::optional<NeighbourTable> nearestWithinBounded(HeldImages& images,
                   .most = {},
                   .claim = {},
                   .seen = std::vector<WalkedSlabs>(images.count)};
+    if (!guessesPay(within, tools, table, walkers[0])) return std::nullopt;
     inParts(
         images.count, threads,
         [&](std::uint32_t from, std::uint32_t to, unsigned t) {
