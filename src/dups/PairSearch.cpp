@@ -167,7 +167,8 @@ void nearInBlockProjected(const ImagesView& images, const ProjectedSet& first,
                 const std::uint64_t s =
                     distance(images.image(a).data(), bytes.data() + std::size_t{p} * n, n, limit);
                 if (s <= limit) out.push_back({a, block.first + j, s});
-            });
+            },
+            ImagesAhead{bytes.data(), n});
         sortByB(out, before);
     };
     eachImageInOrder(images, block, oneSet, job.threads, search, sink);

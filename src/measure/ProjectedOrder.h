@@ -104,6 +104,21 @@ struct WalkedSlabs {
     }
 };
 
+// The images a walk's visits measure, in the order's positions (none for a walk that
+// measures nothing). A visit waits mostly for its image to come from memory, so the walk
+// asks for an image a few candidates before its visit.
+struct ImagesAhead {
+    static constexpr std::uint32_t kAhead = 2;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t imageBytes = 0;
+
+    void fetch(std::uint32_t position) const {
+        if (bytes == nullptr) return;
+        const std::uint8_t* image = bytes + std::size_t{position} * imageBytes;
+        for (std::size_t at = 0; at < imageBytes; at += 64) __builtin_prefetch(image + at);
+    }
+};
+
 // Calls visit(p, bound) for every position whose bound is at most limit(), nearest slabs
 // first; limit() is asked again after each visit and may shrink. `scratch` is the walk's own.
 // With `slabsAtMost`, the walk stops after that many slabs; the slabs `passOver` holds are
@@ -111,7 +126,8 @@ struct WalkedSlabs {
 template <typename Limit, typename Visit>
 WalkedSlabs walkNearest(const ProjectedOrder& order, const float* point, SpanBounds bounds,
                         std::vector<SpanHit>& scratch, Limit&& limit, Visit&& visit,
-                        std::uint32_t slabsAtMost = UINT32_MAX, WalkedSlabs passOver = {}) {
+                        ImagesAhead ahead, std::uint32_t slabsAtMost = UINT32_MAX,
+                        WalkedSlabs passOver = {}) {
     const auto slabs = static_cast<std::int64_t>(order.slabs.size());
     if (slabs == 0) return {};
     scratch.resize(kSlabImages);
@@ -150,7 +166,11 @@ WalkedSlabs walkNearest(const ProjectedOrder& order, const float* point, SpanBou
         if (from == to) continue;
         float cut = limit();
         const std::uint32_t hits = bounds(order, point, from, to, cut, scratch.data());
+        for (std::uint32_t h = 0; h < std::min(hits, ImagesAhead::kAhead); ++h)
+            ahead.fetch(scratch[h].position);
         for (std::uint32_t h = 0; h < hits; ++h) {
+            if (h + ImagesAhead::kAhead < hits)
+                ahead.fetch(scratch[h + ImagesAhead::kAhead].position);
             if (!(scratch[h].bound <= cut)) continue;
             visit(scratch[h].position, scratch[h].bound);
             cut = limit();

@@ -143,10 +143,12 @@ std::uint64_t searchRow(const BoundedHeld& held, const BlockSide& side, const To
             w.seeded[p] = 1;
         }
     }
-    walkNearest(order, w.point.data(), tools.bounds, w.scratch,
-                RowLimit(held.basis, table, i, norms), [&](std::uint32_t p, float) {
-                    if (!w.seeded[p]) measure(p);
-                });
+    walkNearest(
+        order, w.point.data(), tools.bounds, w.scratch, RowLimit(held.basis, table, i, norms),
+        [&](std::uint32_t p, float) {
+            if (!w.seeded[p]) measure(p);
+        },
+        ImagesAhead{side.bytes.data(), n});
     for (const std::uint32_t p : w.seeds) w.seeded[p] = 0;
     return measured;
 }
@@ -214,7 +216,7 @@ WalkedSlabs seedWithin(const Within& within, const Tools& tools, std::uint32_t i
         [&](std::uint32_t p, float) {
             if (p != at) measure(p);
         },
-        within.seedSlabs);
+        ImagesAhead{within.bytes.data(), n}, within.seedSlabs);
 }
 
 void walkWithin(const Within& within, const Tools& tools, std::uint32_t i, NeighbourTable& table,
@@ -249,7 +251,7 @@ void walkWithin(const Within& within, const Tools& tools, std::uint32_t i, Neigh
             }
             if (theirs && s <= most) offers.list.push_back({j, {s, i}});
         },
-        UINT32_MAX, within.seen[i]);
+        ImagesAhead{within.bytes.data(), n}, UINT32_MAX, within.seen[i]);
     if (offers.list.size() >= offers.keepAt) {
         keepBest(offers.list, table.k());
         offers.keepAt = std::max(kPassedAtOnce, 2 * offers.list.size());
@@ -330,7 +332,7 @@ bool claimsPay(const Within& within, const Tools& tools, Walker& w) {
         const float mine = within.claim[at];
         walkNearest(
             order, order.pointAt(at, w.point), tools.bounds, w.scratch, [mine] { return mine; },
-            [&](std::uint32_t, float) { ++claimed; });
+            [&](std::uint32_t, float) { ++claimed; }, ImagesAhead{});
     }
     return claimed * kPaysBelow <= std::uint64_t{sample} * order.count;
 }
