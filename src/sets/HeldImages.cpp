@@ -1,6 +1,8 @@
 // Holding a set: its size judged from the header, then its bytes read into place.
 #include "sets/HeldImages.h"
 
+#include "basics/LargePages.h"
+
 namespace tesselo {
 namespace {
 
@@ -30,7 +32,7 @@ Result<HeldImages> holdImages(ImageStream& stream, const std::string& path) {
     held.count = stream.count();
     held.imageBytes = stream.imageBytes();
     held.shape = stream.header().geometry;
-    held.bytes.resize(static_cast<std::size_t>(total));
+    resizeOnLargePages(held.bytes, static_cast<std::size_t>(total));
     // Read straight into place: a block read aside first would hold the set twice.
     if (Result<void> r = stream.nextImages(held.bytes); !r.ok()) return unreadableIfProblems(r);
     if (Result<void> r = stream.finish(); !r.ok()) return unreadableIfProblems(r);

@@ -3,6 +3,7 @@
 // they copy, or the command fails and its outputs are not kept.
 #include "sets/ImageStream.h"
 
+#include "basics/LargePages.h"
 #include "sets/FileFacts.h"
 
 #include <algorithm>
@@ -106,7 +107,7 @@ Result<void> ImageStream::forEachBlock(std::uint64_t blockBytes, const ImagesSin
     }
     while (position_ < count()) {
         const std::uint64_t n = std::min<std::uint64_t>(perBlock, count() - position_);
-        block.resize(static_cast<std::size_t>(n * imageBytes()));
+        resizeOnLargePages(block, static_cast<std::size_t>(n * imageBytes()));
         const std::uint32_t first = position_;
         if (!readImages(block)) return readFailure();
         sink(first, block);
