@@ -117,7 +117,7 @@ std::uint64_t searchBytesPerImage(std::uint64_t limit, const BlockMap& map,
                                   std::uint32_t imageBytes, bool movable) {
     if (limit == 0) return sizeof(std::pair<std::size_t, std::uint32_t>);
     if (imageBytes <= kMaxBoundedBytes)
-        return kBoundDims * sizeof(float) + 2 * sizeof(std::uint32_t) + sizeof(double) +
+        return kBoundDims * sizeof(Coord) + 2 * sizeof(std::uint32_t) + sizeof(double) +
                (movable ? 0 : imageBytes);
     return sizeof(std::uint64_t) * map.size.size() + sizeof(double) + sizeof(std::uint32_t) +
            sizeof(double);
@@ -152,16 +152,16 @@ void nearInBlockProjected(const ImagesView& images, const ProjectedSet& first,
     const std::span<const std::uint8_t> bytes =
         movable.empty() ? std::span<const std::uint8_t>(copy) : movable;
     const auto search = [&](std::uint32_t a, std::vector<ImagePair>& out) {
-        thread_local std::vector<float> point;
+        thread_local std::vector<Coord> point;
         thread_local std::vector<SpanHit> scratch;
         const std::size_t before = out.size();
-        point.resize(first.basis.dims);
+        point.assign(std::size_t{dimPairs(first.basis.dims)} * 2, 0);
         for (std::uint32_t d = 0; d < first.basis.dims; ++d) point[d] = first.projected.at(d, a);
-        const float reach =
+        const Bound reach =
             boundLimit(first.basis, limit, first.projected.norms[a] + projected.largestNorm);
         walkNearest(
             order, point.data(), bounds, scratch, [reach] { return reach; },
-            [&](std::uint32_t p, float) {
+            [&](std::uint32_t p, Bound) {
                 const std::uint32_t j = order.image[p];
                 if (oneSet && std::uint64_t{block.first} + j <= a) return;
                 const std::uint64_t s =

@@ -3,7 +3,8 @@
 // from a point visits the slabs outward, nearer first, and in each only the span of the
 // second coordinate that its limit leaves; the bounds of what it visits are computed a
 // vector of candidates at a time, the first eight coordinates before the rest, and only the
-// candidates they leave are visited.
+// candidates they leave are visited. Coordinates are whole steps and bounds are integers:
+// every comparison a walk makes is exact.
 #pragma once
 
 #include "measure/Projection.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ranges>
 #include <span>
 #include <vector>
 
@@ -22,32 +24,31 @@ struct ProjectedOrder {
     struct Slab {
         std::uint32_t begin = 0;  // positions
         std::uint32_t end = 0;
-        float low = 0;  // of the first coordinate
-        float high = 0;
+        std::int32_t low = 0;  // of the first coordinate
+        std::int32_t high = 0;
     };
     std::uint32_t dims = 0;
     std::uint32_t count = 0;
-    std::size_t stride = 0;               // positions a dimension, with room for a vector past
     std::vector<std::uint32_t> image;     // position -> image
     std::vector<std::uint32_t> position;  // image -> position
-    std::vector<float> coords;            // dims x stride, by position
+    Projected coords;                     // by position (its norms left empty)
     std::vector<Slab> slabs;
 
-    const float* pointAt(std::uint32_t p, std::vector<float>& out) const {
-        out.resize(dims);
-        for (std::uint32_t d = 0; d < dims; ++d) out[d] = coords[d * stride + p];
+    // A point's coordinates, with a zero partner for an odd last dimension.
+    const Coord* pointAt(std::uint32_t p, std::vector<Coord>& out) const {
+        out.assign(std::size_t{dimPairs(dims)} * 2, 0);
+        for (std::uint32_t d = 0; d < dims; ++d) out[d] = coords.at(d, p);
         return out.data();
     }
     // The slab a point's first coordinate falls in or nearest to.
-    std::uint32_t slabNear(float first) const {
+    std::uint32_t slabNear(std::int32_t first) const {
         const auto it = std::partition_point(slabs.begin(), slabs.end(),
                                              [first](const Slab& s) { return s.high < first; });
         return static_cast<std::uint32_t>(
             std::min<std::ptrdiff_t>(it - slabs.begin(), std::ssize(slabs) - 1));
     }
 };
-// Takes the coordinates of `projected` (its norms stay), whose rows have room for a vector
-// past the last image.
+// Takes the coordinates of `projected` (its norms stay).
 ProjectedOrder orderOf(Projected& projected, std::uint32_t dims);
 
 // The images of `bytes` (of `imageBytes` each) in the order's positions: the candidates a
@@ -80,15 +81,14 @@ class ImagesInOrder {
 // A candidate a span's bounds leave: its position and its bound.
 struct SpanHit {
     std::uint32_t position;
-    float bound;
+    Bound bound;
 };
 
-// Writes to `hits`, in order, the positions of [from, to) whose bound from `point` (the float
-// sum of their squared coordinate differences) is at most `cut`, and returns how many.
-// `hits` has room for to - from. The same pair has the same bound whichever of its two
-// images is the point.
-using SpanBounds = std::uint32_t (*)(const ProjectedOrder& order, const float* point,
-                                     std::uint32_t from, std::uint32_t to, float cut,
+// Writes to `hits`, in order, the positions of [from, to) whose bound from `point` (the sum
+// of their squared coordinate differences, with a partner for an odd last dimension) is at
+// most `cut`, and returns how many. `hits` has room for to - from.
+using SpanBounds = std::uint32_t (*)(const ProjectedOrder& order, const Coord* point,
+                                     std::uint32_t from, std::uint32_t to, Bound cut,
                                      SpanHit* hits);
 SpanBounds spanBounds(Kernel kernel);
 
@@ -124,16 +124,16 @@ struct ImagesAhead {
 // With `slabsAtMost`, the walk stops after that many slabs; the slabs `passOver` holds are
 // not visited.
 template <typename Limit, typename Visit>
-WalkedSlabs walkNearest(const ProjectedOrder& order, const float* point, SpanBounds bounds,
+WalkedSlabs walkNearest(const ProjectedOrder& order, const Coord* point, SpanBounds bounds,
                         std::vector<SpanHit>& scratch, Limit&& limit, Visit&& visit,
                         ImagesAhead ahead, std::uint32_t slabsAtMost = UINT32_MAX,
                         WalkedSlabs passOver = {}) {
     const auto slabs = static_cast<std::int64_t>(order.slabs.size());
     if (slabs == 0) return {};
     scratch.resize(kSlabImages);
-    const double x = point[0];
+    const std::int64_t x = point[0], y = point[1];
     const auto gapOf = [&](const ProjectedOrder::Slab& s) {
-        return std::max({0.0, double{s.low} - x, x - double{s.high}});
+        return std::max({std::int64_t{0}, s.low - x, x - s.high});
     };
     std::int64_t right = order.slabNear(point[0]);
     std::int64_t left = right - 1;
@@ -143,8 +143,7 @@ WalkedSlabs walkNearest(const ProjectedOrder& order, const float* point, SpanBou
                                               gapOf(order.slabs[static_cast<std::size_t>(left)]));
         const auto index = static_cast<std::uint32_t>(toRight ? right++ : left--);
         const ProjectedOrder::Slab& s = order.slabs[index];
-        // Margin for the float sum of squares: a candidate within the limit is never missed.
-        const double reach = double{limit()} * (1 + 1e-4), gap = gapOf(s);
+        const std::int64_t reach = limit(), gap = gapOf(s);
         if (gap * gap > reach) {  // and every slab further on this side
             (toRight ? right : left) = toRight ? slabs : -1;
             continue;
@@ -152,26 +151,33 @@ WalkedSlabs walkNearest(const ProjectedOrder& order, const float* point, SpanBou
         if (passOver.first <= index && index < passOver.end) continue;
         std::uint32_t from = s.begin, to = s.end;
         if (order.dims > 1) {
-            const double half = std::sqrt(reach - gap * gap), y = point[1];
-            const float* second = order.coords.data() + order.stride;
-            from = static_cast<std::uint32_t>(
-                std::partition_point(second + s.begin, second + s.end,
-                                     [&](float v) { return double{v} < y - half; }) -
-                second);
-            to = static_cast<std::uint32_t>(
-                std::partition_point(second + from, second + s.end,
-                                     [&](float v) { return double{v} <= y + half; }) -
-                second);
+            // The widest difference of the second coordinate the limit leaves, exactly.
+            const std::int64_t room = reach - gap * gap;
+            auto half = static_cast<std::int64_t>(std::sqrt(static_cast<double>(room)));
+            while (half * half > room) --half;
+            while ((half + 1) * (half + 1) <= room) ++half;
+            // The first position of [low, high) whose second coordinate is not `before`.
+            const auto firstNot = [&](std::uint32_t low, std::uint32_t high, auto&& before) {
+                const auto positions = std::views::iota(low, high);
+                return low +
+                       static_cast<std::uint32_t>(
+                           std::ranges::partition_point(
+                               positions,
+                               [&](std::uint32_t p) { return before(order.coords.at(1, p)); }) -
+                           positions.begin());
+            };
+            from = firstNot(s.begin, s.end, [&](std::int64_t v) { return v < y - half; });
+            to = firstNot(from, s.end, [&](std::int64_t v) { return v <= y + half; });
         }
         if (from == to) continue;
-        float cut = limit();
+        Bound cut = limit();
         const std::uint32_t hits = bounds(order, point, from, to, cut, scratch.data());
         for (std::uint32_t h = 0; h < std::min(hits, ImagesAhead::kAhead); ++h)
             ahead.fetch(scratch[h].position);
         for (std::uint32_t h = 0; h < hits; ++h) {
             if (h + ImagesAhead::kAhead < hits)
                 ahead.fetch(scratch[h + ImagesAhead::kAhead].position);
-            if (!(scratch[h].bound <= cut)) continue;
+            if (scratch[h].bound > cut) continue;
             visit(scratch[h].position, scratch[h].bound);
             cut = limit();
         }

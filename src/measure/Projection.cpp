@@ -1,9 +1,12 @@
 // The margin, stated: with u = 2^-24, a float projection of an image of n bytes differs
 // from the exact projection (of the same float directions) by at most sqrt(dims) (n + 4) u
 // times its centred norm (`slack`); the float rows lengthen a vector by at most `stretch`
-// (Gershgorin's bound on their Gram matrix, in exact double products); a float sum of 32
-// squares is within (1 + 1e-5) of its exact value. A pair is passed over only when its
-// bound, less all three, exceeds the limit by 1e-3 more: never when it could tie or enter.
+// (Gershgorin's bound on their Gram matrix, in exact double products). A coordinate rounded
+// to whole steps, and kept within kCoordSteps, moves a difference by at most one step (one
+// half at each end; keeping within a range only shortens it), so the difference of two
+// projections in steps is at most their distance in steps plus sqrt(dims). The sum of
+// squares in steps is exact. A pair is passed over only when its bound, less all of this,
+// exceeds the limit by 1e-3 more: never when it could tie or enter.
 #include "measure/Projection.h"
 
 #include <algorithm>
@@ -21,7 +24,6 @@ constexpr std::uint32_t kSample = 1000;
 constexpr std::uint64_t kSampleBytes = 16 << 20;
 constexpr std::uint32_t kIterations = 6;  // of the subspace iteration
 constexpr std::uint32_t kVector = 16;     // floats of the widest vector
-constexpr double kSumMargin = 1e-5;
 constexpr double kDistanceMargin = 1e-3;
 
 using V4 = float __attribute__((vector_size(16)));
@@ -131,6 +133,11 @@ double stretchOf(const Basis& b) {
     return std::sqrt(1 + worst + 1e-9) * (1 + 1e-12);
 }
 
+Coord inSteps(const Basis& basis, float coordinate) {
+    const double steps = std::nearbyint(static_cast<double>(coordinate) / basis.step);
+    return static_cast<Coord>(std::clamp(steps, double{-kCoordSteps}, double{kCoordSteps}));
+}
+
 template <typename V>
 inline __attribute__((always_inline)) void projectBody(const Basis& basis,
                                                        const std::uint8_t* bytes,
@@ -159,7 +166,7 @@ inline __attribute__((always_inline)) void projectBody(const Basis& basis,
             }
             float sum = 0;
             for (std::uint32_t l = 0; l < w; ++l) sum += acc[l];
-            out.coords[std::size_t{d} * out.stride + j] = sum;
+            out.coords[out.index(d, j)] = inSteps(basis, sum);
         }
     }
 }
@@ -217,12 +224,20 @@ Basis basisOf(std::span<const std::uint8_t> bytes, std::uint32_t count, std::uin
         1, std::min<std::uint64_t>({std::uint64_t{kSample}, std::uint64_t{count},
                                     kSampleBytes / (8 * std::uint64_t{n})})));
     std::vector<double> sample(std::size_t{rows} * n);
+    double largest = 0;
     for (std::uint32_t r = 0; r < rows; ++r) {
         const std::uint8_t* image =
             imageAt(static_cast<std::uint32_t>(std::uint64_t{r} * count / rows));
-        for (std::uint32_t t = 0; t < n; ++t)
-            sample[std::size_t{r} * n + t] = image[t] - double{b.mean[t]};
+        double norm = 0;
+        for (std::uint32_t t = 0; t < n; ++t) {
+            const double centred = image[t] - double{b.mean[t]};
+            sample[std::size_t{r} * n + t] = centred;
+            norm += centred * centred;
+        }
+        largest = std::max(largest, norm);
     }
+    // A coordinate is at most the norm; half as much again for images past the sample's.
+    b.step = std::max(1.5 * std::sqrt(largest), 1.0) / kCoordSteps;
     const std::vector<double> q = leadingDirections(sample, rows, n, b.dims);
     b.rows.assign(std::size_t{b.dims} * b.paddedBytes, 0.0f);
     for (std::uint32_t d = 0; d < b.dims; ++d)
@@ -239,7 +254,7 @@ void project(const Basis& basis, const std::uint8_t* bytes, std::uint32_t count,
              unsigned threads, Projected& projected) {
     projected.count = count;
     projected.stride = padded(count + kVector);  // a whole vector may be read past the last
-    projected.coords.assign(std::size_t{basis.dims} * projected.stride, 0.0f);
+    projected.coords.assign(std::size_t{dimPairs(basis.dims)} * 2 * projected.stride, 0);
     projected.norms.assign(count, 0.0);
     const ProjectFunction run = projectFunction(kernel);
     threads = std::max(1u, std::min<unsigned>(threads, std::max<std::uint32_t>(count, 1)));
@@ -257,14 +272,14 @@ void project(const Basis& basis, const std::uint8_t* bytes, std::uint32_t count,
         projected.largestNorm = std::max(projected.largestNorm, norm);
 }
 
-float boundLimit(const Basis& basis, std::uint64_t squares, double norms) {
-    if (squares == UINT64_MAX) return std::numeric_limits<float>::infinity();
+Bound boundLimit(const Basis& basis, std::uint64_t squares, double norms) {
+    if (squares == UINT64_MAX) return kNoLimit;
     const double reach =
-        (1 + kSumMargin) *
-        (basis.stretch * (std::sqrt(static_cast<double>(squares)) + kDistanceMargin) +
-         basis.slack * norms);
-    return std::nextafter(static_cast<float>(reach * reach),
-                          std::numeric_limits<float>::infinity());
+        basis.stretch * (std::sqrt(static_cast<double>(squares)) + kDistanceMargin) +
+        basis.slack * norms;
+    const double steps =
+        (reach / basis.step + std::sqrt(static_cast<double>(basis.dims))) * (1 + 1e-9);
+    return static_cast<Bound>(std::min(std::ceil(steps * steps), double{kNoLimit}));
 }
 
 }  // namespace tesselo

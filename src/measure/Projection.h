@@ -1,8 +1,9 @@
 // Images projected on a few orthonormal directions of a set's greatest spread (its leading
-// principal components, found by subspace iteration). A projection never lengthens a
-// difference, so the distance of two projections, less a stated margin for floating point,
-// is a true lower bound of the distance of the images: a pair whose bound passes a limit
-// cannot be within it, and every pair that may be is measured exactly in integers.
+// principal components, found by subspace iteration), each coordinate kept in whole steps.
+// A projection never lengthens a difference, so the distance of two projections, less a
+// stated margin for floating point and the steps, is a true lower bound of the distance of
+// the images: a pair whose bound passes a limit cannot be within it, and every pair that may
+// be is measured exactly in integers.
 #pragma once
 
 #include "measure/Kernels.h"
@@ -14,6 +15,14 @@
 namespace tesselo {
 
 inline constexpr std::uint32_t kBoundDims = 32;
+// A coordinate in whole steps, at most kCoordSteps either side of the mean: the sum of a
+// pair's squared differences over kBoundDims dimensions is exact in 32 bits
+// (32 x 8190^2 < 2^31).
+using Coord = std::int16_t;
+inline constexpr std::int32_t kCoordSteps = 4095;
+// A pair's bound: that sum, in squared steps.
+using Bound = std::uint32_t;
+inline constexpr Bound kNoLimit = INT32_MAX;  // no pair's bound exceeds it
 // Images past this size are searched without projections: their directions would take more
 // memory than a search is allowed.
 inline constexpr std::uint32_t kMaxBoundedBytes = 16384;
@@ -29,28 +38,40 @@ struct Basis {
     // projection may be from the exact one.
     double stretch = 1;
     double slack = 0;
+    // A coordinate's step, from the largest centred norm of the set's sample with room to
+    // spare; a coordinate further out than kCoordSteps is kept at kCoordSteps, which only
+    // makes a bound lower.
+    double step = 1;
 };
 // The directions of `count` images of `imageBytes` each, one after the other in `bytes`.
 Basis basisOf(std::span<const std::uint8_t> bytes, std::uint32_t count, std::uint32_t imageBytes);
 
-// Images [0, count) of `bytes` projected: coordinates by dimension (count padded to whole
-// vectors, with a vector of zeros past the last image), and each image's centred norm,
-// rounded up.
+// Images [0, count) of `bytes` projected: coordinates in steps, by pairs of dimensions,
+// each image's two side by side (count padded to whole vectors, with a vector of zeros past
+// the last image; an odd last dimension has a partner of zeros), and each image's centred
+// norm, rounded up.
 struct Projected {
     std::uint32_t count = 0;
-    std::size_t stride = 0;  // coordinates a dimension
-    std::vector<float> coords;
+    std::size_t stride = 0;  // images a pair of dimensions
+    std::vector<Coord> coords;
     std::vector<double> norms;
     double largestNorm = 0;
 
-    float at(std::uint32_t d, std::uint32_t i) const { return coords[d * stride + i]; }
+    std::size_t index(std::uint32_t d, std::uint32_t i) const {
+        return (d / 2 * stride + i) * 2 + d % 2;
+    }
+    Coord at(std::uint32_t d, std::uint32_t i) const { return coords[index(d, i)]; }
 };
+// Pairs of dimensions, the last perhaps half empty.
+inline std::uint32_t dimPairs(std::uint32_t dims) {
+    return (dims + 1) / 2;
+}
 void project(const Basis& basis, const std::uint8_t* bytes, std::uint32_t count, Kernel kernel,
              unsigned threads, Projected& projected);
 
-// The largest float sum of squared coordinate differences a pair may have and still be
-// within `squares` of each other, where `norms` is the sum of the two images' centred norms
-// (or a bound of it); infinite when `squares` is UINT64_MAX (no limit yet).
-float boundLimit(const Basis& basis, std::uint64_t squares, double norms);
+// The largest bound a pair may have and still be within `squares` of each other, where
+// `norms` is the sum of the two images' centred norms (or a bound of it); kNoLimit when
+// `squares` is UINT64_MAX (no limit yet) or the limit is past every bound.
+Bound boundLimit(const Basis& basis, std::uint64_t squares, double norms);
 
 }  // namespace tesselo

@@ -27,7 +27,6 @@ constexpr std::uint32_t kSampleRows = 32;
 constexpr std::uint64_t kPaysBelow = 10;
 // Offers to other images' rows a worker keeps before it keeps only the k best of each.
 constexpr std::size_t kPassedAtOnce = 1 << 20;
-constexpr float kNoLimit = std::numeric_limits<float>::infinity();
 
 using RowsWork = std::function<void(std::uint32_t from, std::uint32_t to, unsigned worker)>;
 
@@ -54,7 +53,7 @@ void inParts(std::uint32_t count, unsigned threads, const RowsWork& work,
 
 // A worker's own room for walking.
 struct Walker {
-    std::vector<float> point;
+    std::vector<Coord> point;
     std::vector<SpanHit> scratch;
     std::vector<std::uint32_t> seeds;  // positions
     std::vector<std::uint8_t> seeded;  // by position
@@ -71,7 +70,7 @@ Tools toolsFor(Kernel kernel) {
 }
 
 // The positions [from, to) of the k lowest bounds from `point`, but `self`, into w.seeds.
-void lowestBounds(const ProjectedOrder& order, const float* point, std::uint32_t from,
+void lowestBounds(const ProjectedOrder& order, const Coord* point, std::uint32_t from,
                   std::uint32_t to, std::uint32_t self, std::uint32_t k, SpanBounds bounds,
                   Walker& w) {
     w.scratch.resize(kSlabImages);
@@ -98,7 +97,7 @@ class RowLimit {
   public:
     RowLimit(const Basis& basis, const NeighbourTable& table, std::uint32_t row, double norms)
         : basis_(basis), table_(table), row_(row), norms_(norms) {}
-    float operator()() {
+    Bound operator()() {
         const std::uint64_t squares = table_.worst(row_).squares;
         if (squares != squares_ || !known_) limit_ = boundLimit(basis_, squares, norms_);
         squares_ = squares;
@@ -113,7 +112,7 @@ class RowLimit {
     double norms_;
     std::uint64_t squares_ = 0;
     bool known_ = false;
-    float limit_ = 0;
+    Bound limit_ = 0;
 };
 
 // Returns how many candidates the row measured.
@@ -123,7 +122,6 @@ std::uint64_t searchRow(const BoundedHeld& held, const BlockSide& side, const To
     const std::uint32_t n = held.images->imageBytes;
     const std::uint8_t* a = held.images->image(i).data();
     const double norms = held.projected.norms[i] + side.largestNorm;
-    w.point.resize(held.basis.dims);
     held.order.pointAt(held.order.position[i], w.point);
     std::uint64_t measured = 0;
     const auto measure = [&](std::uint32_t p) {
@@ -145,7 +143,7 @@ std::uint64_t searchRow(const BoundedHeld& held, const BlockSide& side, const To
     }
     walkNearest(
         order, w.point.data(), tools.bounds, w.scratch, RowLimit(held.basis, table, i, norms),
-        [&](std::uint32_t p, float) {
+        [&](std::uint32_t p, Bound) {
             if (!w.seeded[p]) measure(p);
         },
         ImagesAhead{side.bytes.data(), n});
@@ -184,7 +182,7 @@ struct Within {
     const ProjectedOrder* order = nullptr;
     std::span<const std::uint8_t> bytes;  // the images in the order's positions
     std::vector<std::uint64_t> most;      // by image: the k-th distance its seeds give
-    std::vector<float> claim;             // by position: the largest bound its image claims
+    std::vector<Bound> claim;             // by position: the largest bound its image claims
     // By image: the slabs its first guess answered for, whose pairs within its claim its row
     // has heard.
     std::vector<WalkedSlabs> seen;
@@ -199,7 +197,7 @@ WalkedSlabs seedWithin(const Within& within, const Tools& tools, std::uint32_t i
     const double norms = held.projected.norms[i] + held.projected.largestNorm;
     const std::uint32_t n = images.imageBytes;
     const std::uint8_t* a = within.bytes.data() + std::size_t{at} * n;
-    const float* point = order.pointAt(at, w.point);
+    const Coord* point = order.pointAt(at, w.point);
     const auto measure = [&](std::uint32_t p) {
         ++w.measured;
         const std::uint32_t j = order.image[p];
@@ -213,7 +211,7 @@ WalkedSlabs seedWithin(const Within& within, const Tools& tools, std::uint32_t i
     for (const std::uint32_t p : w.seeds) measure(p);
     return walkNearest(
         order, point, tools.bounds, w.scratch, RowLimit(held.basis, table, i, norms),
-        [&](std::uint32_t p, float) {
+        [&](std::uint32_t p, Bound) {
             if (p != at) measure(p);
         },
         ImagesAhead{within.bytes.data(), n}, within.seedSlabs);
@@ -228,12 +226,12 @@ void walkWithin(const Within& within, const Tools& tools, std::uint32_t i, Neigh
     const double norms = held.projected.norms[i] + held.projected.largestNorm;
     const std::uint32_t n = images.imageBytes;
     const std::uint8_t* a = within.bytes.data() + std::size_t{at} * n;
-    float need = boundLimit(held.basis, table.worst(i).squares, norms);
-    const float mine = within.claim[at];
+    Bound need = boundLimit(held.basis, table.worst(i).squares, norms);
+    const Bound mine = within.claim[at];
     // The slabs the first guess walked are passed over: the row heard their pairs then.
     walkNearest(
         order, order.pointAt(at, w.point), tools.bounds, w.scratch, [&] { return mine; },
-        [&](std::uint32_t p, float bound) {
+        [&](std::uint32_t p, Bound bound) {
             const std::uint32_t j = order.image[p];
             // The other image walks to the pair too when it claims it and its first guess did
             // not walk this image's slab; then the smaller image measures it.
@@ -329,10 +327,10 @@ bool claimsPay(const Within& within, const Tools& tools, Walker& w) {
     std::uint64_t claimed = 0;
     for (std::uint32_t s = 0; s < sample; ++s) {
         const auto at = static_cast<std::uint32_t>(std::uint64_t{s} * order.count / sample);
-        const float mine = within.claim[at];
+        const Bound mine = within.claim[at];
         walkNearest(
             order, order.pointAt(at, w.point), tools.bounds, w.scratch, [mine] { return mine; },
-            [&](std::uint32_t, float) { ++claimed; }, ImagesAhead{});
+            [&](std::uint32_t, Bound) { ++claimed; }, ImagesAhead{});
     }
     return claimed * kPaysBelow <= std::uint64_t{sample} * order.count;
 }

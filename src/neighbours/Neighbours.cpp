@@ -101,7 +101,7 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
     // count in what it may take.
     const std::uint64_t perImage =
         images.imageBytes +
-        (bounded ? kBoundDims * sizeof(float) + 2 * sizeof(std::uint32_t) + sizeof(double) : 0);
+        (bounded ? kBoundDims * sizeof(Coord) + 2 * sizeof(std::uint32_t) + sizeof(double) : 0);
     const std::uint64_t blockBytes = std::max<std::uint64_t>(
         images.imageBytes, search.blockBytes / std::max<std::uint64_t>(perImage, 1) *
                                std::max<std::uint32_t>(images.imageBytes, 1));
