@@ -108,14 +108,16 @@ struct WalkedSlabs {
 // measures nothing). A visit waits mostly for its image to come from memory, so the walk
 // asks for an image a few candidates before its visit.
 struct ImagesAhead {
-    static constexpr std::uint32_t kAhead = 2;
+    static constexpr std::uint32_t kAhead = 6;
     const std::uint8_t* bytes = nullptr;
     std::size_t imageBytes = 0;
 
     void fetch(std::uint32_t position) const {
         if (bytes == nullptr) return;
         const std::uint8_t* image = bytes + std::size_t{position} * imageBytes;
-        for (std::size_t at = 0; at < imageBytes; at += 64) __builtin_prefetch(image + at);
+        // The first lines of a large image; the processor streams the rest once read.
+        const std::size_t lines = std::min<std::size_t>(imageBytes, 2048);
+        for (std::size_t at = 0; at < lines; at += 64) __builtin_prefetch(image + at);
     }
 };
 
