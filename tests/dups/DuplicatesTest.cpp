@@ -387,3 +387,91 @@ TEST(Duplicates, EveryKernelFindsWhatMeasuringEveryPairFinds) {
         }
     }
 }
+
+TEST(Duplicates, BoundsInWholeStepsFindWhatMeasuringEveryPairFinds) {
+    // Projected coordinates are whole steps of the sample's largest spread, kept within a
+    // range: sets whose pairs are far nearer than a step, whose images lie past the sample
+    // (clamped), all at the mean (the step at its floor), of 0 and 255 only, a second set
+    // far off, and images of fewer bytes than directions.
+    const auto made = [](std::uint32_t count, std::uint32_t bytes, std::uint32_t seed,
+                         auto&& byte) {
+        std::mt19937 random(seed);
+        HeldImages s;
+        s.count = count;
+        s.shape = {bytes, 1, 1};
+        s.imageBytes = bytes;
+        s.bytes.resize(std::size_t{count} * bytes);
+        for (std::uint32_t i = 0; i < count; ++i)
+            for (std::uint32_t t = 0; t < bytes; ++t)
+                s.bytes[std::size_t{i} * bytes + t] = static_cast<std::uint8_t>(byte(i, t, random));
+        return s;
+    };
+    // Groups of four about a far corner of the byte space, a byte or two apart.
+    const auto nearCopies = [&](std::uint32_t count, std::uint32_t bytes, std::uint32_t seed) {
+        std::mt19937 corners(seed);
+        std::vector<int> corner(std::size_t{count / 4 + 1} * bytes);
+        for (int& v : corner) v = corners() % 2 ? 250 : 5;
+        return made(count, bytes, seed, [&](std::uint32_t i, std::uint32_t t, std::mt19937& r) {
+            return corner[std::size_t{i / 4} * bytes + t] +
+                   (r() % 7 == 0 ? static_cast<int>(r() % 5) - 2 : 0);
+        });
+    };
+    const auto uniform = [&](std::uint32_t count, std::uint32_t bytes, std::uint32_t seed, int low,
+                             int spread) {
+        return made(count, bytes, seed, [=](std::uint32_t, std::uint32_t, std::mt19937& r) {
+            return low + static_cast<int>(r() % static_cast<unsigned>(spread));
+        });
+    };
+    // Every third image (none of them in the sample of 1,000 of 1,500) far off in a corner.
+    const auto outliers = [&](std::uint32_t count, std::uint32_t bytes, std::uint32_t seed) {
+        return made(count, bytes, seed, [](std::uint32_t i, std::uint32_t t, std::mt19937& r) {
+            if (i % 3 == 2) return t % 2 ? 255 - static_cast<int>(i % 2) : static_cast<int>(i % 2);
+            return 127 + static_cast<int>(r() % 3) - 1;
+        });
+    };
+    struct Case {
+        const char* name;
+        HeldImages first, second;
+        double radius;
+    };
+    HeldImages black = uniform(200, 17, 9, 0, 2), white = uniform(150, 17, 10, 0, 2);
+    for (HeldImages* s : {&black, &white})
+        for (std::uint8_t& b : s->bytes) b = b ? 255 : 0;
+    const Case cases[] = {
+        {"784 bytes, near copies", nearCopies(240, 784, 1), nearCopies(200, 784, 2), 0.9},
+        {"17 bytes, near copies", nearCopies(400, 17, 3), nearCopies(200, 17, 4), 0.8},
+        {"1 byte", uniform(200, 1, 5, 0, 256), uniform(150, 1, 6, 0, 256), 0.5},
+        {"2 bytes", uniform(200, 2, 5, 0, 256), uniform(150, 2, 6, 0, 256), 4},
+        {"3 bytes", uniform(200, 3, 5, 0, 256), uniform(150, 3, 6, 0, 256), 9},
+        {"7 bytes", uniform(200, 7, 5, 0, 256), uniform(150, 7, 6, 0, 256), 30},
+        {"9 bytes, ties", uniform(200, 9, 5, 100, 3), uniform(150, 9, 6, 100, 3), 0.75},
+        {"33 bytes, outliers past the sample", outliers(1500, 33, 7), outliers(300, 33, 8), 1},
+        {"a second set far off", uniform(200, 9, 5, 0, 4), uniform(150, 9, 6, 250, 6), 1},
+        {"every image the mean", uniform(200, 7, 5, 90, 1), uniform(150, 7, 6, 89, 3), 1},
+        {"every byte 0 or 255", black, white, 180},
+    };
+    for (const Case& c : cases) {
+        const Pairs within = findPairsByMeasuringAll(c.first, nullptr, c.radius);
+        const Pairs between = findPairsByMeasuringAll(c.first, &c.second, c.radius);
+        EXPECT_FALSE(within.empty()) << c.name;  // the search had pairs to find
+        for (const Kernel kernel : kernelsHere())
+            for (const unsigned threads : {1u, 3u})
+                for (const std::uint64_t images : {1u, 61u}) {
+                    if (images == 1 && c.first.count > 1000) continue;  // too slow to walk
+                    SCOPED_TRACE(std::string(c.name) + ", " + std::string(kernelName(kernel)) +
+                                 ", threads " + std::to_string(threads) + ", blocks of " +
+                                 std::to_string(images));
+                    const PairSearch search{.radius = c.radius,
+                                            .threads = threads,
+                                            .blockBytes = images * c.first.imageBytes,
+                                            .kernel = kernel};
+                    Collected inOne(&c.first), inTwo(&c.first);
+                    tesselo::findPairs(c.first, search, inOne);
+                    EXPECT_TRUE(tesselo::findPairs(c.first, blocksOf(c.second), c.second.count,
+                                                   search, inTwo)
+                                    .ok());
+                    EXPECT_EQ(inOne.sorted(), within);
+                    EXPECT_EQ(inTwo.sorted(), between);
+                }
+    }
+}

@@ -241,3 +241,119 @@ TEST(Neighbours, TiesGoToTheSmallerImageNumber) {
                     << (bounds ? ", bounded" : "");
             }
 }
+
+namespace {
+
+// A set of `count` images of `bytes` each, image i's bytes made by byte(i, t).
+template <typename Byte>
+HeldImages madeSet(std::uint32_t count, std::uint32_t bytes, Byte&& byte) {
+    HeldImages set;
+    set.count = count;
+    set.shape = {bytes, 1, 1};
+    set.imageBytes = bytes;
+    set.bytes.resize(std::size_t{count} * bytes);
+    for (std::uint32_t i = 0; i < count; ++i)
+        for (std::uint32_t t = 0; t < bytes; ++t)
+            set.bytes[std::size_t{i} * bytes + t] = static_cast<std::uint8_t>(byte(i, t));
+    return set;
+}
+
+// Images far apart, each with near copies a byte or two off: the nearest pairs are far
+// nearer than one step of the coordinates.
+HeldImages farApartWithNearCopies(std::uint32_t count, std::uint32_t bytes, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> centres(std::size_t{count / 4 + 1} * bytes);
+    for (std::uint8_t& v : centres) v = random() % 2 ? 250 : 5;
+    std::vector<int> nudge(std::size_t{count} * bytes);
+    for (int& v : nudge) v = random() % 7 == 0 ? static_cast<int>(random() % 5) - 2 : 0;
+    return madeSet(count, bytes, [&](std::uint32_t i, std::uint32_t t) {
+        return centres[std::size_t{i / 4} * bytes + t] + nudge[std::size_t{i} * bytes + t];
+    });
+}
+
+// Images within a byte of mid-grey, and every `outlierEvery`-th image (from the second) far
+// off in one corner of the byte space: past the sample's reach, its coordinates are kept
+// at the last step.
+HeldImages greyWithOutliers(std::uint32_t count, std::uint32_t bytes, std::uint32_t outlierEvery,
+                            std::uint32_t seed) {
+    std::mt19937 random(seed);
+    return madeSet(count, bytes, [&](std::uint32_t i, std::uint32_t t) {
+        if (i % outlierEvery == outlierEvery - 1) return t % 2 ? 255 - int(i % 3) : int(i % 3);
+        return 127 + static_cast<int>(random() % 3) - 1;
+    });
+}
+
+}  // namespace
+
+TEST(Neighbours, BoundsInWholeStepsStayExactAtTheirEdges) {
+    // Coordinates are whole steps of the sample's largest spread, kept within a range: the
+    // bounds must hold where a step is far coarser than the nearest pairs, where coordinates
+    // are clamped (outliers, a second set far off), where the step is at its floor (every
+    // image the mean), at the extremes of the bytes, and for images of fewer bytes than
+    // directions, odd or even.
+    struct Case {
+        const char* name;
+        HeldImages held, other;
+    };
+    std::mt19937 random(5);
+    const auto bytesOf = [&](std::uint32_t count, std::uint32_t bytes, int low, int spread) {
+        return madeSet(count, bytes, [&, low, spread](std::uint32_t, std::uint32_t) {
+            return low + static_cast<int>(random() % static_cast<unsigned>(spread));
+        });
+    };
+    const auto same = [](std::uint32_t count, std::uint32_t bytes, int v) {
+        return madeSet(count, bytes, [v](std::uint32_t, std::uint32_t) { return v; });
+    };
+    const auto zeroOr255 = [](std::uint32_t count, std::uint32_t seed) {
+        std::mt19937 bits(seed);
+        return madeSet(count, 17, [&](std::uint32_t, std::uint32_t) { return bits() % 2 * 255; });
+    };
+    const Case cases[] = {
+        {"784 bytes, far apart with near copies", farApartWithNearCopies(300, 784, 1),
+         farApartWithNearCopies(260, 784, 2)},
+        {"17 bytes, far apart with near copies", farApartWithNearCopies(600, 17, 3),
+         farApartWithNearCopies(300, 17, 4)},
+        {"1 byte", bytesOf(300, 1, 0, 256), bytesOf(280, 1, 0, 256)},
+        {"2 bytes", bytesOf(300, 2, 0, 256), bytesOf(280, 2, 0, 256)},
+        {"3 bytes", bytesOf(300, 3, 0, 256), bytesOf(280, 3, 0, 256)},
+        {"7 bytes", bytesOf(300, 7, 0, 256), bytesOf(280, 7, 0, 256)},
+        {"9 bytes, ties", bytesOf(300, 9, 100, 3), bytesOf(280, 9, 100, 3)},
+        {"33 bytes, outliers past the sample", greyWithOutliers(1500, 33, 3, 6),
+         greyWithOutliers(300, 33, 7, 7)},
+        {"a second set far off", bytesOf(300, 9, 0, 4), bytesOf(300, 9, 250, 6)},
+        {"every image the mean", same(300, 7, 90), bytesOf(280, 7, 88, 5)},
+        {"every byte 0 or 255", zeroOr255(300, 8), zeroOr255(280, 9)},
+    };
+    for (const Case& c : cases) {
+        // k of the count less one only where a table of every pair stays small.
+        for (const std::uint32_t k : {1u, 6u, std::min(c.held.count - 1, 299u)}) {
+            const NeighbourTable between = nearestByMeasuringAll(c.held, &c.other, k);
+            const NeighbourTable within = nearestByMeasuringAll(c.held, nullptr, k);
+            for (const Kernel kernel : kernelsHere())
+                for (const unsigned threads : {1u, 3u}) {
+                    const std::string what = std::string(c.name) + ", k " + std::to_string(k) +
+                                             ", " + nameOf(kernel) + ", threads " +
+                                             std::to_string(threads);
+                    // Blocks of one image, and of many.
+                    for (const std::uint64_t images : {1u, 97u}) {
+                        const NeighbourSearch search{.k = k,
+                                                     .threads = threads,
+                                                     .blockBytes = images * c.held.imageBytes,
+                                                     .kernel = kernel};
+                        if (images == 1 && (k != 1 || threads != 1)) continue;
+                        auto stream = streamOf(c.other, "steps.idx");
+                        const Result<NeighbourTable> found = nearestIn(c.held, *stream, search);
+                        ASSERT_TRUE(found.ok());
+                        expectSameRows(*found, between,
+                                       what + ", between, blocks of " + std::to_string(images));
+                    }
+                    HeldImages walked = c.held;
+                    expectSameRows(
+                        nearestWithin(
+                            walked, {.k = k, .threads = threads, .kernel = kernel, .seedSlabs = 1}),
+                        within, what + ", within");
+                    EXPECT_TRUE(walked.bytes == c.held.bytes) << what << ": images moved";
+                }
+        }
+    }
+}
