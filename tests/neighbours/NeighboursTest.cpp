@@ -271,7 +271,7 @@ HeldImages farApartWithNearCopies(std::uint32_t count, std::uint32_t bytes, std:
     });
 }
 
-// Images within a byte of mid-grey, and every `outlierEvery`-th image (from the second) far
+// Images within a byte of mid-grey, and every `outlierEvery`-th image far
 // off in one corner of the byte space: past the sample's reach, its coordinates are kept
 // at the last step.
 HeldImages greyWithOutliers(std::uint32_t count, std::uint32_t bytes, std::uint32_t outlierEvery,
