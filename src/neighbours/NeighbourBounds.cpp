@@ -181,9 +181,10 @@ struct Within {
     std::uint32_t seedSlabs = 0;
     const ProjectedOrder* order = nullptr;
     std::span<const std::uint8_t> bytes;  // the images in the order's positions
-    std::vector<std::uint64_t> most;      // by image: the k-th distance its seeds give
-    std::vector<Bound> claim;             // by position: the largest bound its image claims
-    // By image: the slabs its first guess answered for, whose pairs within its claim its row
+    // By position, so that a walk reads them in the order it meets candidates:
+    std::vector<std::uint64_t> most;  // the k-th distance its image's seeds give
+    std::vector<Bound> claim;         // the largest bound its image claims
+    // The slabs its image's first guess answered for, whose pairs within its claim its row
     // has heard.
     std::vector<WalkedSlabs> seen;
 };
@@ -235,12 +236,12 @@ void walkWithin(const Within& within, const Tools& tools, std::uint32_t i, Neigh
             const std::uint32_t j = order.image[p];
             // The other image walks to the pair too when it claims it and its first guess did
             // not walk this image's slab; then the smaller image measures it.
-            const bool theirs = bound <= within.claim[p] && !within.seen[j].holds(at);
+            const bool theirs = bound <= within.claim[p] && !within.seen[p].holds(at);
             if (j == i || (j < i && theirs)) return;
             const bool needed = bound <= need;
             if (!needed && !theirs) return;
             const std::uint64_t worst = table.worst(i).squares;
-            const std::uint64_t most = within.most[j];
+            const std::uint64_t most = within.most[p];
             const std::uint64_t s = tools.distance(a, within.bytes.data() + std::size_t{p} * n, n,
                                                    std::max(needed ? worst : 0, theirs ? most : 0));
             if (needed && s <= worst) {
@@ -249,7 +250,7 @@ void walkWithin(const Within& within, const Tools& tools, std::uint32_t i, Neigh
             }
             if (theirs && s <= most) offers.list.push_back({j, {s, i}});
         },
-        ImagesAhead{within.bytes.data(), n}, UINT32_MAX, within.seen[i]);
+        ImagesAhead{within.bytes.data(), n}, UINT32_MAX, within.seen[at]);
     if (offers.list.size() >= offers.keepAt) {
         keepBest(offers.list, table.k());
         offers.keepAt = std::max(kPassedAtOnce, 2 * offers.list.size());
@@ -358,16 +359,16 @@ std::optional<NeighbourTable> nearestWithinBounded(HeldImages& images,
         images.count, threads,
         [&](std::uint32_t from, std::uint32_t to, unsigned t) {
             for (std::uint32_t p = from; p < to; ++p)
-                within.seen[order.image[p]] =
-                    seedWithin(within, tools, order.image[p], table, walkers[t]);
+                within.seen[p] = seedWithin(within, tools, order.image[p], table, walkers[t]);
         },
         nullptr);
     within.most.resize(images.count);
     within.claim.resize(images.count);
     for (std::uint32_t i = 0; i < images.count; ++i) {
-        within.most[i] = table.worst(i).squares;
-        within.claim[order.position[i]] = boundLimit(
-            held.basis, within.most[i], held.projected.norms[i] + held.projected.largestNorm);
+        const std::uint32_t at = order.position[i];
+        within.most[at] = table.worst(i).squares;
+        within.claim[at] = boundLimit(held.basis, within.most[at],
+                                      held.projected.norms[i] + held.projected.largestNorm);
     }
     if (!claimsPay(within, tools, walkers[0])) return std::nullopt;
     std::vector<Offers> passed(threads);
