@@ -155,8 +155,7 @@ void nearInBlockProjected(const ImagesView& images, const ProjectedSet& first,
         thread_local std::vector<Coord> point;
         thread_local std::vector<SpanHit> scratch;
         const std::size_t before = out.size();
-        point.assign(std::size_t{dimPairs(first.basis.dims)} * 2, 0);
-        for (std::uint32_t d = 0; d < first.basis.dims; ++d) point[d] = first.projected.at(d, a);
+        first.projected.pointOf(a, first.basis.dims, point);
         const Bound reach =
             boundLimit(first.basis, limit, first.projected.norms[a] + projected.largestNorm);
         walkNearest(

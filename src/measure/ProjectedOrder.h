@@ -34,11 +34,8 @@ struct ProjectedOrder {
     Projected coords;                     // by position (its norms left empty)
     std::vector<Slab> slabs;
 
-    // A point's coordinates, with a zero partner for an odd last dimension.
     const Coord* pointAt(std::uint32_t p, std::vector<Coord>& out) const {
-        out.assign(std::size_t{dimPairs(dims)} * 2, 0);
-        for (std::uint32_t d = 0; d < dims; ++d) out[d] = coords.at(d, p);
-        return out.data();
+        return coords.pointOf(p, dims, out);
     }
     // The slab a point's first coordinate falls in or nearest to.
     std::uint32_t slabNear(std::int32_t first) const {

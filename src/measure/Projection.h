@@ -46,6 +46,11 @@ struct Basis {
 // The directions of `count` images of `imageBytes` each, one after the other in `bytes`.
 Basis basisOf(std::span<const std::uint8_t> bytes, std::uint32_t count, std::uint32_t imageBytes);
 
+// Pairs of dimensions, the last perhaps half empty.
+inline std::uint32_t dimPairs(std::uint32_t dims) {
+    return (dims + 1) / 2;
+}
+
 // Images [0, count) of `bytes` projected: coordinates in steps, by pairs of dimensions,
 // each image's two side by side (count padded to whole vectors, with a vector of zeros past
 // the last image; an odd last dimension has a partner of zeros), and each image's centred
@@ -61,11 +66,13 @@ struct Projected {
         return (d / 2 * stride + i) * 2 + d % 2;
     }
     Coord at(std::uint32_t d, std::uint32_t i) const { return coords[index(d, i)]; }
+    // Image i's coordinates in `dims` dimensions, with the zero partner of an odd last one.
+    const Coord* pointOf(std::uint32_t i, std::uint32_t dims, std::vector<Coord>& out) const {
+        out.resize(std::size_t{dimPairs(dims)} * 2);
+        for (std::uint32_t d = 0; d < out.size(); ++d) out[d] = at(d, i);
+        return out.data();
+    }
 };
-// Pairs of dimensions, the last perhaps half empty.
-inline std::uint32_t dimPairs(std::uint32_t dims) {
-    return (dims + 1) / 2;
-}
 void project(const Basis& basis, const std::uint8_t* bytes, std::uint32_t count, Kernel kernel,
              unsigned threads, Projected& projected);
 
