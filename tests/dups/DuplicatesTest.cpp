@@ -12,6 +12,7 @@
 #include "sidefiles/Info.h"
 #include "sidefiles/SideFile.h"
 #include "support/Fixtures.h"
+#include "support/MadeSet.h"
 
 #include <gtest/gtest.h>
 
@@ -396,15 +397,8 @@ TEST(Duplicates, BoundsInWholeStepsFindWhatMeasuringEveryPairFinds) {
     const auto made = [](std::uint32_t count, std::uint32_t bytes, std::uint32_t seed,
                          auto&& byte) {
         std::mt19937 random(seed);
-        HeldImages s;
-        s.count = count;
-        s.shape = {bytes, 1, 1};
-        s.imageBytes = bytes;
-        s.bytes.resize(std::size_t{count} * bytes);
-        for (std::uint32_t i = 0; i < count; ++i)
-            for (std::uint32_t t = 0; t < bytes; ++t)
-                s.bytes[std::size_t{i} * bytes + t] = static_cast<std::uint8_t>(byte(i, t, random));
-        return s;
+        return madeSet(count, bytes,
+                       [&](std::uint32_t i, std::uint32_t t) { return byte(i, t, random); });
     };
     // Groups of four about a far corner of the byte space, a byte or two apart.
     const auto nearCopies = [&](std::uint32_t count, std::uint32_t bytes, std::uint32_t seed) {

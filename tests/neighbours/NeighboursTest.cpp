@@ -5,6 +5,7 @@
 #include "neighbours/NeighbourKernel.h"
 #include "neighbours/Neighbours.h"
 #include "support/Fixtures.h"
+#include "support/MadeSet.h"
 
 #include <gtest/gtest.h>
 
@@ -243,20 +244,6 @@ TEST(Neighbours, TiesGoToTheSmallerImageNumber) {
 }
 
 namespace {
-
-// A set of `count` images of `bytes` each, image i's bytes made by byte(i, t).
-template <typename Byte>
-HeldImages madeSet(std::uint32_t count, std::uint32_t bytes, Byte&& byte) {
-    HeldImages set;
-    set.count = count;
-    set.shape = {bytes, 1, 1};
-    set.imageBytes = bytes;
-    set.bytes.resize(std::size_t{count} * bytes);
-    for (std::uint32_t i = 0; i < count; ++i)
-        for (std::uint32_t t = 0; t < bytes; ++t)
-            set.bytes[std::size_t{i} * bytes + t] = static_cast<std::uint8_t>(byte(i, t));
-    return set;
-}
 
 // Images far apart, each with near copies a byte or two off: the nearest pairs are far
 // nearer than one step of the coordinates.
