@@ -129,7 +129,7 @@ struct Reports {
           partners(sets.images.count, !job.other) {
         if (job.csv) {
             csvFile.emplace(*job.csv, job.force);
-            rows.emplace(*csvFile, *job.csv, sets.images.imageBytes, sets.labelsGiven(),
+            rows.emplace(textTo(*csvFile), *job.csv, sets.images.imageBytes, sets.labelsGiven(),
                          sets.otherLabelsGiven(), job.names);
             sinks.push_back(&*rows);
         }

@@ -19,10 +19,10 @@ constexpr std::size_t kTextBuffer = 1 << 20;
 
 }  // namespace
 
-PairCsv::PairCsv(OutputFile& out, const std::string& target, std::uint32_t imageBytes,
+PairCsv::PairCsv(TextOut out, const std::string& target, std::uint32_t imageBytes,
                  const std::vector<std::uint8_t>* labels,
                  const std::vector<std::uint8_t>* otherLabels, const ClassNames* names)
-    : out_(out),
+    : out_(std::move(out)),
       target_(target),
       imageBytes_(imageBytes),
       labels_(labels),
@@ -49,13 +49,11 @@ void PairCsv::blockEnds() {
 
 void PairCsv::write(std::span<const ImagePair> pairs) {
     for (const ImagePair& p : pairs) {
-        char rms[32];
-        std::snprintf(rms, sizeof rms, "%.3f", p.rms(imageBytes_));
         text_ += std::to_string(p.a);
         text_ += ',';
         text_ += std::to_string(p.b);
         text_ += ',';
-        text_ += rms;
+        text_ += rmsText(p.squares, imageBytes_);
         if (labels_) {
             text_ += ',';
             text_ += std::to_string((*labels_)[p.a]);
@@ -71,7 +69,7 @@ void PairCsv::write(std::span<const ImagePair> pairs) {
         text_ += '\n';
     }
     if (text_.size() >= kTextBuffer) {
-        out_.write(text_);
+        out_(text_);
         text_.clear();
     }
 }
@@ -81,7 +79,7 @@ Result<void> PairCsv::finish() {
         if (Result<void> r = runs_->merge([&](std::span<const ImagePair> pairs) { write(pairs); });
             !r.ok())
             return r;
-    out_.write(text_);
+    out_(text_);
     text_.clear();
     return {};
 }

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "basics/Result.h"
+#include "basics/TextOut.h"
 #include "dups/PairRuns.h"
 #include "dups/PairSearch.h"
-#include "files/Outputs.h"
 #include "sets/ClassNames.h"
 
 #include <cstdint>
@@ -18,9 +18,10 @@ namespace tesselo {
 
 class PairCsv final : public PairSink {
   public:
-    // Rows go to `out`; `labels` of the first set and `otherLabels` of the second (the
-    // first's again within one set) when given, and the `names` of their classes.
-    PairCsv(OutputFile& out, const std::string& target, std::uint32_t imageBytes,
+    // The text goes to `out` a megabyte at a time; `labels` of the first set and
+    // `otherLabels` of the second (the first's again within one set) when given, and the
+    // `names` of their classes. Runs of a second set in blocks are kept beside `target`.
+    PairCsv(TextOut out, const std::string& target, std::uint32_t imageBytes,
             const std::vector<std::uint8_t>* labels, const std::vector<std::uint8_t>* otherLabels,
             const ClassNames* names = nullptr);
     void blockBegins(const PairBlock& block) override;
@@ -33,7 +34,7 @@ class PairCsv final : public PairSink {
   private:
     void write(std::span<const ImagePair> pairs);
 
-    OutputFile& out_;
+    TextOut out_;
     std::string target_;
     std::uint32_t imageBytes_;
     const std::vector<std::uint8_t>* labels_;

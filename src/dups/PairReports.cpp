@@ -26,6 +26,7 @@ void PairCounts::blockBegins(const PairBlock& block) {
 void PairCounts::take(std::span<const ImagePair> pairs) {
     pairs_ += pairs.size();
     for (const ImagePair& p : pairs) {
+        identical_ += p.squares == 0;
         first_[p.a] = true;
         if (oneSet_)
             first_[p.b] = true;
@@ -144,11 +145,34 @@ std::string ClosestPartners::valuesCsv(std::uint32_t imageBytes) const {
             text += "-1,-1\n";
             continue;
         }
-        char rms[32];
-        std::snprintf(rms, sizeof rms, "%.3f", ImagePair{.squares = c.squares}.rms(imageBytes));
-        appendCsvRow(text, {std::to_string(c.partner), rms});
+        appendCsvRow(text, {std::to_string(c.partner), rmsText(c.squares, imageBytes)});
     }
     return text;
+}
+
+void PairGroups::take(std::span<const ImagePair> pairs) {
+    for (const ImagePair& p : pairs) join(p.a, oneSet_ ? p.b : std::uint64_t{count_} + p.b);
+}
+
+void PairGroups::join(std::uint64_t a, std::uint64_t b) {
+    a = root(a), b = root(b);
+    if (a != b) up_[std::max(a, b)] = std::min(a, b);
+}
+
+std::uint64_t PairGroups::root(std::uint64_t i) {
+    auto at = up_.try_emplace(i, i).first;
+    while (at->second != at->first) at = up_.find(at->second);
+    return at->first;
+}
+
+std::vector<std::vector<std::uint64_t>> PairGroups::groups() {
+    std::map<std::uint64_t, std::vector<std::uint64_t>> byRoot;
+    for (const auto& [image, ignored] : up_) byRoot[root(image)].push_back(image);
+    std::vector<std::vector<std::uint64_t>> all;
+    for (auto& [first, members] : byRoot) all.push_back(std::move(members));
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& x, const auto& y) { return x.size() > y.size(); });
+    return all;
 }
 
 }  // namespace tesselo

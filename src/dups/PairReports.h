@@ -6,6 +6,7 @@
 #include "dups/PairSearch.h"
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class PairCounts final : public PairSink {
     void blockEnds() override;
 
     std::uint64_t pairs() const { return pairs_; }
+    std::uint64_t identical() const { return identical_; }  // a sum of squares of 0
     std::uint64_t involved() const;
     std::uint64_t disagree() const { return disagree_; }
 
@@ -43,7 +45,7 @@ class PairCounts final : public PairSink {
     // second set, so their counts add up, and nothing of a block is kept after it.
     std::vector<bool> block_;
     std::uint32_t blockFirst_ = 0;
-    std::uint64_t pairs_ = 0, secondInvolved_ = 0, disagree_ = 0;
+    std::uint64_t pairs_ = 0, identical_ = 0, secondInvolved_ = 0, disagree_ = 0;
     std::vector<std::uint64_t> byLabels_;  // 256 x 256, with labels: pairs by (label a, label b)
 };
 
@@ -94,6 +96,25 @@ class ClosestPartners final : public PairSink {
 
     bool oneSet_;
     std::vector<Closest> closest_;
+};
+
+// The images joined by pairs, as groups, held per image in a pair, never per pair: the
+// second set's images are numbered after the first set's `count`.
+class PairGroups final : public PairSink {
+  public:
+    PairGroups(std::uint32_t count, bool oneSet) : count_(count), oneSet_(oneSet) {}
+    void take(std::span<const ImagePair> pairs) override;
+
+    // Every group, largest first (ties by their smallest image), its images ascending.
+    std::vector<std::vector<std::uint64_t>> groups();
+
+  private:
+    void join(std::uint64_t a, std::uint64_t b);
+    std::uint64_t root(std::uint64_t i);
+
+    std::uint32_t count_;
+    bool oneSet_;
+    std::map<std::uint64_t, std::uint64_t> up_;  // each image's way to its group's smallest
 };
 
 // Hands everything on to each of `sinks`, in their order.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "basics/Result.h"
+#include "basics/TextOut.h"
 #include "files/AtomicFile.h"
 
 #include <cstdint>
@@ -52,6 +53,11 @@ class OutputFile {
     std::unique_ptr<AtomicFile> file_;
     Placed placed_ = Placed::No;
 };
+
+// Text handed to `file` as it comes.
+inline TextOut textTo(OutputFile& file) {
+    return [&file](std::string_view text) { file.write(text); };
+}
 
 // Notes what stands at an output's name before any work (nothing, or which file or folder),
 // for the final move to hold to: a name that was free must still be free, and what is

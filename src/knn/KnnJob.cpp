@@ -7,6 +7,7 @@
 #include "files/OutputPlan.h"
 #include "files/Outputs.h"
 #include "knn/NeighbourRows.h"
+#include "knn/VoteCsv.h"
 #include "knn/VoteSheet.h"
 #include "measure/SquaredDistance.h"
 #include "neighbours/Neighbours.h"
@@ -30,62 +31,6 @@ Result<void> planOutputs(const KnnJob& job) {
     for (const auto& output : {job.neighbours, job.suspects, job.valuesOut, job.montage})
         if (output) plan.addOutput(*output);
     return plan.check();
-}
-
-std::string rms(std::uint64_t squares, std::uint32_t imageBytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", rootMeanSquare(squares, imageBytes));
-    return text;
-}
-
-// Writes `rows` lines of text made by `line` into `file`, a block of them at a time.
-void writeLines(OutputFile& file, const std::string& header, std::uint32_t rows,
-                const std::function<void(std::uint32_t, std::string&)>& line) {
-    std::string text = header;
-    for (std::uint32_t r = 0; r < rows && file.status().ok(); ++r) {
-        line(r, text);
-        if (text.size() > (1u << 20)) file.write(std::exchange(text, {}));
-    }
-    file.write(text);
-}
-
-// How an image of the neighbours' set is named in the outputs.
-using NumberOf = std::function<std::uint32_t(std::uint32_t)>;
-
-void writeNeighbours(OutputFile& file, const NeighbourTable& table, std::uint32_t imageBytes,
-                     const NumberOf& number) {
-    std::string header = "index";
-    for (std::uint32_t n = 1; n <= table.k(); ++n) header += ",neighbour_" + std::to_string(n);
-    for (std::uint32_t n = 1; n <= table.k(); ++n) header += ",rms_" + std::to_string(n);
-    std::vector<std::string> fields;
-    writeLines(file, header + "\n", table.count(), [&](std::uint32_t i, std::string& text) {
-        fields.assign(1, std::to_string(i));
-        for (const Neighbour& n : table.of(i)) fields.push_back(std::to_string(number(n.index)));
-        for (const Neighbour& n : table.of(i)) fields.push_back(rms(n.squares, imageBytes));
-        appendCsvRow(text, fields);
-    });
-}
-
-void writeSuspects(OutputFile& file, const std::vector<Suspect>& suspects, std::uint32_t imageBytes,
-                   const NumberOf& number) {
-    writeLines(file, "index,label,predicted,agree,nearest,rms\n",
-               static_cast<std::uint32_t>(suspects.size()),
-               [&](std::uint32_t r, std::string& text) {
-                   const Suspect& s = suspects[r];
-                   appendCsvRow(text, {std::to_string(s.index), std::to_string(s.label),
-                                       std::to_string(s.prediction.predicted),
-                                       std::to_string(s.prediction.agree),
-                                       std::to_string(number(s.nearest.index)),
-                                       rms(s.nearest.squares, imageBytes)});
-               });
-}
-
-void writeValues(OutputFile& file, const std::vector<Prediction>& predictions) {
-    writeLines(file, "predicted,agree\n", static_cast<std::uint32_t>(predictions.size()),
-               [&](std::uint32_t i, std::string& text) {
-                   appendCsvRow(text, {std::to_string(predictions[i].predicted),
-                                       std::to_string(predictions[i].agree)});
-               });
 }
 
 // The images `wanted` (ascending, each once) of a set, read anew from its file.
@@ -264,8 +209,8 @@ Result<void> neighboursOfTheseSets(const KnnJob& job, const NeighbourTable& tabl
                 return {Outcome::Usage,
                         "\"" + *job.fromNeighbours + "\" is not of these sets: image " +
                             std::to_string(sampled[r]) + " and its neighbour " +
-                            std::to_string(n.index) + " are " + rms(measured, imageBytes) +
-                            " apart, the file says " + rms(n.squares, imageBytes)};
+                            std::to_string(n.index) + " are " + rmsText(measured, imageBytes) +
+                            " apart, the file says " + rmsText(n.squares, imageBytes)};
         }
     return {};
 }
@@ -386,16 +331,19 @@ Result<KnnFindings> runKnn(const KnnJob& job, const CanvasFor& canvasFor,
     const auto output = [&](const std::string& path) -> OutputFile& {
         return *outputs.emplace_back(path, std::make_unique<OutputFile>(path, job.force)).second;
     };
-    if (job.neighbours) writeNeighbours(output(*job.neighbours), table, imageBytes, number);
+    if (job.neighbours)
+        writeNeighboursCsv(table, imageBytes, number, textTo(output(*job.neighbours)));
     if (job.labels) {
         findings.voted = true;
-        voted.predictions = predict(table, voted.labels, voted.otherLabels);
-        findings.confusion = confusionOf(voted.labels, voted.predictions);
+        Votes votes = voteOn(table, voted.labels, voted.otherLabels, job.unanimous);
+        voted.predictions = std::move(votes.predictions);
+        findings.confusion = std::move(votes.confusion);
         findings.suspects = findings.confusion.total - findings.confusion.right;
-        voted.listed = suspectsOf(table, voted.labels, voted.predictions, job.unanimous);
+        voted.listed = std::move(votes.suspects);
         findings.listed = static_cast<std::uint32_t>(voted.listed.size());
-        if (job.suspects) writeSuspects(output(*job.suspects), voted.listed, imageBytes, number);
-        if (job.valuesOut) writeValues(output(*job.valuesOut), voted.predictions);
+        if (job.suspects)
+            writeSuspectsCsv(voted.listed, imageBytes, number, textTo(output(*job.suspects)));
+        if (job.valuesOut) writeVotesCsv(voted.predictions, textTo(output(*job.valuesOut)));
         if (job.montage) {
             const Result<SheetPng> sheet =
                 drawSheet(job, held, table, voted, canvasFor, encode, largest);

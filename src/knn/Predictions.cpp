@@ -68,4 +68,13 @@ Confusion confusionOf(std::span<const std::uint8_t> labels,
     return confusion;
 }
 
+Votes voteOn(const NeighbourTable& table, std::span<const std::uint8_t> labels,
+             std::span<const std::uint8_t> otherLabels, bool unanimousOnly) {
+    Votes votes;
+    votes.predictions = predict(table, labels, otherLabels);
+    votes.confusion = confusionOf(labels, votes.predictions);
+    votes.suspects = suspectsOf(table, labels, votes.predictions, unanimousOnly);
+    return votes;
+}
+
 }  // namespace tesselo

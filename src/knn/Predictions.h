@@ -52,4 +52,14 @@ struct Confusion {
 Confusion confusionOf(std::span<const std::uint8_t> labels,
                       const std::vector<Prediction>& predictions);
 
+// The vote of a neighbour table: each image's prediction, its accuracy and confusion, and
+// the suspects (with `unanimousOnly`, only those whose neighbours all carry one other label).
+struct Votes {
+    std::vector<Prediction> predictions;
+    Confusion confusion;
+    std::vector<Suspect> suspects;
+};
+Votes voteOn(const NeighbourTable& table, std::span<const std::uint8_t> labels,
+             std::span<const std::uint8_t> otherLabels, bool unanimousOnly);
+
 }  // namespace tesselo

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace tesselo {
 
@@ -29,6 +31,13 @@ inline std::uint64_t squaredDistance(const std::uint8_t* a, const std::uint8_t* 
 // The root-mean-square byte difference of two images `squares` apart.
 inline double rootMeanSquare(std::uint64_t squares, std::uint32_t imageBytes) {
     return std::sqrt(static_cast<double>(squares) / std::max<std::uint32_t>(imageBytes, 1));
+}
+
+// That distance as every list writes it: three decimals ("12.345").
+inline std::string rmsText(std::uint64_t squares, std::uint32_t imageBytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", rootMeanSquare(squares, imageBytes));
+    return text;
 }
 
 }  // namespace tesselo

@@ -3,6 +3,7 @@
 // worker's exception reaches the caller through its future.
 #include "neighbours/Neighbours.h"
 
+#include "basics/LargePages.h"
 #include "neighbours/NeighbourBounds.h"
 #include "neighbours/NeighbourKernel.h"
 
@@ -85,8 +86,15 @@ void NeighbourTable::setRow(std::uint32_t i, std::span<const Neighbour> row) {
                 rows_.begin() + static_cast<std::ptrdiff_t>(std::size_t{i} * k_));
 }
 
-Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
-                                 const NeighbourSearch& search) {
+namespace {
+
+// Hands the second set's images from its first to the sink, in blocks of at most the bytes
+// asked (one image at least), each the sink's to move about during the call.
+using BlockReader =
+    std::function<Result<void>(std::uint64_t blockBytes, const ImageStream::ImagesSink& sink)>;
+
+Result<NeighbourTable> nearestInBlocks(const HeldImages& images, std::uint64_t total,
+                                       const BlockReader& read, const NeighbourSearch& search) {
     NeighbourTable table(images.count, search.k);
     const bool bounded = boundsServe(search, images);
     std::vector<std::uint64_t> norms;  // for the packed kernels, found when first needed
@@ -95,7 +103,6 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
     if (bounded)
         making = std::async(std::launch::async, [&] { return boundedHeld(images, search); });
     BoundedHeld held;
-    const std::uint64_t total = other.count();
     PackedCandidates layout;
     // A block's projections and their order (its image and position numbers, its norms)
     // count in what it may take.
@@ -105,7 +112,7 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
     const std::uint64_t blockBytes = std::max<std::uint64_t>(
         images.imageBytes, search.blockBytes / std::max<std::uint64_t>(perImage, 1) *
                                std::max<std::uint32_t>(images.imageBytes, 1));
-    const Result<void> whole = other.forEachBlock(blockBytes, [&](std::uint32_t first, auto bytes) {
+    const Result<void> whole = read(blockBytes, [&](std::uint32_t first, auto bytes) {
         const auto count = static_cast<std::uint32_t>(
             bytes.size() / std::max<std::uint32_t>(images.imageBytes, 1));
         if (making.valid()) held = making.get();
@@ -131,6 +138,40 @@ Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
     });
     if (!whole.ok()) return whole;
     return table;
+}
+
+}  // namespace
+
+Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
+                                 const NeighbourSearch& search) {
+    return nearestInBlocks(
+        images, other.count(),
+        [&other](std::uint64_t blockBytes, const ImageStream::ImagesSink& sink) {
+            return other.forEachBlock(blockBytes, sink);
+        },
+        search);
+}
+
+NeighbourTable nearestIn(const HeldImages& images, const HeldImages& other,
+                         const NeighbourSearch& search) {
+    // The search moves a block's images about: each block is a copy, the held set stays.
+    const BlockReader copies = [&other](std::uint64_t blockBytes,
+                                        const ImageStream::ImagesSink& sink) {
+        const std::uint64_t size = std::max<std::uint32_t>(other.imageBytes, 1);
+        const std::uint64_t perBlock = std::max<std::uint64_t>(1, blockBytes / size);
+        std::vector<std::uint8_t> block;
+        for (std::uint64_t first = 0; first < other.count; first += perBlock) {
+            const std::uint64_t n = std::min<std::uint64_t>(perBlock, other.count - first);
+            const auto bytes =
+                std::span(other.bytes).subspan(first * other.imageBytes, n * other.imageBytes);
+            resizeOnLargePages(block, bytes.size());
+            std::copy(bytes.begin(), bytes.end(), block.begin());
+            sink(static_cast<std::uint32_t>(first), block);
+        }
+        return Result<void>{};
+    };
+    Result<NeighbourTable> table = nearestInBlocks(images, other.count, copies, search);
+    return std::move(*table);  // a held set is read whole: nothing can fail
 }
 
 NeighbourTable nearestWithin(HeldImages& images, const NeighbourSearch& search) {

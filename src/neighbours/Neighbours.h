@@ -74,6 +74,10 @@ struct NeighbourSearch {
 Result<NeighbourTable> nearestIn(const HeldImages& images, ImageStream& other,
                                  const NeighbourSearch& search);
 
+// The same against a held set: its blocks are copied for the search to move about.
+NeighbourTable nearestIn(const HeldImages& images, const HeldImages& other,
+                         const NeighbourSearch& search);
+
 // For each image of `images`, its k nearest other images of the same set (an identical copy
 // at another index is a neighbour at distance 0). The images are moved about while the
 // search runs, and are back in their places when it returns.

@@ -29,6 +29,12 @@ bool fits(std::span<const std::uint8_t> image, const ImageShape& shape) {
 
 }  // namespace
 
+std::string thousandthsText(std::uint64_t thousandths) {
+    const std::string fraction = std::to_string(thousandths % 1000);
+    return std::to_string(thousandths / 1000) + "." + std::string(3 - fraction.size(), '0') +
+           fraction;
+}
+
 std::string_view nameOf(Check check) {
     static constexpr std::array<std::string_view, kChecks> names{"blank", "faint", "inverted",
                                                                  "off-centre", "outlier"};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,9 @@ inline constexpr std::array<Check, kChecks> kAllChecks{Check::Blank, Check::Fain
                                                        Check::OffCentre, Check::Outlier};
 
 std::string_view nameOf(Check check);
+
+// A measure in thousandths as text with three decimals ("1.250").
+std::string thousandthsText(std::uint64_t thousandths);
 
 // An image a check flags, with its measure.
 struct Flag {

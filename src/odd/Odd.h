@@ -7,7 +7,7 @@
 #include "display/DisplayOptions.h"
 #include "display/RenderCell.h"
 #include "files/Progress.h"
-#include "odd/Measures.h"
+#include "odd/OddFinder.h"
 #include "sets/ClassNames.h"
 #include "sheets/SheetFile.h"
 
@@ -31,21 +31,6 @@ struct OddJob {
     DisplayOptions options{.scale = 2};
     bool force = false;
     Progress progress{};  // images measured, over both passes
-};
-
-using CheckCounts = std::array<std::uint64_t, kChecks>;
-
-struct OddFindings {
-    std::uint32_t images = 0;
-    std::uint8_t background = 0;  // the set's: the lower median of the images' backgrounds
-    std::vector<Flag> flags{};    // by image, then check
-    std::uint64_t flagged = 0;    // images with a flag
-    CheckCounts counts{};
-    bool byClass = false;                    // labels were given
-    std::array<CheckCounts, 256> classes{};  // by label, with labels
-    std::uint32_t drawn = 0;                 // cells of the montage
-    std::uint32_t leftOut = 0;               // flagged, asked for, past the sheet's limit
-    std::vector<std::string> written{};      // what was written, in words
 };
 
 // Inputs and outputs are checked first (the outputs' plan, the header, the labels' count,

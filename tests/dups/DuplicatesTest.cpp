@@ -219,7 +219,8 @@ TEST(Duplicates, TheCsvKeepsItsOrderAcrossBlocks) {
         for (const std::uint64_t blockBytes : {kSearchBlockBytes, std::uint64_t{300}}) {
             const std::string target = (dir / "pairs.csv").string();
             OutputFile out(target, true);
-            PairCsv csv(out, target, 16, &labels, other ? &otherLabels : &labels);
+            PairCsv csv([&out](std::string_view text) { out.write(text); }, target, 16, &labels,
+                        other ? &otherLabels : &labels);
             const PairSearch search{.radius = 1.0, .threads = 2, .blockBytes = blockBytes};
             if (other)
                 ASSERT_TRUE(findPairs(first, blocksOf(*other), other->count, search, csv).ok());
