@@ -54,6 +54,11 @@ Compression detectCompression(std::span<const std::uint8_t> start) {
 }
 
 OpenedSource openSource(const std::string& path) {
+    return openSource(path, {});
+}
+
+OpenedSource openSource(const std::string& path,
+                        std::function<void(std::span<const std::uint8_t>)> tap) {
     OpenedSource opened;
     Result<InputFile> opening = InputFile::open(path);
     if (!opening.ok()) {
@@ -66,6 +71,7 @@ OpenedSource openSource(const std::string& path) {
     const std::size_t got = file.read(start);
     opened.compression = detectCompression(std::span(start).first(got));
     file.seekStart();
+    if (tap) file.tap(std::move(tap));
     switch (opened.compression) {
         case Compression::Gzip:
             opened.source = std::make_unique<GzipSource>(std::move(file));

@@ -5,6 +5,7 @@
 #include "basics/Result.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -54,6 +55,10 @@ struct OpenedSource {
 };
 
 OpenedSource openSource(const std::string& path);
+// The same, handing every byte of the file as stored to `tap` as it is read (a compressed
+// file's compressed bytes), so that a reader can hash the file in the same reading.
+OpenedSource openSource(const std::string& path,
+                        std::function<void(std::span<const std::uint8_t>)> tap);
 
 // For a reader that refused what a file's content says: a header read from a damaged
 // download says whatever its changed bytes say, so a compressed file is read through to its

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -11,13 +12,18 @@
 namespace tesselo {
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), position_(other.position_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      position_(other.position_),
+      tap_(std::move(other.tap_)),
+      tapped_(other.tapped_) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
         position_ = other.position_;
+        tap_ = std::move(other.tap_);
+        tapped_ = other.tapped_;
     }
     return *this;
 }
@@ -53,8 +59,27 @@ std::size_t InputFile::read(std::span<std::uint8_t> bytes) {
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
+    if (tap_) tapUpTo(position_ + done, bytes.first(done), position_);
     position_ += done;
     return done;
+}
+
+void InputFile::tapUpTo(std::uint64_t end, std::span<const std::uint8_t> read,
+                        std::uint64_t readAt) {
+    // A seek that passed over bytes: read them for the tap, in pieces.
+    std::uint8_t gap[1 << 16];
+    while (tapped_ < readAt) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof gap, readAt - tapped_));
+        const ssize_t n = ::pread(fd_, gap, want, static_cast<off_t>(tapped_));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // the file shrank: the tap has seen less than its size
+        tap_(std::span<const std::uint8_t>(gap, static_cast<std::size_t>(n)));
+        tapped_ += static_cast<std::uint64_t>(n);
+    }
+    if (end <= tapped_) return;  // read again after a rewind: handed over already
+    tap_(read.subspan(static_cast<std::size_t>(tapped_ - readAt)));
+    tapped_ = end;
 }
 
 bool InputFile::seekStart() {

@@ -5,6 +5,7 @@
 #include "basics/Result.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -36,9 +37,20 @@ class InputFile {
     // The file's size in bytes, or 0 when it cannot be told.
     std::uint64_t size() const;
 
+    // Hands every byte of the file to `tap` once, in order from the first, as reads reach
+    // it: bytes a seek passes over are read for the tap alone, so that one reading of a
+    // file can also be its hash.
+    using Tap = std::function<void(std::span<const std::uint8_t>)>;
+    void tap(Tap tap) { tap_ = std::move(tap); }
+
   private:
+    // Hands the tap the bytes from where it stopped up to `end`, reading what it missed.
+    void tapUpTo(std::uint64_t end, std::span<const std::uint8_t> read, std::uint64_t readAt);
+
     int fd_ = -1;
     std::uint64_t position_ = 0;
+    Tap tap_;
+    std::uint64_t tapped_ = 0;  // bytes handed to the tap, from the first
 };
 
 }  // namespace tesselo

@@ -49,12 +49,19 @@ Result<LabelFile> readLabelsFor(const std::string& path, std::uint64_t images) {
 }
 
 Result<std::vector<std::uint8_t>> readLabelsOf(const std::string& path, std::uint32_t images) {
+    Result<LabelsOf> read = readLabelsOf(path, openSource(path), images);
+    if (!read.ok()) return read.error();
+    return std::move(read->labels);
+}
+
+Result<LabelsOf> readLabelsOf(const std::string& path, OpenedSource opened, std::uint32_t images) {
     const auto mismatch = [&](std::uint64_t held) {
         return Result<void>{Outcome::Usage, "\"" + path + "\": " + heldAgainst(held, images)};
     };
     LabelFile file;
-    const Result<FileFacts> facts =
-        inspectFile(path, {.labels = &file.labels, .rows = &file.rows, .dataOnlyFor = images});
+    Result<FileFacts> facts =
+        inspectSource(std::move(opened), path,
+                      {.labels = &file.labels, .rows = &file.rows, .dataOnlyFor = images});
     if (!facts.ok()) return facts.error();
     if (facts->isLabels() && facts->announcedItems != images)
         return mismatch(facts->announcedItems);
@@ -67,7 +74,7 @@ Result<std::vector<std::uint8_t>> readLabelsOf(const std::string& path, std::uin
         return r;
     }
     if (read->labels.size() != images) return mismatch(read->labels.size());
-    return std::move(read->labels);
+    return LabelsOf{std::move(read->labels), std::move(*facts)};
 }
 
 std::vector<std::uint8_t> labelFileBytes(const LabelFile& file) {

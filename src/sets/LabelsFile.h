@@ -17,6 +17,12 @@ namespace tesselo {
 // label an image (labels of another set); Unreadable when it is no label file or its labels cannot
 // be trusted.
 Result<std::vector<std::uint8_t>> readLabelsOf(const std::string& path, std::uint32_t images);
+// The same from a file the caller opened, with the file's facts.
+struct LabelsOf {
+    std::vector<std::uint8_t> labels;
+    FileFacts facts;
+};
+Result<LabelsOf> readLabelsOf(const std::string& path, OpenedSource opened, std::uint32_t images);
 
 // The bytes of a 0x801 label file holding `labels`, in the given byte order.
 std::vector<std::uint8_t> labelFileBytes(const std::vector<std::uint8_t>& labels, bool swapBytes);
