@@ -15,7 +15,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   desktop-file-utils appstream shared-mime-info librsvg2-bin man-db file
   dataset-fashion-mnist
-  gzip
+  gzip strace
   libcli11-dev
   chromium chromium-driver python3-selenium
 )

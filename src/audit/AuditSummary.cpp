@@ -11,12 +11,12 @@ std::string line(const std::string& check, std::uint64_t count) {
 }  // namespace
 
 std::string auditSummary(const AuditJob& job, const AuditFindings& f) {
-    std::string text = line("odd images in IMAGES", f.odd.flagged) +
-                       line("duplicate pairs within IMAGES", f.dups.pairs.size());
+    std::string text = line("odd images in IMAGES", f.odd.found.flagged) +
+                       line("duplicate pairs within IMAGES", f.dups.pairs);
     if (f.withOther)
-        text += line("odd images in OTHER", f.oddOther.flagged) +
-                line("duplicate pairs within OTHER", f.dupsOther.pairs.size()) +
-                line("leaks (pairs between IMAGES and OTHER)", f.leaks.pairs.size());
+        text += line("odd images in OTHER", f.oddOther.found.flagged) +
+                line("duplicate pairs within OTHER", f.dupsOther.pairs) +
+                line("leaks (pairs between IMAGES and OTHER)", f.leaks.pairs);
     if (f.votes) text += line("label suspects", f.votes->suspects.size());
     return text + "page written to " + job.page + " (" + std::to_string(f.pageBytes) + " bytes)\n";
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 
 namespace tesselo {
@@ -18,11 +17,6 @@ std::string moreInCsv(std::uint64_t shown, std::uint64_t all, const std::string&
            ".</p>";
 }
 
-std::string thousandths(std::uint64_t value) {
-    std::string fraction = std::to_string(value % 1000);
-    return std::to_string(value / 1000) + "." + std::string(3 - fraction.size(), '0') + fraction;
-}
-
 std::optional<std::uint8_t> labelOf(const HeldSet& set, std::uint32_t i) {
     if (set.labels.empty()) return std::nullopt;
     return set.labels[i];
@@ -31,7 +25,7 @@ std::optional<std::uint8_t> labelOf(const HeldSet& set, std::uint32_t i) {
 // The pictures of the images one check flags, the most telling first, and their measures.
 Result<std::string> flaggedBy(const PageParts& parts, const HeldSet& set, const OddFinding& odd,
                               Check check) {
-    const std::vector<Flag> flags = mostTelling(odd.flags, check);
+    const std::vector<Flag> flags = mostTelling(odd.found.flags, check);
     if (flags.empty()) return std::string();
     const std::size_t shown = std::min<std::size_t>(flags.size(), parts.job.count);
     std::vector<Cell> cells;
@@ -39,7 +33,7 @@ Result<std::string> flaggedBy(const PageParts& parts, const HeldSet& set, const 
     for (std::size_t k = 0; k < shown; ++k) {
         cells.push_back({set.images.image(flags[k].index), labelOf(set, flags[k].index)});
         numbers += (k ? ", " : "") + std::to_string(flags[k].index) + " (" +
-                   thousandths(flags[k].thousandths) + ")";
+                   thousandthsText(flags[k].thousandths) + ")";
     }
     const Result<std::string> img =
         imgOf(rowOfCells(set.images.shape, cells, parts.canvasFor),
@@ -52,11 +46,12 @@ Result<std::string> flaggedBy(const PageParts& parts, const HeldSet& set, const 
 Result<std::string> oddOfSet(const PageParts& parts, const HeldSet& set, const OddFinding& odd) {
     const std::string id = set.title == "IMAGES" ? "odd-images" : "odd-other";
     std::string html =
-        "<h3>" + set.title + ": " + grouped(odd.flagged) + " images flagged</h3><table id=\"" + id +
+        "<h3>" + set.title + ": " + grouped(odd.found.flagged) +
+        " images flagged</h3><table id=\"" + id +
         "\"><thead><tr><th>Check</th><th class=\"n\">Images</th></tr></thead><tbody>";
     for (const Check check : kAllChecks)
         html += "<tr><th scope=\"row\">" + std::string(nameOf(check)) + "</th><td class=\"n\">" +
-                grouped(odd.counts[static_cast<std::size_t>(check)]) + "</td></tr>";
+                grouped(odd.found.counts[static_cast<std::size_t>(check)]) + "</td></tr>";
     html += "</tbody></table><p>" + csvLink(odd.csvName, odd.csv) +
             ": one row per image and check (<code>odd --csv</code>).</p>";
     for (const Check check : kAllChecks) {
@@ -86,18 +81,8 @@ Result<std::string> oddSection(const PageParts& parts) {
 
 namespace {
 
-// The closest pairs first (by their RMS, then a, then b), at most `count`.
-std::vector<PairRow> closest(const PairFindings& pairs, std::uint32_t count) {
-    std::vector<PairRow> rows = pairs.pairs;
-    const auto rms = [](const PairRow& p) { return std::strtod(p.rms.c_str(), nullptr); };
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](const PairRow& x, const PairRow& y) { return rms(x) < rms(y); });
-    rows.resize(std::min<std::size_t>(rows.size(), count));
-    return rows;
-}
-
 Result<std::string> pairPicture(const PageParts& parts, const HeldSet& first, const HeldSet& second,
-                                const PairRow& pair) {
+                                const ImagePair& pair) {
     const Cell cells[] = {{first.images.image(pair.a), labelOf(first, pair.a)},
                           {second.images.image(pair.b), labelOf(second, pair.b)}};
     const Result<std::string> img =
@@ -107,9 +92,11 @@ Result<std::string> pairPicture(const PageParts& parts, const HeldSet& first, co
               parts.encode);
     if (!img.ok()) return img;
     std::string html = "<figure>" + *img + "<figcaption>" + std::to_string(pair.a) + " / " +
-                       std::to_string(pair.b) + ", rms " + escapeHtml(pair.rms);
-    if (pair.labelA)
-        html += ", labels " + parts.className(*pair.labelA) + " / " + parts.className(*pair.labelB);
+                       std::to_string(pair.b) + ", rms " +
+                       rmsText(pair.squares, first.images.imageBytes);
+    if (!first.labels.empty() && !second.labels.empty())
+        html += ", labels " + parts.className(first.labels[pair.a]) + " / " +
+                parts.className(second.labels[pair.b]);
     return html + "</figcaption></figure>";
 }
 
@@ -139,11 +126,11 @@ Result<std::string> groupPicture(const PageParts& parts, const HeldSet& first,
 std::string pairCounts(const std::string& id, const HeldSet& first, const HeldSet& second,
                        const PairFindings& pairs) {
     std::string html = "<table><tbody><tr><th>Pairs</th><td class=\"n\" id=\"" + id + "-pairs\">" +
-                       grouped(pairs.pairs.size()) +
+                       grouped(pairs.pairs) +
                        "</td></tr><tr><th>Identical pairs</th><td class=\"n\">" +
                        grouped(pairs.identical) +
                        "</td></tr><tr><th>Near pairs (RMS above 0)</th><td class=\"n\">" +
-                       grouped(pairs.pairs.size() - pairs.identical) +
+                       grouped(pairs.pairs - pairs.identical) +
                        "</td></tr><tr><th>Groups (images joined by pairs)</th><td class=\"n\" "
                        "id=\"" +
                        id + "-groups\">" + grouped(pairs.groups) +
@@ -161,15 +148,14 @@ Result<std::string> pairsOf(const PageParts& parts, const std::string& title, co
                             const PairFindings& pairs) {
     std::string html =
         "<h3 id=\"" + id + "\">" + title + "</h3>" + pairCounts(id, first, second, pairs);
-    if (pairs.pairs.empty()) return html;
+    if (pairs.pairs == 0) return html;
     html += "<h4>The closest pairs</h4><div class=\"pictures\">";
-    const std::vector<PairRow> rows = closest(pairs, parts.job.count);
-    for (const PairRow& pair : rows) {
+    for (const ImagePair& pair : pairs.closest) {
         const Result<std::string> picture = pairPicture(parts, first, second, pair);
         if (!picture.ok()) return picture;
         html += *picture;
     }
-    html += "</div>" + moreInCsv(rows.size(), pairs.pairs.size(), pairs.csvName) +
+    html += "</div>" + moreInCsv(pairs.closest.size(), pairs.pairs, pairs.csvName) +
             "<h4>The largest groups</h4><div class=\"pictures\">";
     const std::size_t groups = std::min<std::size_t>(pairs.largestGroups.size(), 6);
     for (std::size_t g = 0; g < groups; ++g) {

@@ -81,31 +81,24 @@ std::string mostConfused(const PageParts& parts, const Confusion& c,
     return html + "</tbody></table>";
 }
 
+// The most certain suspects drawn, each beside its neighbours.
+std::span<const Suspect> suspectsDrawn(const PageParts& parts, const VoteFindings& votes) {
+    return std::span(votes.suspects)
+        .first(std::min<std::size_t>(votes.suspects.size(), parts.job.count));
+}
+
 Result<std::string> suspectRows(const PageParts& parts, const VoteFindings& votes) {
     const AuditFindings& f = parts.found;
     const HeldSet& theirs = f.withOther ? f.other : f.images;
     const HeldImages& held = f.images.images;
-    NeighbourTable table(held.count, votes.k);
-    for (std::size_t r = 0; r < votes.neighbours.size(); ++r) {
-        std::vector<Neighbour> row;
-        for (const std::uint32_t n : votes.neighbours[r])
-            row.push_back({squaredDistance(held.image(votes.suspects[r].index).data(),
-                                           theirs.images.image(n).data(), held.imageBytes),
-                           n});
-        table.setRow(votes.suspects[r].index, row);
-    }
     const DisplayOptions options{.scale = 2, .statistic = true};
     std::string html;
-    for (std::size_t r = 0; r < votes.neighbours.size(); ++r) {
-        const SuspectRow& s = votes.suspects[r];
-        const Suspect suspect{.index = s.index,
-                              .label = s.label,
-                              .prediction = {.predicted = s.predicted, .agree = s.agree},
-                              .nearest = table.of(s.index)[0]};
+    for (const Suspect& suspect : suspectsDrawn(parts, votes)) {
+        const std::uint32_t label = suspect.label, predicted = suspect.prediction.predicted;
         const SuspectSheetJob job{
             .images = &held,
             .neighbourImage = [&](std::uint32_t j) { return theirs.images.image(j); },
-            .table = &table,
+            .table = &votes.table,
             .suspects = {&suspect, 1},
             .labels = f.images.labels,
             .otherLabels = theirs.labels,
@@ -116,19 +109,19 @@ Result<std::string> suspectRows(const PageParts& parts, const VoteFindings& vote
         // page, which says so, rather than failing the whole audit.
         const Result<SuspectSheet> sheet = drawSuspectSheet(job, parts.canvasFor);
         if (!sheet.ok()) {
-            html += "<p class=\"muted\">Suspect " + std::to_string(s.index) +
+            html += "<p class=\"muted\">Suspect " + std::to_string(suspect.index) +
                     ": its row is too wide to draw; suspects.csv lists it.</p>";
             continue;
         }
-        const Result<std::string> img =
-            imgOf(sheet->sheet,
-                  "Suspect " + std::to_string(s.index) + " labelled " + std::to_string(s.label) +
-                      ", voted " + std::to_string(s.predicted) + ", beside its neighbours",
-                  parts.encode);
+        const Result<std::string> img = imgOf(
+            sheet->sheet,
+            "Suspect " + std::to_string(suspect.index) + " labelled " + std::to_string(label) +
+                ", voted " + std::to_string(predicted) + ", beside its neighbours",
+            parts.encode);
         if (!img.ok()) return img;
-        html += "<figure>" + *img + "<figcaption>" + std::to_string(s.index) + ": label " +
-                parts.className(s.label) + ", vote " + parts.className(s.predicted) + ", " +
-                std::to_string(s.agree) + " of " + std::to_string(votes.k) +
+        html += "<figure>" + *img + "<figcaption>" + std::to_string(suspect.index) + ": label " +
+                parts.className(label) + ", vote " + parts.className(predicted) + ", " +
+                std::to_string(suspect.prediction.agree) + " of " + std::to_string(votes.k) +
                 " agree with the label</figcaption></figure>";
     }
     return html;
@@ -170,9 +163,9 @@ Result<std::string> labelsSection(const PageParts& parts) {
         const Result<std::string> rows = suspectRows(parts, *votes);
         if (!rows.ok()) return rows;
         html += *rows + "</div>";
-        if (votes->suspects.size() > votes->neighbours.size())
-            html += "<p class=\"muted\">" +
-                    grouped(votes->suspects.size() - votes->neighbours.size()) +
+        const std::size_t drawn = suspectsDrawn(parts, *votes).size();
+        if (votes->suspects.size() > drawn)
+            html += "<p class=\"muted\">" + grouped(votes->suspects.size() - drawn) +
                     " more in suspects.csv.</p>";
     }
     return html + "</section>\n";
@@ -197,10 +190,10 @@ std::string fixSection(const PageParts& parts) {
     const auto lines = [&](const std::string& what, const std::string& text) {
         html += "<h3>" + what + "</h3><pre><code>" + escapeHtml(text) + "</code></pre>";
     };
-    if (f.odd.flagged)
+    if (f.odd.found.flagged)
         lines("Odd images of IMAGES",
               "tesselo-cli subset " + images + " -o kept.idx --drop odd.csv" + labels);
-    if (!f.dups.pairs.empty())
+    if (f.dups.pairs > 0)
         lines("Duplicates within IMAGES",
               "tesselo-cli dups " + images + " --near " + nearText(job.near) +
                   " --drop-list duplicates-drop.txt\ntesselo-cli subset " + images +
@@ -211,16 +204,16 @@ std::string fixSection(const PageParts& parts) {
             job.otherLabels
                 ? " --labels " + shellWord(*job.otherLabels) + " --labels-out other-kept-labels.idx"
                 : "";
-        if (f.oddOther.flagged)
+        if (f.oddOther.found.flagged)
             lines("Odd images of OTHER", "tesselo-cli subset " + other +
                                              " -o other-kept.idx --drop odd-other.csv" +
                                              otherLabels);
-        if (!f.dupsOther.pairs.empty())
+        if (f.dupsOther.pairs > 0)
             lines("Duplicates within OTHER",
                   "tesselo-cli dups " + other + " --near " + nearText(job.near) +
                       " --drop-list duplicates-other-drop.txt\ntesselo-cli subset " + other +
                       " -o other-kept.idx --drop duplicates-other-drop.txt" + otherLabels);
-        if (!f.leaks.pairs.empty())
+        if (f.leaks.pairs > 0)
             lines("Leaks: drop OTHER's image of each pair",
                   "tesselo-cli subset " + other + " -o other-kept.idx --drop leaks.csv --column b" +
                       otherLabels);

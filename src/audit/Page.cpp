@@ -60,13 +60,13 @@ struct Verdict {
 
 std::vector<Verdict> verdictsOf(const AuditFindings& f) {
     std::vector<Verdict> v{
-        {"Odd images in IMAGES", f.odd.flagged, "odd", "verdict-odd"},
-        {"Duplicate pairs within IMAGES", f.dups.pairs.size(), "duplicates", "verdict-duplicates"}};
+        {"Odd images in IMAGES", f.odd.found.flagged, "odd", "verdict-odd"},
+        {"Duplicate pairs within IMAGES", f.dups.pairs, "duplicates", "verdict-duplicates"}};
     if (f.withOther) {
-        v.push_back({"Odd images in OTHER", f.oddOther.flagged, "odd", "verdict-odd-other"});
-        v.push_back({"Duplicate pairs within OTHER", f.dupsOther.pairs.size(), "duplicates",
+        v.push_back({"Odd images in OTHER", f.oddOther.found.flagged, "odd", "verdict-odd-other"});
+        v.push_back({"Duplicate pairs within OTHER", f.dupsOther.pairs, "duplicates",
                      "verdict-duplicates-other"});
-        v.push_back({"Leaks: pairs between IMAGES and OTHER", f.leaks.pairs.size(), "duplicates",
+        v.push_back({"Leaks: pairs between IMAGES and OTHER", f.leaks.pairs, "duplicates",
                      "verdict-leaks"});
     }
     if (f.votes)

@@ -2,6 +2,7 @@
 // same inputs, its counts their counts; the exit codes; the user's texts escaped; and the
 // edges every command meets (empty sets, labels that do not match, an output that is an
 // input or in no folder, --force over a file audit did not make), each leaving no temporary.
+#include "support/Compress.h"
 #include "support/Fixtures.h"
 #include "support/RunCli.h"
 
@@ -83,6 +84,10 @@ std::string download(const std::string& page, const std::string& name) {
     return decode64(page.substr(from, page.find('"', from) - from));
 }
 
+std::string firstWordOf(const std::string& text) {
+    return text.substr(0, text.find(' '));
+}
+
 // A path as the page's command line shows it: quoted when need be, then escaped.
 std::string escapedPath(const std::string& path) {
     std::string out;
@@ -148,6 +153,69 @@ TEST(Audit, DownloadsAreTheFindersCsvsAndTheCountsTheirs) {
     EXPECT_NE(html.find("id=\"accuracy\">" + accuracy[1].str() + "<"), std::string::npos);
     EXPECT_TRUE(temporariesIn(dir).empty());
     EXPECT_NE(run.out.find("page written to " + page), std::string::npos) << run.out;
+}
+
+// Every input file is opened once, plain or compressed, whatever the finders do with it: the
+// sets held, the labels read, each hashed as it is read. Counted as the system sees it.
+TEST(Audit, OpensEachInputFileOnce) {
+    const auto dir = freshDir("audit_opened_once");
+    const Sets s = plantedSets(dir);
+    const std::string images = writeFile(dir / "test.idx.gz", gzipBytes(readFile(s.images)));
+    const std::string other = writeFile(dir / "train.idx.xz", xzBytes(readFile(s.other)));
+    const std::string page = (dir / "page.html").string();
+    const std::string trace = (dir / "trace.txt").string();
+    std::string command =
+        "strace -f -e trace=openat -o " + quoted(trace) + " " + quoted(TESSELO_CLI) + " audit";
+    for (const std::string& a :
+         {images, std::string("--labels"), s.labels, std::string("--against"), other,
+          std::string("--other-labels"), s.otherLabels, std::string("-k"), std::string("3"),
+          std::string("-o"), page})
+        command += " " + quoted(a);
+    const Ran run = runShell(command);
+    ASSERT_EQ(run.exit, 1) << run.out;
+    const std::string opened = readText(trace);
+    for (const std::string& input : {images, s.labels, other, s.otherLabels}) {
+        std::size_t opens = 0;
+        for (std::size_t at = 0; (at = opened.find("\"" + input + "\"", at)) != std::string::npos;
+             ++at)
+            ++opens;
+        EXPECT_EQ(opens, 1u) << input;
+    }
+    // The hashes the page shows are of the files as stored.
+    const std::string html = readText(page);
+    for (const std::string& input : {images, s.labels, other, s.otherLabels})
+        EXPECT_NE(html.find(firstWordOf(runShell("sha256sum " + quoted(input)).out)),
+                  std::string::npos)
+            << input;
+}
+
+// Identical is a sum of squares of 0, never a distance that prints as 0.000: two images of
+// 2048 x 2048 that differ by 1 in one byte (RMS 0.000488) are near, not identical; two equal
+// ones are.
+TEST(Audit, IdenticalPairsAreThoseThatDoNotDifferAtAll) {
+    const auto dir = freshDir("audit_identical");
+    const std::size_t size = 2048 * 2048;
+    const Bytes blank(size, 9), noisy = patternData(1, size);
+    Bytes almost = blank;
+    almost[1234] = 10;
+    Bytes images;
+    for (const Bytes* image : std::initializer_list<const Bytes*>{&blank, &almost, &noisy, &noisy})
+        images.insert(images.end(), image->begin(), image->end());
+    const std::string set = writeFile(dir / "set.idx", idxBytes(0x803, {4, 2048, 2048}, images));
+    const std::string page = (dir / "page.html").string();
+    const Ran run = cli({"audit", set, "--near", "0.01", "--count", "1", "-o", page});
+    ASSERT_EQ(run.exit, 1) << run.out;
+    const std::string html = readText(page);
+    const auto row = [&](const std::string& heading) {
+        std::smatch m;
+        const std::regex pattern("<th>" + heading + "</th><td class=\"n\"[^>]*>([0-9,]+)<");
+        return std::regex_search(html, m, pattern) ? m[1].str() : "(none)";
+    };
+    EXPECT_EQ(row("Pairs"), "2");
+    EXPECT_EQ(row("Identical pairs"), "1");
+    EXPECT_EQ(row("Near pairs \\(RMS above 0\\)"), "1");
+    EXPECT_EQ(row("Groups \\(images joined by pairs\\)"), "2");
+    EXPECT_EQ(download(html, "duplicates.csv"), "a,b,rms\n0,1,0.000\n2,3,0.000\n");
 }
 
 TEST(Audit, ASoundSetPassesEveryCheckWithExitZero) {
