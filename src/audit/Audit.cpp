@@ -89,12 +89,6 @@ Result<HeldSet> holdSet(const std::string& path, const std::optional<std::string
     return set;
 }
 
-// What every finder of the run is given: the kernel is chosen once, for all of them.
-struct Run {
-    const AuditJob& job;
-    Kernel kernel;
-};
-
 Result<OddFinding> oddOf(const HeldSet& set, const std::string& csvName) {
     Result<OddFindings> found = flagOdd(oddSetOf(set.images, set.labels));
     if (!found.ok()) return refused(found.error());
@@ -105,9 +99,8 @@ Result<OddFinding> oddOf(const HeldSet& set, const std::string& csvName) {
 
 // Pairs within `set`, or between it and `other`, with their labels when both sets have them:
 // counted, grouped and written as `dups --csv` writes them as the search hands them on.
-Result<PairFindings> dupsOf(const Run& run, const HeldSet& set, const HeldSet* other,
+Result<PairFindings> dupsOf(const AuditJob& job, const HeldSet& set, const HeldSet* other,
                             const std::string& csvName) {
-    const AuditJob& job = run.job;
     const bool labelled = !set.labels.empty() && (!other || !other->labels.empty());
     const std::vector<std::uint8_t>* labels = labelled ? &set.labels : nullptr;
     const std::vector<std::uint8_t>* otherLabels =
@@ -122,7 +115,7 @@ Result<PairFindings> dupsOf(const Run& run, const HeldSet& set, const HeldSet* o
     const PairSearch search{.radius = job.near,
                             .threads = job.threads,
                             .blockBytes = job.blockBytes,
-                            .kernel = run.kernel};
+                            .kernel = job.kernel};
     if (other)
         findPairs(set.images, blocksOf(other->images), other->images.count, search, sink);
     else
@@ -141,10 +134,9 @@ Result<PairFindings> dupsOf(const Run& run, const HeldSet& set, const HeldSet* o
 }
 
 // The vote of the neighbours: IMAGES against OTHER, or within IMAGES leaving each out.
-VoteFindings votesOf(const Run& run, AuditFindings& f) {
-    const AuditJob& job = run.job;
+VoteFindings votesOf(const AuditJob& job, AuditFindings& f) {
     const NeighbourSearch search{
-        .k = job.k, .threads = job.threads, .blockBytes = job.blockBytes, .kernel = run.kernel};
+        .k = job.k, .threads = job.threads, .blockBytes = job.blockBytes, .kernel = job.kernel};
     const HeldSet& theirs = f.withOther ? f.other : f.images;
     VoteFindings votes{.k = job.k,
                        .table = f.withOther ? nearestIn(f.images.images, f.other.images, search)
@@ -184,15 +176,14 @@ Result<void> usageFirst(const AuditJob& job) {
 
 // The finders one after the other on the sets held in `f`, each a step of the progress line;
 // `f` comes back with what they found.
-Result<AuditFindings> findAll(const Run& run, std::uint64_t steps, AuditFindings f) {
-    const AuditJob& job = run.job;
+Result<AuditFindings> findAll(const AuditJob& job, std::uint64_t steps, AuditFindings f) {
     std::uint64_t step = 0;
     const auto stepDone = [&] { tell(job.progress, ++step, steps); };
     Result<OddFinding> odd = oddOf(f.images, "odd.csv");
     if (!odd.ok()) return odd.error();
     f.odd = std::move(*odd);
     stepDone();
-    Result<PairFindings> dups = dupsOf(run, f.images, nullptr, "duplicates.csv");
+    Result<PairFindings> dups = dupsOf(job, f.images, nullptr, "duplicates.csv");
     if (!dups.ok()) return dups.error();
     f.dups = std::move(*dups);
     stepDone();
@@ -201,17 +192,17 @@ Result<AuditFindings> findAll(const Run& run, std::uint64_t steps, AuditFindings
         if (!oddOther.ok()) return oddOther.error();
         f.oddOther = std::move(*oddOther);
         stepDone();
-        Result<PairFindings> dupsOther = dupsOf(run, f.other, nullptr, "duplicates-other.csv");
+        Result<PairFindings> dupsOther = dupsOf(job, f.other, nullptr, "duplicates-other.csv");
         if (!dupsOther.ok()) return dupsOther.error();
         f.dupsOther = std::move(*dupsOther);
         stepDone();
-        Result<PairFindings> leaks = dupsOf(run, f.images, &f.other, "leaks.csv");
+        Result<PairFindings> leaks = dupsOf(job, f.images, &f.other, "leaks.csv");
         if (!leaks.ok()) return leaks.error();
         f.leaks = std::move(*leaks);
         stepDone();
     }
     if (job.labels) {
-        f.votes = votesOf(run, f);
+        f.votes = votesOf(job, f);
         stepDone();
     }
     return f;
@@ -260,8 +251,6 @@ Result<AuditFindings> runAudit(const AuditJob& job, const CanvasFor& canvasFor,
     const auto start = std::chrono::steady_clock::now();
     const std::string started = utcNow();
     if (Result<void> r = usageFirst(job); !r.ok()) return r;
-    const Result<Kernel> kernel = kernelFromSetting(bestKernel());
-    if (!kernel.ok()) return kernel.error();
     if (Result<void> r = planOutputs(job); !r.ok()) return r;
     if (Result<void> r = onlyOverOurPage(job); !r.ok()) return r;
     Result<AuditFindings> held = holdAndCheck(job);
@@ -269,7 +258,7 @@ Result<AuditFindings> runAudit(const AuditJob& job, const CanvasFor& canvasFor,
     held->started = started;
     // Each finder a step, and the page the last.
     const std::uint64_t steps = (held->withOther ? 5 : 2) + (job.labels ? 1 : 0) + 1;
-    Result<AuditFindings> found = findAll({job, *kernel}, steps, std::move(*held));
+    Result<AuditFindings> found = findAll(job, steps, std::move(*held));
     if (!found.ok()) return found;
     found->seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

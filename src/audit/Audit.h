@@ -8,6 +8,7 @@
 #include "basics/Result.h"
 #include "display/RenderCell.h"
 #include "files/Progress.h"
+#include "measure/Kernels.h"
 #include "sets/ClassNames.h"
 #include "sheets/SheetFile.h"
 
@@ -25,11 +26,12 @@ struct AuditJob {
     std::optional<std::string> namesFile{};    // read by the caller into `names`
     const ClassNames* names = nullptr;
     std::string page{};
-    double near = 5;           // RMS of the near pairs
-    std::uint32_t k = 10;      // neighbours of the vote
-    std::uint32_t count = 24;  // pictures of each section at most
-    bool force = false;        // replaces a page audit made earlier, nothing else
-    unsigned threads = 2;      // of the searches
+    double near = 5;               // RMS of the near pairs
+    std::uint32_t k = 10;          // neighbours of the vote
+    std::uint32_t count = 24;      // pictures of each section at most
+    bool force = false;            // replaces a page audit made earlier, nothing else
+    unsigned threads = 2;          // of the searches
+    Kernel kernel = bestKernel();  // measures what the searches' bounds leave
     std::uint64_t blockBytes = std::uint64_t{64} << 20;  // of OTHER, read at a time
     std::string commandLine{};                           // as given, shown on the page
     std::string version{};

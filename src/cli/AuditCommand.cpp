@@ -76,6 +76,10 @@ int runAudit(AuditOptions& o) {
     else
         return reportRefusal(names.error());
     job.names = o.names ? &*o.names : nullptr;
+    if (const Result<Kernel> kernel = searchKernel(); kernel.ok())
+        job.kernel = *kernel;
+    else
+        return reportRefusal(kernel.error());
     const Result<AuditFindings> findings = withProgressLine(
         "audit", "steps", o.quiet, job.progress,
         [&] { return tesselo::runAudit(job, bitmapCanvas, pngEncoder("the page's pictures")); });

@@ -56,6 +56,10 @@ std::optional<std::uint64_t> searchBlockBytes() {
     return std::min(*bytes, kSearchBlockBytes);
 }
 
+Result<Kernel> searchKernel() {
+    return kernelFromSetting(bestKernel());
+}
+
 int usageError(const char* command, const std::string& what) {
     printError(std::string("tesselo-cli ") + command + ": " + what + "\nSee: tesselo-cli " +
                command + " --help");

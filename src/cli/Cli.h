@@ -3,6 +3,7 @@
 #pragma once
 
 #include "basics/Result.h"
+#include "measure/Kernels.h"
 #include "options/CommandShape.h"
 #include "options/SharedOptions.h"
 #include "sets/ClassNames.h"
@@ -37,6 +38,11 @@ Result<std::optional<ClassNames>> readNames(const std::optional<std::string>& so
 // when set (a whole number from 1; past 64 MB, 64 MB), else 64 MB. Nothing when the setting
 // is malformed.
 std::optional<std::uint64_t> searchBlockBytes();
+
+// The kernel the searches measure with, chosen once for the command: the one TESSELO_KERNEL
+// forces, else the fastest this processor runs. Usage in words for a name that is no kernel
+// or one this processor cannot run.
+Result<Kernel> searchKernel();
 
 // Prints a usage error with the pointer to --help; gives 2.
 int usageError(const char* command, const std::string& what);

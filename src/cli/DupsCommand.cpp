@@ -89,6 +89,10 @@ int runDups(DupsOptions& o) {
     job.search = {.radius = o.radius,
                   .threads = std::max(1u, std::thread::hardware_concurrency()),
                   .blockBytes = *blockBytes};
+    if (const Result<Kernel> kernel = searchKernel(); kernel.ok())
+        job.search.kernel = *kernel;
+    else
+        return reportRefusal(kernel.error());
     const Result<DupsFindings> findings = withProgressLine(
         "dups", "images", o.quiet, job.search.progress,
         [&] { return findDups(job, std::move(images), bitmapCanvas, pngEncoder("the montage")); });

@@ -95,6 +95,10 @@ int runKnn(KnnOptions& o) {
     else
         return reportRefusal(names.error());
     o.job.names = o.names ? &*o.names : nullptr;
+    if (const Result<Kernel> kernel = searchKernel(); kernel.ok())
+        o.job.search.kernel = *kernel;
+    else
+        return reportRefusal(kernel.error());
     const Result<KnnFindings> findings =
         withProgressLine("knn", "images", o.quiet, o.job.search.progress, [&] {
             return tesselo::runKnn(o.job, bitmapCanvas,

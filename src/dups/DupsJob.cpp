@@ -186,11 +186,7 @@ Result<std::string> writeReports(const DupsJob& job, const Sets& sets, Reports& 
 
 Result<DupsFindings> findDups(const DupsJob& job, OpenedSource images, const CanvasFor& canvasFor,
                               const PngEncoder& encode) {
-    PairSearch search = job.search;
-    if (Result<Kernel> kernel = kernelFromSetting(search.kernel); kernel.ok())
-        search.kernel = *kernel;
-    else
-        return kernel.error();
+    const PairSearch& search = job.search;
     if (Result<void> r = refuseLabelsSideFile(job); !r.ok()) return r;
     if (Result<void> r = planOutputs(job); !r.ok()) return r;
     Result<Sets> opened = openSets(job, std::move(images));

@@ -278,11 +278,7 @@ Result<void> enoughNeighbours(const KnnJob& job, std::uint32_t candidates) {
 Result<KnnFindings> runKnn(const KnnJob& job, const CanvasFor& canvasFor,
                            const PngEncoder& encode) {
     KnnFindings findings;
-    NeighbourSearch search = job.search;
-    if (Result<Kernel> kernel = kernelFromSetting(search.kernel); kernel.ok())
-        search.kernel = *kernel;
-    else
-        return kernel.error();
+    const NeighbourSearch& search = job.search;
     if (Result<void> r = planOutputs(job); !r.ok()) return r;
     Result<Inputs> inputs = openInputs(job);
     if (!inputs.ok()) return inputs.error();
