@@ -2,11 +2,12 @@
 # audit of the Fashion-MNIST test set against its training set (K = 10, R = 5) against the
 # finders it runs, alone, in the same run: knn test against train, and dups --near 5 between
 # the sets and within each. With each kernel TESSELO_KERNEL forces (AVX2 first, the level
-# most users' processors have): wall-clock seconds, the ratio and the page's size. Take it
-# under the build lock on a shared machine: flock /tmp/tesselo-build.lock bench/audit.sh
+# most users' processors have): wall-clock seconds, the ratio and the page's size; then how
+# many times audit opens each input file (strace). Take it under the build lock on a shared
+# machine: flock /tmp/tesselo-build.lock bench/audit.sh (CLI=path times another build).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cli="$root/build/src/cli/tesselo-cli"
+cli=${CLI:-"$root/build/src/cli/tesselo-cli"}
 d=/usr/share/datasets/fashion-mnist
 test=$d/t10k-images-idx3-ubyte.gz train=$d/train-images-idx3-ubyte.gz
 tl=$d/t10k-labels-idx1-ubyte.gz trl=$d/train-labels-idx1-ubyte.gz
@@ -36,4 +37,10 @@ for kernel in $kernels; do
     "$kernel" "$knn" "$between" "$within_test" "$within_train" "$alone"
   printf '%-12s audit %.2f s: %.2f times the finders alone; page %d bytes\n' "$kernel" "$audit" \
     "$(echo "$audit / $alone" | bc -l)" "$(stat -c %s "$work/page.html")"
+done
+
+strace -f -e trace=openat -o "$work/trace" "$cli" audit "$test" --labels "$tl" --against "$train" \
+  --other-labels "$trl" --names fashion-mnist -o "$work/page.html" --force >/dev/null 2>&1 || true
+for input in "$test" "$tl" "$train" "$trl"; do
+  printf 'audit opens %s %d times\n' "$(basename "$input")" "$(grep -c "\"$input\"" "$work/trace")"
 done

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <future>
 
 namespace tesselo {
 namespace {
@@ -179,18 +180,27 @@ Result<void> usageFirst(const AuditJob& job) {
 Result<AuditFindings> findAll(const AuditJob& job, std::uint64_t steps, AuditFindings f) {
     std::uint64_t step = 0;
     const auto stepDone = [&] { tell(job.progress, ++step, steps); };
-    Result<OddFinding> odd = oddOf(f.images, "odd.csv");
-    if (!odd.ok()) return odd.error();
-    f.odd = std::move(*odd);
-    stepDone();
+    // odd's passes take one core: they run beside the search within IMAGES, which takes the
+    // others, IMAGES's first and then OTHER's.
+    struct Odds {
+        Result<OddFinding> images, other;
+    };
+    std::future<Odds> odds = std::async(std::launch::async, [&f] {
+        Odds found{oddOf(f.images, "odd.csv"), OddFinding{}};
+        if (found.images.ok() && f.withOther) found.other = oddOf(f.other, "odd-other.csv");
+        return found;
+    });
     Result<PairFindings> dups = dupsOf(job, f.images, nullptr, "duplicates.csv");
+    Odds odd = odds.get();
+    if (!odd.images.ok()) return odd.images.error();
+    f.odd = std::move(*odd.images);
+    stepDone();
     if (!dups.ok()) return dups.error();
     f.dups = std::move(*dups);
     stepDone();
     if (f.withOther) {
-        Result<OddFinding> oddOther = oddOf(f.other, "odd-other.csv");
-        if (!oddOther.ok()) return oddOther.error();
-        f.oddOther = std::move(*oddOther);
+        if (!odd.other.ok()) return odd.other.error();
+        f.oddOther = std::move(*odd.other);
         stepDone();
         Result<PairFindings> dupsOther = dupsOf(job, f.other, nullptr, "duplicates-other.csv");
         if (!dupsOther.ok()) return dupsOther.error();
@@ -213,13 +223,26 @@ Result<AuditFindings> findAll(const AuditJob& job, std::uint64_t steps, AuditFin
 Result<AuditFindings> holdAndCheck(const AuditJob& job) {
     AuditFindings findings;
     findings.withOther = job.against.has_value();
+    // Reading takes one core: OTHER is read beside IMAGES.
+    struct Read {
+        Result<HeldSet> set;
+        std::vector<FileRow> files;
+    };
+    std::future<Read> reading;
+    if (findings.withOther)
+        reading = std::async(std::launch::async, [&job] {
+            Read read{HeldSet{}, {}};
+            read.set = holdSet(*job.against, job.otherLabels, "OTHER", read.files);
+            return read;
+        });
     Result<HeldSet> images = holdSet(job.images, job.labels, "IMAGES", findings.files);
     if (!images.ok()) return images.error();
     findings.images = std::move(*images);
     if (findings.withOther) {
-        Result<HeldSet> other = holdSet(*job.against, job.otherLabels, "OTHER", findings.files);
-        if (!other.ok()) return other.error();
-        findings.other = std::move(*other);
+        Read other = reading.get();
+        if (!other.set.ok()) return other.set.error();
+        findings.other = std::move(*other.set);
+        findings.files.insert(findings.files.end(), other.files.begin(), other.files.end());
         const auto& a = findings.images.images.shape;
         const auto& b = findings.other.images.shape;
         if (a.SizeX != b.SizeX || a.SizeY != b.SizeY || a.Channels != b.Channels)
