@@ -166,8 +166,9 @@ void PrunedSearch(benchmark::State& state) {
     const auto test = firstImages(kTestImages, 200), train = firstImages(kTrainImages, 60000);
     for (auto _ : state) {
         tesselo::PairCounts counts(test.count, false, nullptr, nullptr);
-        tesselo::findPairs(test, tesselo::blocksOf(train), train.count, {.radius = 5, .threads = 1},
-                           counts);
+        const tesselo::Result<void> searched = tesselo::findPairs(
+            test, tesselo::blocksOf(train), train.count, {.radius = 5, .threads = 1}, counts);
+        if (!searched.ok()) state.SkipWithError(searched.message.c_str());
         benchmark::DoNotOptimize(counts.pairs());
     }
 }

@@ -44,12 +44,6 @@ Result<void> onlyOverOurPage(const AuditJob& job) {
     return unwritable(job.page, "it is not a page audit wrote; --force replaces only such a page");
 }
 
-// A finder's exit code 1 says only that it found something: whatever stops it is a refusal.
-Result<void> refused(Result<void> r) {
-    if (r.outcome == Outcome::Problems) r.outcome = Outcome::Unreadable;
-    return r;
-}
-
 FileRow rowOf(const std::string& role, const std::string& path, const StoredFile& stored,
               std::uint64_t items) {
     FileRow row{.role = role,
@@ -73,17 +67,13 @@ Result<HeldSet> holdSet(const std::string& path, const std::optional<std::string
                         const std::string& title, std::vector<FileRow>& files) {
     HeldSet set{.path = path, .title = title};
     Result<HeldFile> held = holdImagesOnce(path);
-    if (!held.ok()) return refused(held.error());
+    if (!held.ok()) return asRefusal(held.error());
     set.images = std::move(held->images);
     if (set.images.count == 0) return unreadable(path, "the set holds no image");
     files.push_back(rowOf(title, path, held->stored, set.images.count));
     if (!labels) return set;
     Result<LabelsRead> read = readLabelsOnce(*labels, set.images.count);
-    if (!read.ok()) {
-        Result<void> r = read.error();
-        if (r.outcome == Outcome::Problems) r.outcome = Outcome::Usage;
-        return r;
-    }
+    if (!read.ok()) return asRefusal(read.error(), Outcome::Usage);
     set.labels = std::move(read->labels);
     files.push_back(rowOf(title == "IMAGES" ? "labels" : title + "'s labels", *labels, read->stored,
                           set.labels.size()));
@@ -92,7 +82,7 @@ Result<HeldSet> holdSet(const std::string& path, const std::optional<std::string
 
 Result<OddFinding> oddOf(const HeldSet& set, const std::string& csvName) {
     Result<OddFindings> found = flagOdd(oddSetOf(set.images, set.labels));
-    if (!found.ok()) return refused(found.error());
+    if (!found.ok()) return asRefusal(found.error());
     OddFinding odd{.csvName = csvName, .csv = {}, .found = std::move(*found)};
     writeOddCsv(odd.found.flags, [&odd](std::string_view text) { odd.csv += text; });
     return odd;
@@ -117,9 +107,11 @@ Result<PairFindings> dupsOf(const AuditJob& job, const HeldSet& set, const HeldS
                             .threads = job.threads,
                             .blockBytes = job.blockBytes,
                             .kernel = job.kernel};
-    if (other)
-        findPairs(set.images, blocksOf(other->images), other->images.count, search, sink);
-    else
+    if (other) {
+        const Result<void> r =
+            findPairs(set.images, blocksOf(other->images), other->images.count, search, sink);
+        if (!r.ok()) return r;
+    } else
         findPairs(set.images, search, sink);
     if (Result<void> r = csv.finish(); !r.ok()) return r;
     found.pairs = counts.pairs();

@@ -23,13 +23,20 @@ class Result;
 
 // Work that gives no value: only how it ended and what to say.
 template <>
-class Result<void> {
+class [[nodiscard]] Result<void> {
   public:
     Outcome outcome = Outcome::Done;
     std::string message;  // for the user; empty when there is nothing to say
 
     bool ok() const { return outcome == Outcome::Done; }
 };
+
+// Problems met where none may be: a finder's exit code 1 says only that it found something,
+// so what stops it (a set cut short, labels of another set) is a refusal, `instead`.
+inline Result<void> asRefusal(Result<void> r, Outcome instead = Outcome::Unreadable) {
+    if (r.outcome == Outcome::Problems) r.outcome = instead;
+    return r;
+}
 
 // The value, or (when the work did not get done) the outcome and the message. A value that
 // comes with something to say does not fit: such work says it through its value.

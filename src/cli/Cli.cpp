@@ -77,8 +77,7 @@ int report(const Result<void>& result) {
 }
 
 int reportRefusal(Result<void> result) {
-    if (result.outcome == Outcome::Problems) result.outcome = Outcome::Unreadable;
-    return report(result);
+    return report(asRefusal(std::move(result)));
 }
 
 Result<FileFacts> inspect(const std::string& file) {

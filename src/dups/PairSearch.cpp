@@ -321,7 +321,8 @@ BlocksOf blocksOf(const HeldImages& set) {
 }
 
 void findPairs(const HeldImages& images, const PairSearch& job, PairSink& sink) {
-    search(images, blocksOf(images), images.count, true, job, sink);
+    // A held set's blocks are read from memory: nothing can fail.
+    static_cast<void>(search(images, blocksOf(images), images.count, true, job, sink));
 }
 
 Result<void> findPairs(const HeldImages& images, const BlocksOf& second, std::uint32_t count,

@@ -61,7 +61,7 @@ const Result<void>& AtomicFile::fail(const std::string& reason) {
     return status_;
 }
 
-Result<void> AtomicFile::write(std::span<const std::uint8_t> bytes) {
+const Result<void>& AtomicFile::write(std::span<const std::uint8_t> bytes) {
     if (!status_.ok()) return status_;
     const std::uint8_t* data = bytes.data();
     std::size_t size = bytes.size();
@@ -72,10 +72,10 @@ Result<void> AtomicFile::write(std::span<const std::uint8_t> bytes) {
         data += n;
         size -= static_cast<std::size_t>(n);
     }
-    return {};
+    return status_;
 }
 
-Result<void> AtomicFile::write(std::string_view text) {
+const Result<void>& AtomicFile::write(std::string_view text) {
     return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 

@@ -29,8 +29,10 @@ class AtomicFile {
     const std::string& target() const { return target_; }
     const std::string& tempPath() const { return temp_; }
 
-    Result<void> write(std::span<const std::uint8_t> bytes);
-    Result<void> write(std::string_view text);
+    // The file's status after the write: a failed write stays the file's status, so a
+    // writer may go on and ask once at the end.
+    const Result<void>& write(std::span<const std::uint8_t> bytes);
+    const Result<void>& write(std::string_view text);
     // Syncs and closes the temporary file, ready to be moved; commit() does it first.
     Result<void> seal();
     // Syncs, closes and renames into place.

@@ -30,10 +30,15 @@ class OutputFile {
 
     // Unwritable, naming the target, once a step has failed; later writes then do nothing.
     Result<void> status() const { return aboutTarget(file_->status()); }
-    Result<void> write(std::span<const std::uint8_t> bytes) {
-        return aboutTarget(file_->write(bytes));
+    // The output's status after the write, as status() says it: a failed write stays the
+    // output's status, so a writer may go on and ask once at the end.
+    const Result<void>& write(std::span<const std::uint8_t> bytes) {
+        if (!file_->write(bytes).ok() && written_.ok()) written_ = status();
+        return written_;
     }
-    Result<void> write(std::string_view text) { return aboutTarget(file_->write(text)); }
+    const Result<void>& write(std::string_view text) {
+        return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
     // This output alone into place.
     Result<void> commit();
 
@@ -50,6 +55,7 @@ class OutputFile {
 
     std::string target_;
     bool replace_;
+    Result<void> written_;  // the first failed write's, naming the target
     std::unique_ptr<AtomicFile> file_;
     Placed placed_ = Placed::No;
 };

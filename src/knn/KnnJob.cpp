@@ -168,7 +168,7 @@ Result<std::vector<std::uint32_t>> readOtherNumbers(const std::string& path, std
                               return std::string();
                           });
         !r.ok())
-        return {r.outcome == Outcome::Problems ? Outcome::Unreadable : r.outcome, r.message};
+        return asRefusal(r);
     if (numbers.size() != count)
         return {Outcome::Usage, "\"" + path + "\" lists " + std::to_string(numbers.size()) +
                                     " image numbers, OTHER holds " + std::to_string(count) +

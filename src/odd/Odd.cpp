@@ -29,17 +29,10 @@ Result<void> planOutputs(const OddJob& job) {
     return plan.check();
 }
 
-// odd's exit code 1 says only that images were flagged: an input it cannot take is refused
-// with `instead`.
-Result<void> refused(Result<void> result, Outcome instead) {
-    if (result.outcome == Outcome::Problems) result.outcome = instead;
-    return result;
-}
-
 // A set that is not whole (cut short, or going on past its images) cannot be measured.
 Result<std::unique_ptr<ImageStream>> openImages(const std::string& path) {
     Result<std::unique_ptr<ImageStream>> stream = ImageStream::open(path);
-    if (!stream.ok()) return refused(stream.error(), Outcome::Unreadable);
+    if (!stream.ok()) return asRefusal(stream.error(), Outcome::Unreadable);
     return stream;
 }
 
@@ -71,7 +64,7 @@ OddSet oddSetOf(const OddJob& job, std::unique_ptr<ImageStream> opened,
                     if (!again.ok()) return again.error();
                     stream = std::move(*again);
                 }
-                return refused(
+                return asRefusal(
                     stream->forEachBlock(kBlockBytes,
                                          [&](std::uint32_t at, auto bytes) { block(at, bytes); }),
                     Outcome::Unreadable);
@@ -82,7 +75,7 @@ OddSet oddSetOf(const OddJob& job, std::unique_ptr<ImageStream> opened,
 Result<std::vector<std::uint8_t>> labelsOf(const OddJob& job, const ImageStream& stream) {
     if (!job.labels) return std::vector<std::uint8_t>{};
     Result<std::vector<std::uint8_t>> labels = readLabelsOf(*job.labels, stream.count());
-    if (!labels.ok()) return refused(labels.error(), Outcome::Usage);
+    if (!labels.ok()) return asRefusal(labels.error(), Outcome::Usage);
     return labels;
 }
 
@@ -108,7 +101,7 @@ Result<std::vector<std::uint8_t>> fetchImages(const OddJob& job, const IdxHeader
     for (std::size_t w = 0; w < wanted.size(); ++w) {
         stream->skipImages(wanted[w] - stream->position());
         if (Result<void> r = stream->next(std::span(bytes).subspan(w * size, size)); !r.ok())
-            return refused(r, Outcome::Unreadable);
+            return asRefusal(r, Outcome::Unreadable);
     }
     return bytes;
 }

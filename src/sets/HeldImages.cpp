@@ -4,14 +4,6 @@
 #include "basics/LargePages.h"
 
 namespace tesselo {
-namespace {
-
-Result<void> unreadableIfProblems(Result<void> r) {
-    if (r.outcome == Outcome::Problems) r.outcome = Outcome::Unreadable;
-    return r;
-}
-
-}  // namespace
 
 Result<std::unique_ptr<ImageStream>> openSearched(const std::string& path) {
     return openSearched(path, openSource(path));
@@ -19,7 +11,7 @@ Result<std::unique_ptr<ImageStream>> openSearched(const std::string& path) {
 
 Result<std::unique_ptr<ImageStream>> openSearched(const std::string& path, OpenedSource opened) {
     Result<std::unique_ptr<ImageStream>> stream = ImageStream::open(path, std::move(opened));
-    if (!stream.ok()) return unreadableIfProblems(stream.error());
+    if (!stream.ok()) return asRefusal(stream.error());
     return stream;
 }
 
@@ -34,8 +26,8 @@ Result<HeldImages> holdImages(ImageStream& stream, const std::string& path) {
     held.shape = stream.header().geometry;
     resizeOnLargePages(held.bytes, static_cast<std::size_t>(total));
     // Read straight into place: a block read aside first would hold the set twice.
-    if (Result<void> r = stream.nextImages(held.bytes); !r.ok()) return unreadableIfProblems(r);
-    if (Result<void> r = stream.finish(); !r.ok()) return unreadableIfProblems(r);
+    if (Result<void> r = stream.nextImages(held.bytes); !r.ok()) return asRefusal(r);
+    if (Result<void> r = stream.finish(); !r.ok()) return asRefusal(r);
     return held;
 }
 

@@ -68,11 +68,7 @@ Result<LabelsOf> readLabelsOf(const std::string& path, OpenedSource opened, std:
     Result<LabelFile> read = facts->isLabels()
                                  ? judged(path, *facts, std::move(file))
                                  : Result<LabelFile>(refusalOrDamage(path, notLabels(path)));
-    if (!read.ok()) {
-        Result<void> r = read.error();
-        if (r.outcome == Outcome::Problems) r.outcome = Outcome::Unreadable;
-        return r;
-    }
+    if (!read.ok()) return asRefusal(read.error());
     if (read->labels.size() != images) return mismatch(read->labels.size());
     return LabelsOf{std::move(read->labels), std::move(*facts)};
 }
