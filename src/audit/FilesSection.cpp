@@ -4,56 +4,107 @@
 #include "audit/Sections.h"
 
 #include <cstdio>
-#include <string_view>
 
 namespace tesselo {
 
 std::string PageParts::className(std::uint32_t label) const {
     if (job.names)
-        if (const auto name = job.names->of(label))
-            return std::to_string(label) + " " + escapeHtml(*name);
+        if (const auto name = job.names->of(label)) return std::to_string(label) + " " + *name;
     return std::to_string(label);
 }
 
-std::string csvLink(const std::string& name, const std::string& csv) {
-    return "<a class=\"download\" download=\"" + escapeHtml(name) +
-           "\" href=\"data:text/csv;base64," + base64(csv) + "\">" + escapeHtml(name) + "</a>";
+void headings(HtmlWriter& page, std::initializer_list<Heading> columns) {
+    for (const Heading& column : columns)
+        if (column.number)
+            page.element("th", {{"class", "n"}}, column.text);
+        else
+            page.element("th", column.text);
 }
 
-std::string shellWord(const std::string& word) {
-    bool plain = !word.empty();
-    for (const char c : word)
-        plain =
-            plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      std::string_view("-_./=:,+").find(c) != std::string_view::npos);
-    if (plain) return word;
-    std::string quoted = "'";
-    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+void tableHead(HtmlWriter& page, std::initializer_list<Heading> columns) {
+    const auto head = page.open("thead");
+    const auto row = page.open("tr");
+    headings(page, columns);
 }
 
-std::string filesSection(const PageParts& parts) {
-    const AuditFindings& f = parts.found;
-    std::string html =
-        "<section id=\"files\"><h2>The files</h2><table><thead><tr><th>Input</th><th>Name as "
-        "given</th><th class=\"n\">Bytes</th><th>SHA-256 of the file as stored</th>"
-        "<th>Compression</th><th>Signature</th><th>Dimensions</th><th class=\"n\">Items</th>"
-        "</tr></thead><tbody>";
-    for (const FileRow& row : f.files)
-        html += "<tr><td>" + row.role + "</td><td><code>" + escapeHtml(row.name) +
-                "</code></td><td class=\"n\">" + grouped(row.size) + "</td><td class=\"hash\">" +
-                row.sha256 + "</td><td>" + row.compression + "</td><td>" + row.signature +
-                "</td><td>" + row.dimensions + "</td><td class=\"n\">" + grouped(row.items) +
-                "</td></tr>";
+void rowHeading(HtmlWriter& page, std::string_view text) {
+    page.element("th", {{"scope", "row"}}, text);
+}
+
+void numberCell(HtmlWriter& page, std::string_view number) {
+    page.element("td", {{"class", "n"}}, number);
+}
+
+void csvLink(HtmlWriter& page, const std::string& name, const std::string& csv) {
+    page.element("a",
+                 {{"class", "download"},
+                  {"download", name},
+                  {"href", "data:text/csv;base64," + base64(csv)}},
+                 name);
+}
+
+namespace {
+
+void fileRow(HtmlWriter& page, const FileRow& file) {
+    const auto row = page.open("tr");
+    {
+        const auto cell = page.open("td");
+        page.words(file.role);  // ours, "OTHER's labels" among them
+    }
+    {
+        const auto cell = page.open("td");
+        page.element("code", file.name);
+    }
+    numberCell(page, grouped(file.size));
+    page.element("td", {{"class", "hash"}}, file.sha256);
+    page.element("td", file.compression);
+    page.element("td", file.signature);
+    page.element("td", file.dimensions);
+    numberCell(page, grouped(file.items));
+}
+
+void headedRow(HtmlWriter& page, std::string_view heading, std::string_view text) {
+    const auto row = page.open("tr");
+    page.element("th", heading);
+    page.element("td", text);
+}
+
+// How the page was made: by which tool, from which command line, when and how fast.
+void makingOf(HtmlWriter& page, const PageParts& parts) {
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f", f.seconds);
-    html += "</tbody></table><table><tbody><tr><th>Tool</th><td>tesselo-cli " +
-            escapeHtml(parts.job.version) +
-            "</td></tr><tr><th>Command</th><td><code id=\"command\">" +
-            escapeHtml(parts.job.commandLine) + "</code></td></tr><tr><th>Made</th><td>" +
-            f.started + "</td></tr><tr><th>Took</th><td>" + seconds +
-            " seconds</td></tr></tbody></table></section>\n";
-    return html;
+    std::snprintf(seconds, sizeof seconds, "%.1f", parts.found.seconds);
+    const auto table = page.open("table");
+    const auto body = page.open("tbody");
+    headedRow(page, "Tool", "tesselo-cli " + parts.job.version);
+    {
+        const auto row = page.open("tr");
+        page.element("th", "Command");
+        const auto cell = page.open("td");
+        page.element("code", {{"id", "command"}}, parts.job.commandLine);
+    }
+    headedRow(page, "Made", parts.found.started);
+    headedRow(page, "Took", std::string(seconds) + " seconds");
+}
+
+}  // namespace
+
+void filesSection(HtmlWriter& page, const PageParts& parts) {
+    const auto section = page.open("section", {{"id", "files"}});
+    page.element("h2", "The files");
+    {
+        const auto table = page.open("table");
+        tableHead(page, {{"Input"},
+                         {"Name as given"},
+                         {"Bytes", true},
+                         {"SHA-256 of the file as stored"},
+                         {"Compression"},
+                         {"Signature"},
+                         {"Dimensions"},
+                         {"Items", true}});
+        const auto body = page.open("tbody");
+        for (const FileRow& file : parts.found.files) fileRow(page, file);
+    }
+    makingOf(page, parts);
 }
 
 }  // namespace tesselo

@@ -1,4 +1,5 @@
-// Escaping covers the quotes too, so one function serves text and attribute values.
+// Escaping covers the quotes too, so one function serves text and attribute values; the
+// writer escapes into its page as it goes.
 #include "audit/Html.h"
 
 #include "basics/Text.h"
@@ -7,9 +8,28 @@
 
 namespace tesselo {
 
-std::string escapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+namespace {
+
+// The entity written for `c`, or nothing when `c` is written as it is.
+const char* entityOf(char c, bool quotes) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return quotes ? "&quot;" : nullptr;
+        case '\'':
+            return quotes ? "&#39;" : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+// Appends `text` escaped: &, < and > always, the quotes when `quotes` says so.
+void appendEscaped(std::string& out, std::string_view text, bool quotes) {
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
         char32_t point = 0;
@@ -21,29 +41,66 @@ std::string escapeHtml(std::string_view text) {
             else
                 out += text.substr(at, length);
             at += length ? length - 1 : 0;
-            continue;
-        }
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
+        } else if (const char* entity = entityOf(c, quotes)) {
+            out += entity;
+        } else {
+            out += c;
         }
     }
+}
+
+}  // namespace
+
+std::string escapeHtml(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    appendEscaped(out, text, true);
     return out;
+}
+
+HtmlWriter::Element HtmlWriter::open(std::string_view name, Attributes attributes) {
+    startTag(name, attributes);
+    open_.emplace_back(name);
+    return Element(*this);
+}
+
+void HtmlWriter::element(std::string_view name, Attributes attributes, std::string_view text) {
+    const Element element = open(name, attributes);
+    this->text(text);
+}
+
+void HtmlWriter::empty(std::string_view name, Attributes attributes) {
+    startTag(name, attributes);
+}
+
+void HtmlWriter::text(std::string_view text) {
+    appendEscaped(html_, text, true);
+}
+
+void HtmlWriter::words(std::string_view words) {
+    appendEscaped(html_, words, false);
+}
+
+void HtmlWriter::markup(std::string_view trusted) {
+    html_ += trusted;
+}
+
+void HtmlWriter::startTag(std::string_view name, Attributes attributes) {
+    html_ += '<';
+    html_ += name;
+    for (const Attribute& attribute : attributes) {
+        html_ += ' ';
+        html_ += attribute.name;
+        html_ += "=\"";
+        appendEscaped(html_, attribute.value, true);
+        html_ += '"';
+    }
+    html_ += '>';
+}
+
+void HtmlWriter::close() {
+    html_ += "</" + open_.back() + ">";
+    open_.pop_back();
 }
 
 std::string base64(std::span<const std::uint8_t> bytes) {

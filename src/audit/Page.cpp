@@ -6,7 +6,7 @@
 #include "audit/Html.h"
 #include "audit/Sections.h"
 
-#include <cstdio>
+#include <string_view>
 
 namespace tesselo {
 namespace {
@@ -75,57 +75,111 @@ std::vector<Verdict> verdictsOf(const AuditFindings& f) {
     return v;
 }
 
-std::string verdictsSection(const AuditFindings& f) {
-    std::string html =
-        "<section id=\"verdicts\"><h2>Verdicts</h2><table><thead><tr><th>Check</th>"
-        "<th class=\"n\">Found</th><th>Verdict</th></tr></thead><tbody>";
-    for (const Verdict& v : verdictsOf(f))
-        html += "<tr><td><a href=\"#" + v.anchor + "\">" + v.check +
-                "</a></td><td class=\"n\" id=\"" + v.id + "\">" + grouped(v.count) + "</td><td>" +
-                (v.count == 0 ? "<span class=\"pass\">pass</span>"
-                              : "<span class=\"found\">found</span>") +
-                "</td></tr>";
-    if (!f.votes)
-        html +=
-            "<tr><td>Label suspects</td><td class=\"n\">-</td><td class=\"muted\">not "
-            "checked: no --labels</td></tr>";
-    return html + "</tbody></table></section>\n";
+void verdictRow(HtmlWriter& page, const Verdict& v) {
+    const auto row = page.open("tr");
+    {
+        const auto cell = page.open("td");
+        const auto link = page.open("a", {{"href", "#" + v.anchor}});
+        page.words(v.check);
+    }
+    page.element("td", {{"class", "n"}, {"id", v.id}}, grouped(v.count));
+    const auto cell = page.open("td");
+    const std::string_view verdict = v.count == 0 ? "pass" : "found";
+    page.element("span", {{"class", verdict}}, verdict);
 }
 
-std::string contents() {
-    return "<nav aria-label=\"Contents\"><h2>Contents</h2><ol>"
-           "<li><a href=\"#verdicts\">Verdicts</a></li><li><a href=\"#files\">The files</a></li>"
-           "<li><a href=\"#classes\">Classes</a></li>"
-           "<li><a href=\"#looks\">What each class looks like</a></li>"
-           "<li><a href=\"#odd\">Odd images</a></li>"
-           "<li><a href=\"#duplicates\">Duplicates and leaks</a></li>"
-           "<li><a href=\"#labels\">Labels</a></li><li><a href=\"#fix\">How to fix</a></li>"
-           "</ol></nav>\n";
+void verdictsSection(HtmlWriter& page, const AuditFindings& f) {
+    const auto section = page.open("section", {{"id", "verdicts"}});
+    page.element("h2", "Verdicts");
+    const auto table = page.open("table");
+    tableHead(page, {{"Check"}, {"Found", true}, {"Verdict"}});
+    const auto body = page.open("tbody");
+    for (const Verdict& v : verdictsOf(f)) verdictRow(page, v);
+    if (f.votes) return;
+    const auto row = page.open("tr");
+    page.element("td", "Label suspects");
+    numberCell(page, "-");
+    page.element("td", {{"class", "muted"}}, "not checked: no --labels");
+}
+
+void contents(HtmlWriter& page) {
+    static constexpr std::string_view kParts[][2] = {
+        {"verdicts", "Verdicts"}, {"files", "The files"},
+        {"classes", "Classes"},   {"looks", "What each class looks like"},
+        {"odd", "Odd images"},    {"duplicates", "Duplicates and leaks"},
+        {"labels", "Labels"},     {"fix", "How to fix"}};
+    const auto nav = page.open("nav", {{"aria-label", "Contents"}});
+    page.element("h2", "Contents");
+    const auto list = page.open("ol");
+    for (const auto& [anchor, title] : kParts) {
+        const auto item = page.open("li");
+        page.element("a", {{"href", "#" + std::string(anchor)}}, title);
+    }
+}
+
+void pageHead(HtmlWriter& page, const std::string& version, const std::string& title) {
+    const auto head = page.open("head");
+    page.text("\n");
+    page.empty("meta", {{"charset", "utf-8"}});
+    page.text("\n");
+    // The page starts as kPageOpening says, up to this element's version.
+    page.empty("meta", {{"name", "generator"}, {"content", "tesselo-cli audit " + version}});
+    page.text("\n");
+    page.empty("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}});
+    page.text("\n");
+    page.element("title", title);
+    page.text("\n");
+    {
+        const auto style = page.open("style");
+        page.markup(kStyle);
+    }
+    page.text("\n");
+}
+
+// Each part of the body on a line of its own.
+Result<void> pageBody(HtmlWriter& page, const PageParts& parts, const std::string& title) {
+    const auto body = page.open("body");
+    page.text("\n");
+    page.element("h1", title);
+    page.text("\n");
+    page.element("p", {{"class", "muted"}},
+                 "Made by tesselo-cli " + parts.job.version + " on " + parts.found.started + ".");
+    page.text("\n");
+    contents(page);
+    page.text("\n");
+    verdictsSection(page, parts.found);
+    page.text("\n");
+    filesSection(page, parts);
+    page.text("\n");
+    for (const auto section :
+         {classesSection, looksSection, oddSection, pairsSection, labelsSection}) {
+        if (Result<void> written = section(page, parts); !written.ok()) return written;
+        page.text("\n");
+    }
+    fixSection(page, parts);
+    page.text("\n");
+    return {};
 }
 
 }  // namespace
 
 Result<std::string> writePage(const AuditJob& job, const AuditFindings& findings,
                               const CanvasFor& canvasFor, const PngEncoder& encode) {
-    std::string page;
     const PageParts parts{job, findings, canvasFor, encode};
     const std::string title =
         "Audit of " + job.images + (job.against ? " against " + *job.against : "");
-    page = std::string(kPageOpening) + " " + escapeHtml(job.version) +
-           "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-           "<title>" +
-           escapeHtml(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<h1>" +
-           escapeHtml(title) + "</h1>\n<p class=\"muted\">Made by tesselo-cli " +
-           escapeHtml(job.version) + " on " + findings.started + ".</p>\n" + contents() +
-           verdictsSection(findings) + filesSection(parts);
-    for (const auto section :
-         {classesSection, looksSection, oddSection, pairsSection, labelsSection}) {
-        const Result<std::string> html = section(parts);
-        if (!html.ok()) return html;
-        page += *html;
+    HtmlWriter page;
+    page.markup("<!DOCTYPE html>\n");
+    {
+        const auto html = page.open("html", {{"lang", "en"}});
+        page.text("\n");
+        pageHead(page, job.version, title);
+        page.text("\n");
+        if (Result<void> written = pageBody(page, parts, title); !written.ok()) return written;
+        page.text("\n");
     }
-    page += fixSection(parts) + "</body>\n</html>\n";
-    return page;
+    page.text("\n");
+    return page.take();
 }
 
 }  // namespace tesselo

@@ -45,12 +45,15 @@ Bitmap rowOfCells(const ImageShape& shape, std::span<const Cell> cells,
     return row;
 }
 
-Result<std::string> imgOf(const Bitmap& picture, const std::string& alt, const PngEncoder& encode) {
+Result<void> writeImg(HtmlWriter& page, const Bitmap& picture, const std::string& alt,
+                      const PngEncoder& encode) {
     const Result<std::vector<std::uint8_t>> png = encode(picture);
     if (!png.ok()) return png.error();
-    return "<img src=\"" + dataAddress("image/png", *png) + "\" alt=\"" + escapeHtml(alt) +
-           "\" width=\"" + std::to_string(picture.Width()) + "\" height=\"" +
-           std::to_string(picture.Height()) + "\">";
+    page.empty("img", {{"src", dataAddress("image/png", *png)},
+                       {"alt", alt},
+                       {"width", std::to_string(picture.Width())},
+                       {"height", std::to_string(picture.Height())}});
+    return {};
 }
 
 std::vector<std::uint8_t> averageImage(std::span<const std::uint8_t> bytes,

@@ -1,5 +1,5 @@
 // The page's pictures: cells drawn by the grid's own renderer, as montage draws them, side
-// by side with the grid's 1-pixel lines, encoded as PNG and placed as <img> elements with a
+// by side with the grid's 1-pixel lines, encoded as PNG and written as <img> elements with a
 // data: address of their own.
 #pragma once
 
@@ -17,6 +17,8 @@
 
 namespace tesselo {
 
+class HtmlWriter;
+
 // The page draws 28 x 28 images at 3x, large enough to see each pixel; larger images at a
 // smaller scale, down to 1x, so that a cell stays about 100 pixels wide.
 int pageScale(const ImageShape& shape);
@@ -29,8 +31,9 @@ struct Cell {
 // Cells in one row, the grid's lines between them.
 Bitmap rowOfCells(const ImageShape& shape, std::span<const Cell> cells, const CanvasFor& canvasFor);
 
-// `<img src="data:image/png;base64,..." alt="ALT" width=.. height=..>`, `alt` escaped here.
-Result<std::string> imgOf(const Bitmap& picture, const std::string& alt, const PngEncoder& encode);
+// Writes `<img src="data:image/png;base64,..." alt="ALT" width=.. height=..>`.
+Result<void> writeImg(HtmlWriter& page, const Bitmap& picture, const std::string& alt,
+                      const PngEncoder& encode);
 
 // The average of a class's images, byte by byte, rounded to the nearest.
 std::vector<std::uint8_t> averageImage(std::span<const std::uint8_t> bytes,

@@ -1,11 +1,14 @@
-// The page's sections, each writer giving its section's HTML from what the finders found;
-// every text from the user's files is escaped where it is written.
+// The page's sections, each writing its part of the page from what the finders found through
+// one HtmlWriter, which escapes every text from the user's files as it writes it.
 #pragma once
 
 #include "audit/Audit.h"
 #include "audit/Findings.h"
+#include "audit/Html.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace tesselo {
 
@@ -15,22 +18,34 @@ struct PageParts {
     const CanvasFor& canvasFor;
     const PngEncoder& encode;
 
-    // "3 Dress" with names, "3" without; escaped.
+    // "3 Dress" with names, "3" without: text, escaped where it is written.
     std::string className(std::uint32_t label) const;
 };
 
+// A column's heading; the headings of numbers stand right, as their numbers do.
+struct Heading {
+    std::string_view text;
+    bool number = false;
+};
+
+// `<th>` cells, one a heading.
+void headings(HtmlWriter& page, std::initializer_list<Heading> columns);
+// `<thead>` with one row of headings.
+void tableHead(HtmlWriter& page, std::initializer_list<Heading> columns);
+// `<th scope="row">`: the heading of a row.
+void rowHeading(HtmlWriter& page, std::string_view text);
+// `<td class="n">`: a number, standing right.
+void numberCell(HtmlWriter& page, std::string_view number);
+
 // `<a download="NAME" href="data:text/csv;base64,...">`.
-std::string csvLink(const std::string& name, const std::string& csv);
+void csvLink(HtmlWriter& page, const std::string& name, const std::string& csv);
 
-// A word for a shell: quoted when it holds anything but letters, digits and -_./=:,+.
-std::string shellWord(const std::string& word);
-
-std::string filesSection(const PageParts& parts);
-Result<std::string> classesSection(const PageParts& parts);
-Result<std::string> looksSection(const PageParts& parts);
-Result<std::string> oddSection(const PageParts& parts);
-Result<std::string> pairsSection(const PageParts& parts);
-Result<std::string> labelsSection(const PageParts& parts);
-std::string fixSection(const PageParts& parts);
+void filesSection(HtmlWriter& page, const PageParts& parts);
+Result<void> classesSection(HtmlWriter& page, const PageParts& parts);
+Result<void> looksSection(HtmlWriter& page, const PageParts& parts);
+Result<void> oddSection(HtmlWriter& page, const PageParts& parts);
+Result<void> pairsSection(HtmlWriter& page, const PageParts& parts);
+Result<void> labelsSection(HtmlWriter& page, const PageParts& parts);
+void fixSection(HtmlWriter& page, const PageParts& parts);
 
 }  // namespace tesselo

@@ -1,6 +1,6 @@
 // Small text rules the readers and the command line share: a whole or decimal number written
-// exactly, a code point as UTF-8 and back, a word in hexadecimal digits, and a count with its
-// noun.
+// exactly, a code point as UTF-8 and back, a word in hexadecimal digits, a count with its
+// noun, and a word quoted for a shell.
 #pragma once
 
 #include <charconv>
@@ -100,6 +100,21 @@ inline std::string hexDigits(std::uint32_t value) {
 // The same after "0x": "0x803".
 inline std::string hexNumber(std::uint32_t value) {
     return "0x" + hexDigits(value);
+}
+
+// A word as a shell reads it back: as it is when it holds only letters, digits and -_./=:,+,
+// in single quotes otherwise (each ' in it written '\''). The plain set is kept narrow: a
+// word quoted that need not be reads the same, one left bare that needed quotes does not.
+inline std::string shellWord(std::string_view word) {
+    constexpr std::string_view kPlain = "-_./=:,+";
+    bool plain = !word.empty();
+    for (const char c : word)
+        plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || kPlain.find(c) != std::string_view::npos);
+    if (plain) return std::string(word);
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 }  // namespace tesselo

@@ -3,12 +3,12 @@
 // about a set, or a test set against its training set. Exit 0 when every check passes, 1
 // when one finds something.
 #include "audit/Audit.h"
+#include "basics/Text.h"
 #include "canvas/BitmapCanvas.h"
 #include "cli/Cli.h"
 #include "options/ProgressLine.h"
 
 #include <limits>
-#include <string_view>
 #include <thread>
 
 namespace tesselo::cli {
@@ -44,19 +44,7 @@ void setupAudit(CLI::App& app, AuditOptions& o) {
 // The command line as given, for the page: each word quoted when it needs to be.
 std::string commandLine(const std::vector<std::string>& words) {
     std::string line = "tesselo-cli audit";
-    for (const std::string& word : words) {
-        bool plain = !word.empty();
-        for (const char c : word)
-            plain = plain && c > ' ' &&
-                    std::string_view("'\"\\$`&;|<>()*?!#~{}[]").find(c) == std::string_view::npos;
-        if (plain) {
-            line += " " + word;
-            continue;
-        }
-        line += " '";
-        for (const char c : word) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        line += "'";
-    }
+    for (const std::string& word : words) line += " " + shellWord(word);
     return line;
 }
 
