@@ -95,16 +95,15 @@ std::string escapedPath(const std::string& path) {
     return out;
 }
 
-}  // namespace
-
-TEST(Audit, DownloadsAreTheFindersCsvsAndTheCountsTheirs) {
-    const auto dir = freshDir("audit_downloads");
-    const Sets s = plantedSets(dir);
+// Audits IMAGES against OTHER with labels and K neighbours, and checks that each list the
+// page offers is byte for byte the one its finder writes on the same files; the page's text.
+std::string expectDownloadsAreTheFinders(const Sets& s, const fs::path& dir, const std::string& k) {
     const std::string page = (dir / "page.html").string();
     const Ran run =
         cli({"audit", s.images, "--labels", s.labels, "--against", s.other, "--other-labels",
-             s.otherLabels, "--names", "fashion-mnist", "-k", "3", "-o", page});
-    ASSERT_EQ(run.exit, 1) << run.out;
+             s.otherLabels, "--names", "fashion-mnist", "-k", k, "-o", page});
+    EXPECT_EQ(run.exit, 1) << run.out;
+    EXPECT_NE(run.out.find("page written to " + page), std::string::npos) << run.out;
     const std::string html = readText(page);
     const auto finder = [&](std::vector<std::string> arguments, const std::string& csv) {
         arguments.push_back(csv);
@@ -127,13 +126,23 @@ TEST(Audit, DownloadsAreTheFindersCsvsAndTheCountsTheirs) {
         {"odd.csv", {"odd", s.images, "--labels", s.labels, "--csv"}},
         {"odd-other.csv", {"odd", s.other, "--labels", s.otherLabels, "--csv"}},
         {"suspects.csv",
-         {"knn", s.images, "--against", s.other, "-k", "3", "--labels", s.labels, "--other-labels",
+         {"knn", s.images, "--against", s.other, "-k", k, "--labels", s.labels, "--other-labels",
           s.otherLabels, "--suspects"}},
     };
     for (const auto& c : cases) {
         const std::string theirs = finder(c.finder, (dir / ("finder-" + c.download)).string());
         EXPECT_EQ(download(html, c.download), theirs) << c.download;
     }
+    return html;
+}
+
+}  // namespace
+
+TEST(Audit, DownloadsAreTheFindersCsvsAndTheCountsTheirs) {
+    const auto dir = freshDir("audit_downloads");
+    const Sets s = plantedSets(dir);
+    const std::string page = (dir / "page.html").string();
+    const std::string html = expectDownloadsAreTheFinders(s, dir, "3");
     EXPECT_NE(download(html, "leaks.csv").find("\n3,11,0.000,0,0,"), std::string::npos);
     // The counts: one pair within each set, one leak, the duplicate within IMAGES disagreeing.
     const auto count = [&](const std::string& id) {
@@ -152,7 +161,21 @@ TEST(Audit, DownloadsAreTheFindersCsvsAndTheCountsTheirs) {
     ASSERT_TRUE(std::regex_search(knn.out, accuracy, std::regex("accuracy ([0-9.]+)")));
     EXPECT_NE(html.find("id=\"accuracy\">" + accuracy[1].str() + "<"), std::string::npos);
     EXPECT_TRUE(temporariesIn(dir).empty());
-    EXPECT_NE(run.out.find("page written to " + page), std::string::npos) << run.out;
+}
+
+// The downloads of a page about the Fashion-MNIST test images against the training images
+// are the finders' own lists on the same files.
+TEST(Audit, DownloadsOfFashionMnistAreTheFindersCsvs) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "searching 70,000 images takes many minutes under the sanitizers; the made "
+                    "sets above take the same paths";
+#endif
+    const std::string d = "/usr/share/datasets/fashion-mnist/";
+    const Sets s{d + "t10k-images-idx3-ubyte.gz", d + "t10k-labels-idx1-ubyte.gz",
+                 d + "train-images-idx3-ubyte.gz", d + "train-labels-idx1-ubyte.gz"};
+    const std::string html = expectDownloadsAreTheFinders(s, freshDir("audit_fashion"), "10");
+    EXPECT_NE(html.find("id=\"verdict-leaks\">10<"), std::string::npos);
+    EXPECT_NE(html.find("id=\"suspects\">1,477<"), std::string::npos);
 }
 
 // Every input file is opened once, plain or compressed, whatever the finders do with it: the
