@@ -12,16 +12,6 @@
 namespace tesselo {
 namespace {
 
-std::vector<std::uint32_t> classesOf(const Confusion& c) {
-    std::vector<std::uint32_t> classes;
-    for (std::uint32_t label = 0; label < 256; ++label) {
-        bool occurs = c.ofLabel(label) > 0;
-        for (std::uint32_t l = 0; l < 256 && !occurs; ++l) occurs = c.counts[l][label] > 0;
-        if (occurs) classes.push_back(label);
-    }
-    return classes;
-}
-
 void perClass(HtmlWriter& page, const PageParts& parts, const Confusion& c,
               const std::vector<std::uint32_t>& classes) {
     const auto table = page.open("table", {{"id", "per-class"}});
@@ -197,7 +187,7 @@ Result<void> labelsSection(HtmlWriter& page, const PageParts& parts) {
         return {};
     }
     const Confusion& c = votes->confusion;
-    const auto classes = classesOf(c);
+    const auto classes = c.classes();
     voteSummary(page, parts, *votes);
     page.element("h3", "Accuracy per class");
     perClass(page, parts, c, classes);

@@ -118,7 +118,7 @@ struct Reports {
     ClosestPairs closest;
     ClosestPartners partners;
     std::optional<DropList> drop;
-    std::optional<OutputFile> csvFile;
+    CommandOutputs outputs;  // the CSV's from the search on, the others' when written
     std::optional<PairCsv> rows;
     std::vector<PairSink*> sinks{&counts};
 
@@ -126,11 +126,11 @@ struct Reports {
         : counts(sets.images.count, !job.other, sets.labelsGiven(), sets.otherLabelsGiven()),
           closest(std::min(job.count,
                            pairRowsThatFit(sets.images.shape, job.options, job.names != nullptr))),
-          partners(sets.images.count, !job.other) {
+          partners(sets.images.count, !job.other),
+          outputs(job.force) {
         if (job.csv) {
-            csvFile.emplace(*job.csv, job.force);
-            rows.emplace(textTo(*csvFile), *job.csv, sets.images.imageBytes, sets.labelsGiven(),
-                         sets.otherLabelsGiven(), job.names);
+            rows.emplace(textTo(outputs.add(*job.csv)), *job.csv, sets.images.imageBytes,
+                         sets.labelsGiven(), sets.otherLabelsGiven(), job.names);
             sinks.push_back(&*rows);
         }
         if (job.montage) sinks.push_back(&closest);
@@ -144,15 +144,11 @@ struct Reports {
 Result<std::string> writeReports(const DupsJob& job, const Sets& sets, Reports& reports,
                                  const CanvasFor& canvasFor, const PngEncoder& encode,
                                  std::string said) {
-    std::vector<std::unique_ptr<OutputFile>> files;
-    std::vector<OutputFile*> outputs;
     const auto output = [&](const std::string& path) -> OutputFile& {
-        outputs.push_back(files.emplace_back(std::make_unique<OutputFile>(path, job.force)).get());
-        return *outputs.back();
+        return reports.outputs.add(path);
     };
     if (reports.rows) {
         if (Result<void> r = reports.rows->finish(); !r.ok()) return r;
-        outputs.push_back(&*reports.csvFile);
         said += "\npairs written to " + *job.csv;
     }
     if (job.sideFile) {
@@ -176,9 +172,8 @@ Result<std::string> writeReports(const DupsJob& job, const Sets& sets, Reports& 
         said += "\n" + counted(reports.drop->size(), "image", "images") + " to drop (of " +
                 (job.other ? *job.other : job.images) + ") written to " + *job.dropList;
     }
-    for (OutputFile* file : outputs)
-        if (Result<void> r = file->status(); !r.ok()) return r;
-    if (Result<void> r = commitOutputs(outputs); !r.ok()) return r;
+    if (Result<std::vector<std::string>> placed = reports.outputs.commit(); !placed.ok())
+        return placed.error();
     return said;
 }
 

@@ -266,4 +266,26 @@ Result<void> OutputFolder::commit() {
     return {};
 }
 
+OutputFile& CommandOutputs::add(const std::string& path) {
+    outputs_.push_back({path, std::make_unique<OutputFile>(path, replace_), path});
+    return *outputs_.back().file;
+}
+
+void CommandOutputs::say(const std::string& path, std::string words) {
+    for (Output& output : outputs_)
+        if (output.path == path) output.said = std::move(words);
+}
+
+Result<std::vector<std::string>> CommandOutputs::commit() {
+    std::vector<OutputFile*> files;
+    for (const Output& output : outputs_) {
+        if (Result<void> r = output.file->status(); !r.ok()) return r;  // moves nothing
+        files.push_back(output.file.get());
+    }
+    if (Result<void> r = commitOutputs(files); !r.ok()) return r;
+    std::vector<std::string> said;
+    for (const Output& output : outputs_) said.push_back(output.said);
+    return said;
+}
+
 }  // namespace tesselo

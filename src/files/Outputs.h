@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tesselo {
 
@@ -58,6 +59,31 @@ class OutputFile {
     Result<void> written_;  // the first failed write's, naming the target
     std::unique_ptr<AtomicFile> file_;
     Placed placed_ = Placed::No;
+};
+
+// A command's outputs: each written to its temporary from when it is asked for, and all moved
+// into place together, so that a failure leaves none of them half done; with what each holds,
+// in words, once it is in place.
+class CommandOutputs {
+  public:
+    explicit CommandOutputs(bool replace) : replace_(replace) {}
+
+    // The output at `path`, its temporary standing from now.
+    OutputFile& add(const std::string& path);
+    // What the output at `path` holds, said once it is in place (its path when not said).
+    void say(const std::string& path, std::string words);
+    // Moves every output into place together, in the order they were added, or none (the
+    // first failed output's status); what each holds, in words.
+    Result<std::vector<std::string>> commit();
+
+  private:
+    struct Output {
+        std::string path;
+        std::unique_ptr<OutputFile> file;
+        std::string said;
+    };
+    bool replace_;
+    std::vector<Output> outputs_;
 };
 
 // Text handed to `file` as it comes.

@@ -38,15 +38,7 @@ Result<std::vector<std::uint8_t>> fetchImages(const std::string& path,
                                               const std::vector<std::uint32_t>& wanted) {
     Result<std::unique_ptr<ImageStream>> opened = ImageStream::open(path);
     if (!opened.ok()) return opened.error();
-    ImageStream* const stream = opened->get();
-    const std::uint32_t size = stream->imageBytes();
-    std::vector<std::uint8_t> bytes(wanted.size() * std::size_t{size});
-    for (std::size_t w = 0; w < wanted.size(); ++w) {
-        stream->skipImages(wanted[w] - stream->position());
-        if (Result<void> r = stream->next(std::span(bytes).subspan(w * size, size)); !r.ok())
-            return r;
-    }
-    return bytes;
+    return imagesAt(**opened, wanted);
 }
 
 DisplayOptions sheetOptions(const KnnJob& job) {
@@ -112,20 +104,6 @@ Result<SheetPng> drawSheet(const KnnJob& job, const HeldImages& held, const Neig
     Result<std::vector<std::uint8_t>> png = encode(sheet->sheet);
     if (!png.ok()) return png.error();
     return SheetPng{std::move(*png), sheet->drawn};
-}
-
-// Moves every output into place together, noting each one.
-Result<std::vector<std::string>> commitAll(
-    const std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>>& outputs) {
-    std::vector<OutputFile*> files;
-    for (const auto& [path, file] : outputs) {
-        if (Result<void> r = file->status(); !r.ok()) return r;  // moves nothing into place
-        files.push_back(file.get());
-    }
-    if (Result<void> r = commitOutputs(files); !r.ok()) return r;
-    std::vector<std::string> written;
-    for (const auto& [path, file] : outputs) written.push_back(path);
-    return written;
 }
 
 // What an earlier run's neighbours must match: a row an image of IMAGES, each naming an
@@ -321,14 +299,9 @@ Result<KnnFindings> runKnn(const KnnJob& job, const CanvasFor& canvasFor,
     findings.images = imagesStream->count();
     const std::uint32_t imageBytes = imagesStream->imageBytes();
     const NumberOf number = [&voted](std::uint32_t j) { return voted.numberOf(j); };
-    // Every output is written to its temporary first and all are moved into place together,
-    // so that a failure leaves none of them half done.
-    std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>> outputs;
-    const auto output = [&](const std::string& path) -> OutputFile& {
-        return *outputs.emplace_back(path, std::make_unique<OutputFile>(path, job.force)).second;
-    };
+    CommandOutputs outputs(job.force);
     if (job.neighbours)
-        writeNeighboursCsv(table, imageBytes, number, textTo(output(*job.neighbours)));
+        writeNeighboursCsv(table, imageBytes, number, textTo(outputs.add(*job.neighbours)));
     if (job.labels) {
         findings.voted = true;
         Votes votes = voteOn(table, voted.labels, voted.otherLabels, job.unanimous);
@@ -338,17 +311,17 @@ Result<KnnFindings> runKnn(const KnnJob& job, const CanvasFor& canvasFor,
         voted.listed = std::move(votes.suspects);
         findings.listed = static_cast<std::uint32_t>(voted.listed.size());
         if (job.suspects)
-            writeSuspectsCsv(voted.listed, imageBytes, number, textTo(output(*job.suspects)));
-        if (job.valuesOut) writeVotesCsv(voted.predictions, textTo(output(*job.valuesOut)));
+            writeSuspectsCsv(voted.listed, imageBytes, number, textTo(outputs.add(*job.suspects)));
+        if (job.valuesOut) writeVotesCsv(voted.predictions, textTo(outputs.add(*job.valuesOut)));
         if (job.montage) {
             const Result<SheetPng> sheet =
                 drawSheet(job, held, table, voted, canvasFor, encode, largest);
             if (!sheet.ok()) return sheet.error();
-            output(*job.montage).write(sheet->png);
+            outputs.add(*job.montage).write(sheet->png);
             findings.drawn = sheet->drawn;
         }
     }
-    Result<std::vector<std::string>> written = commitAll(outputs);
+    Result<std::vector<std::string>> written = outputs.commit();
     if (!written.ok()) return written.error();
     findings.written = std::move(*written);
     return findings;

@@ -18,17 +18,6 @@ std::string padded(const std::string& text, std::size_t width) {
     return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
 }
 
-// The classes that are a label or a vote.
-std::vector<std::uint32_t> classesOf(const Confusion& confusion) {
-    std::vector<std::uint32_t> classes;
-    for (std::uint32_t c = 0; c < 256; ++c) {
-        bool occurs = confusion.ofLabel(c) > 0;
-        for (std::uint32_t l = 0; l < 256 && !occurs; ++l) occurs = confusion.counts[l][c] > 0;
-        if (occurs) classes.push_back(c);
-    }
-    return classes;
-}
-
 std::string className(std::uint32_t c, const ClassNames* names) {
     if (names)
         if (const auto name = names->of(c)) return std::to_string(c) + " " + *name;
@@ -89,7 +78,7 @@ std::string knnSummary(const KnnJob& job, const KnnFindings& findings) {
                 " (labels the vote contradicts)";
         if (job.unanimous) text += ", " + std::to_string(findings.listed) + " of them unanimous";
         text += "\n";
-        const auto classes = classesOf(c);
+        const auto classes = c.classes();
         text += perClass(c, classes, job.names) + matrix(c, classes);
     }
     if (job.montage)

@@ -57,6 +57,16 @@ std::uint32_t Confusion::ofLabel(std::uint32_t label) const {
     return n;
 }
 
+std::vector<std::uint32_t> Confusion::classes() const {
+    std::vector<std::uint32_t> found;
+    for (std::uint32_t c = 0; c < 256; ++c) {
+        bool occurs = ofLabel(c) > 0;
+        for (std::uint32_t l = 0; l < 256 && !occurs; ++l) occurs = counts[l][c] > 0;
+        if (occurs) found.push_back(c);
+    }
+    return found;
+}
+
 Confusion confusionOf(std::span<const std::uint8_t> labels,
                       const std::vector<Prediction>& predictions) {
     Confusion confusion;

@@ -47,6 +47,8 @@ struct Confusion {
     std::uint32_t right = 0;
 
     std::uint32_t ofLabel(std::uint32_t label) const;
+    // The classes that are a label or a vote, ascending.
+    std::vector<std::uint32_t> classes() const;
 };
 
 Confusion confusionOf(std::span<const std::uint8_t> labels,

@@ -95,15 +95,7 @@ Result<std::vector<std::uint8_t>> fetchImages(const OddJob& job, const IdxHeader
                                               const std::vector<std::uint32_t>& wanted) {
     const Result<std::unique_ptr<ImageStream>> reopened = reopenImages(job.images, header);
     if (!reopened.ok()) return reopened.error();
-    ImageStream* const stream = reopened->get();
-    const std::size_t size = stream->imageBytes();
-    std::vector<std::uint8_t> bytes(wanted.size() * size);
-    for (std::size_t w = 0; w < wanted.size(); ++w) {
-        stream->skipImages(wanted[w] - stream->position());
-        if (Result<void> r = stream->next(std::span(bytes).subspan(w * size, size)); !r.ok())
-            return asRefusal(r, Outcome::Unreadable);
-    }
-    return bytes;
+    return imagesAt(**reopened, wanted);
 }
 
 struct SheetPlan {
@@ -144,56 +136,12 @@ Result<Drawn> drawMontage(const OddJob& job, const IdxHeader& header,
         .names = job.names,
         .options = plan.options,
         .layout = plan.layout};
-    OddSheet sheet;
-    drawOddSheet(sheetJob, canvasFor, sheet);
+    const OddSheet sheet = drawOddSheet(sheetJob, canvasFor);
     Result<std::vector<std::uint8_t>> png = encode(sheet.sheet);
     if (!png.ok()) return png.error();
     return Drawn{std::move(*png), sheet.drawn,
                  static_cast<std::uint32_t>(asked.size() - sheet.drawn)};
 }
-
-// An output asked for, written to its temporary; all are moved into place together, so
-// that a failure leaves none of them half done.
-struct Output {
-    std::string path;
-    std::unique_ptr<OutputFile> file;
-    std::string said;  // once it is in place
-};
-
-struct Outputs {
-    std::optional<Output> csv, dropList, montage;
-
-    // Each output's temporary stands from here, so that a stopped run is seen to leave none.
-    explicit Outputs(const OddJob& job) {
-        for (auto [path, output] :
-             {std::pair{&job.csv, &csv}, {&job.dropList, &dropList}, {&job.montage, &montage}})
-            if (*path)
-                output->emplace(
-                    Output{**path, std::make_unique<OutputFile>(**path, job.force), ""});
-    }
-
-    // Moves every output into place together; what each holds, in words.
-    Result<std::vector<std::string>> commit() {
-        const std::vector<Output*> all = asked();
-        std::vector<OutputFile*> files;
-        for (const Output* output : all) {
-            if (Result<void> r = output->file->status(); !r.ok()) return r;  // moves nothing
-            files.push_back(output->file.get());
-        }
-        if (Result<void> r = commitOutputs(files); !r.ok()) return r;
-        std::vector<std::string> written;
-        for (const Output* output : all) written.push_back(output->said);
-        return written;
-    }
-
-  private:
-    std::vector<Output*> asked() {
-        std::vector<Output*> all;
-        for (std::optional<Output>* output : {&csv, &dropList, &montage})
-            if (*output) all.push_back(&**output);
-        return all;
-    }
-};
 
 std::string drawnText(const OddFindings& findings) {
     std::string text = " (" + std::to_string(findings.drawn) + " drawn";
@@ -223,29 +171,34 @@ Result<OddFindings> findOdd(const OddJob& job, const CanvasFor& canvasFor,
         if (!layout.ok()) return layout.error();
         sheet.layout = *layout;
     }
-    Outputs outputs(job);
+    // Each output's temporary stands from here, so that a stopped run is seen to leave none.
+    CommandOutputs outputs(job.force);
+    const auto add = [&](const std::optional<std::string>& path) {
+        return path ? &outputs.add(*path) : nullptr;
+    };
+    OutputFile *csv = add(job.csv), *dropList = add(job.dropList), *montage = add(job.montage);
 
     Result<OddFindings> measured = flagOdd(set, job.progress);
     if (!measured.ok()) return measured.error();
     OddFindings& findings = *measured;
 
-    if (outputs.csv) {
-        writeOddCsv(findings.flags, textTo(*outputs.csv->file));
-        outputs.csv->said = "flags written to " + outputs.csv->path;
+    if (csv) {
+        writeOddCsv(findings.flags, textTo(*csv));
+        outputs.say(*job.csv, "flags written to " + *job.csv);
     }
-    if (outputs.dropList) {
-        writeOddDropList(findings.flags, textTo(*outputs.dropList->file));
-        outputs.dropList->said = counted(findings.flagged, "image", "images") +
-                                 " to drop written to " + outputs.dropList->path;
+    if (dropList) {
+        writeOddDropList(findings.flags, textTo(*dropList));
+        outputs.say(*job.dropList, counted(findings.flagged, "image", "images") +
+                                       " to drop written to " + *job.dropList);
     }
-    if (outputs.montage) {
+    if (montage) {
         const Result<Drawn> drawn =
             drawMontage(job, header, set.labels, sheet, findings.flags, canvasFor, encode);
         if (!drawn.ok()) return drawn.error();
-        outputs.montage->file->write(drawn->png);
+        montage->write(drawn->png);
         findings.drawn = drawn->drawn;
         findings.leftOut = drawn->leftOut;
-        outputs.montage->said = "montage written to " + outputs.montage->path + drawnText(findings);
+        outputs.say(*job.montage, "montage written to " + *job.montage + drawnText(findings));
     }
     Result<std::vector<std::string>> written = outputs.commit();
     if (!written.ok()) return written.error();

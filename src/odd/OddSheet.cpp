@@ -64,7 +64,32 @@ std::size_t oddCellsThatFit(std::span<const OddCell> cells, const OddLayout& lay
     return walk(cells, layout, [](const OddCell&, int, int) {});
 }
 
-void drawOddSheet(const OddSheetJob& job, const CanvasFor& canvasFor, OddSheet& out) {
+namespace {
+
+// Each cell drawn into `sheet`, with its number and check under it; the texts' canvas ends
+// before the sheet is handed on.
+void drawCells(const OddSheetJob& job, const CanvasFor& canvasFor, Bitmap& sheet) {
+    const OddLayout& layout = job.layout;
+    const std::unique_ptr<TextCanvas> texts = canvasFor(sheet);
+    walk(job.cells, layout, [&](const OddCell& cell, int c, int r) {
+        const int x = c * (layout.columnWidth + 1), y = r * (layout.rowHeight + 1);
+        ImageSet set = oneImageSet(job.shape, job.image(cell.index));
+        if (!job.labels.empty()) labelRecord(job.labels[cell.index], set);
+        if (auto bitmap = renderCell(set, 0, job.options, canvasFor)) {
+            if (job.names && !job.labels.empty())
+                nameUnderCell(*bitmap, job.names->of(job.labels[cell.index]), job.shape,
+                              job.options, canvasFor);
+            sheet.draw(*bitmap, x, y, layout.cell.width, layout.cell.height);
+        }
+        texts->TextOut(x, y + layout.cell.height, std::to_string(cell.index));
+        texts->TextOut(x, y + layout.cell.height + kLineHeight, std::string(nameOf(cell.check)));
+    });
+}
+
+}  // namespace
+
+OddSheet drawOddSheet(const OddSheetJob& job, const CanvasFor& canvasFor) {
+    OddSheet out;
     const OddLayout& layout = job.layout;
     int rows = 0, columns = 0;
     out.drawn = static_cast<std::uint32_t>(walk(job.cells, layout, [&](auto&, int c, int r) {
@@ -83,20 +108,8 @@ void drawOddSheet(const OddSheetJob& job, const CanvasFor& canvasFor, OddSheet& 
         const int y = r * (layout.rowHeight + 1) - 1;
         out.sheet.fill(0, y, width, y + 1, kGridLine);
     }
-    const std::unique_ptr<TextCanvas> texts = canvasFor(out.sheet);
-    walk(job.cells, layout, [&](const OddCell& cell, int c, int r) {
-        const int x = c * (layout.columnWidth + 1), y = r * (layout.rowHeight + 1);
-        ImageSet set = oneImageSet(job.shape, job.image(cell.index));
-        if (!job.labels.empty()) labelRecord(job.labels[cell.index], set);
-        if (auto bitmap = renderCell(set, 0, job.options, canvasFor)) {
-            if (job.names && !job.labels.empty())
-                nameUnderCell(*bitmap, job.names->of(job.labels[cell.index]), job.shape,
-                              job.options, canvasFor);
-            out.sheet.draw(*bitmap, x, y, layout.cell.width, layout.cell.height);
-        }
-        texts->TextOut(x, y + layout.cell.height, std::to_string(cell.index));
-        texts->TextOut(x, y + layout.cell.height + kLineHeight, std::string(nameOf(cell.check)));
-    });
+    drawCells(job, canvasFor, out.sheet);
+    return out;
 }
 
 }  // namespace tesselo

@@ -57,6 +57,6 @@ struct OddSheet {
     std::uint32_t drawn = 0;
 };
 
-void drawOddSheet(const OddSheetJob& job, const CanvasFor& canvasFor, OddSheet& out);
+OddSheet drawOddSheet(const OddSheetJob& job, const CanvasFor& canvasFor);
 
 }  // namespace tesselo

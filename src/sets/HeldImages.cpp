@@ -31,6 +31,18 @@ Result<HeldImages> holdImages(ImageStream& stream, const std::string& path) {
     return held;
 }
 
+Result<std::vector<std::uint8_t>> imagesAt(ImageStream& stream,
+                                           const std::vector<std::uint32_t>& wanted) {
+    const std::size_t size = stream.imageBytes();
+    std::vector<std::uint8_t> bytes(wanted.size() * size);
+    for (std::size_t w = 0; w < wanted.size(); ++w) {
+        stream.skipImages(wanted[w] - stream.position());
+        if (Result<void> r = stream.next(std::span(bytes).subspan(w * size, size)); !r.ok())
+            return asRefusal(r);
+    }
+    return bytes;
+}
+
 Result<HeldImages> holdImages(const std::string& path) {
     Result<std::unique_ptr<ImageStream>> stream = openSearched(path);
     if (!stream.ok()) return stream.error();

@@ -41,6 +41,10 @@ Result<std::unique_ptr<ImageStream>> openSearched(const std::string& path, Opene
 // Reads an opened set (plain, .gz or .xz), at its first image, into memory in one go;
 // Unreadable for a set over kMaxHeldForPairs, found from its header before any reading.
 Result<HeldImages> holdImages(ImageStream& stream, const std::string& path);
+// The images `wanted` (ascending, each once) of an opened set, read from where it stands:
+// for a sheet that draws a few images of a set that is not held.
+Result<std::vector<std::uint8_t>> imagesAt(ImageStream& stream,
+                                           const std::vector<std::uint32_t>& wanted);
 // Opens `path` and holds its images.
 Result<HeldImages> holdImages(const std::string& path);
 
