@@ -2,7 +2,7 @@
 // addresses, the bars are boxes of CSS, and no script runs; links are to the page's own parts.
 #include "audit/Page.h"
 
-#include "audit/Audit.h"
+#include "audit/AuditJob.h"
 #include "audit/Html.h"
 #include "audit/Sections.h"
 

@@ -2,6 +2,7 @@
 // their sections, then each section in the order a reader asks its questions.
 #pragma once
 
+#include "audit/AuditJob.h"
 #include "audit/Findings.h"
 #include "basics/Result.h"
 #include "display/RenderCell.h"
@@ -11,8 +12,6 @@
 #include <string_view>
 
 namespace tesselo {
-
-struct AuditJob;
 
 // How every page of ours starts, up to its generator's name: --force replaces a file only
 // when it starts so.

@@ -2,9 +2,11 @@
 // one HtmlWriter, which escapes every text from the user's files as it writes it.
 #pragma once
 
-#include "audit/Audit.h"
+#include "audit/AuditJob.h"
 #include "audit/Findings.h"
 #include "audit/Html.h"
+#include "display/RenderCell.h"
+#include "sheets/SheetFile.h"
 
 #include <initializer_list>
 #include <string>

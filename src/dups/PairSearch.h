@@ -7,6 +7,7 @@
 // held.
 #pragma once
 
+#include "dups/ImagePair.h"
 #include "files/Progress.h"
 #include "measure/Kernels.h"
 #include "measure/SquaredDistance.h"
@@ -20,15 +21,6 @@
 #include <vector>
 
 namespace tesselo {
-
-struct ImagePair {
-    std::uint32_t a = 0;        // in the first set
-    std::uint32_t b = 0;        // in the second set, or the first (a < b)
-    std::uint64_t squares = 0;  // the sum of the squared byte differences
-
-    double rms(std::uint32_t imageBytes) const { return rootMeanSquare(squares, imageBytes); }
-    bool operator==(const ImagePair&) const = default;
-};
 
 // Images one after the other in bytes that someone else holds: a held set, or a block of one.
 struct ImagesView {

@@ -2,7 +2,7 @@
 // handed on in the order of the images on the calling thread, a few pieces at a time.
 #pragma once
 
-#include "dups/PairSearch.h"
+#include "dups/ImagePair.h"
 
 #include <cstdint>
 #include <functional>

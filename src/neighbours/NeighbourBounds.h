@@ -6,7 +6,7 @@
 
 #include "measure/ProjectedOrder.h"
 #include "neighbours/NeighbourKernel.h"
-#include "neighbours/Neighbours.h"
+#include "neighbours/NeighbourTable.h"
 
 #include <cstdint>
 #include <functional>

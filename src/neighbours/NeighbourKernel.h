@@ -7,7 +7,7 @@
 
 #include "measure/Kernels.h"
 #include "measure/SquaredDistance.h"
-#include "neighbours/Neighbours.h"
+#include "neighbours/NeighbourTable.h"
 
 #include <cstdint>
 #include <span>
