@@ -157,7 +157,7 @@ TEST(OddMeasures, OffCentreIsPastAFifthOfTheSideExactly) {
     EXPECT_FALSE(offsetOf(Ink{}, shapeOf(5, 1)).off);  // no ink: nowhere off
 }
 
-TEST(Odd, EachPlantedCaseIsFoundUnderItsCheckAndNoSoundImageIs) {
+TEST(OddFinder, EachPlantedCaseIsFoundUnderItsCheckAndNoSoundImageIs) {
     const auto dir = freshDir("odd_planted");
     std::mt19937 random(11);
     MadeSet set;
@@ -217,7 +217,7 @@ TEST(Odd, EachPlantedCaseIsFoundUnderItsCheckAndNoSoundImageIs) {
     EXPECT_FALSE(oneClass.byClass);
 }
 
-TEST(Odd, TheFashionMnistTestImagesAreAlmostNeverBlankInvertedOrOffCentre) {
+TEST(OddFinder, TheFashionMnistTestImagesAreAlmostNeverBlankInvertedOrOffCentre) {
     const fs::path samples = fs::path(TESSELO_SAMPLES) / "t10k-images.idx";
     if (!fs::exists(samples)) GTEST_SKIP() << "no sample set at " << samples;
     const Result<OddFindings> found = findIn({.images = samples.string()});
