@@ -48,13 +48,17 @@ Features featuresHere() {
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return f;
     const bool osSaves = (ecx >> 27 & 1) != 0;  // OSXSAVE: xgetbv may be asked
     if (!osSaves || (ecx >> 28 & 1) == 0) return f;
+    // The projections of every level past the baseline multiply and add in one step.
+    const bool fma = (ecx >> 12 & 1) != 0;
     const std::uint64_t states = savedStates();
     const bool ymm = (states & 0x6) == 0x6;    // SSE and AVX state
     const bool zmm = (states & 0xE6) == 0xE6;  // and the AVX-512 opmask and upper registers
     if (!ymm || !__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return f;
-    f.avx2 = (ebx >> 5 & 1) != 0;
+    // Each level is checked whole, every feature its code is built for: a later level also
+    // runs the earlier levels' helpers.
+    f.avx2 = fma && (ebx >> 5 & 1) != 0;
     const bool avx512 = (ebx >> 16 & 1) != 0 && (ebx >> 30 & 1) != 0 && (ebx >> 31 & 1) != 0;
-    f.avx512Vnni = zmm && avx512 && (ecx >> 11 & 1) != 0;
+    f.avx512Vnni = f.avx2 && zmm && avx512 && (ecx >> 11 & 1) != 0;
     if (__get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx)) f.avxVnni = f.avx2 && (eax >> 4 & 1) != 0;
     return f;
 }
