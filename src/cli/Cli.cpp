@@ -33,7 +33,7 @@ std::string exitCodeHelp() {
     return "Exit codes:\n"
            "  0  done, or the input is sound\n"
            "  1  problems found (check), inputs that do not match, or no image chosen;\n"
-           "     for the finders (dups, knn, odd) only that something was found\n"
+           "     for the finders (dups, knn, odd, audit) only that something was found\n"
            "  2  usage error, an output that is an input or named twice, or what cannot be\n"
            "     done as asked (a finder's -k past the set, images of different sizes)\n"
            "  3  an input cannot be read (missing, unreadable, corrupt compressed stream)\n"

@@ -46,7 +46,23 @@ Result<void> folderFor(const std::string& path, const std::string& target) {
     return {};
 }
 
+// What a name leads to that is neither a file nor a folder, in words; empty for those.
+std::string notAFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+    if (S_ISFIFO(info.st_mode)) return "a pipe";
+    if (S_ISSOCK(info.st_mode)) return "a socket";
+    return {};
+}
+
 Result<void> checkOutput(const std::string& path, OutputKind kind, bool force) {
+    // A device or a pipe is known by following the links: /dev/stdout leads through
+    // /proc to a name that is no path at all.
+    if (const std::string what = notAFile(path); !what.empty())
+        return {Outcome::Unwritable, named(path) + " is " + what +
+                                         ", not a file; name a file to write (outputs are "
+                                         "moved into place whole)"};
     const std::string target = linkTarget(path);
     struct stat info {};
     if (::lstat(target.c_str(), &info) != 0) {

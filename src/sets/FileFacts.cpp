@@ -6,6 +6,7 @@
 #include "idx/IdxHeader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,31 @@ bool endsWith(std::string name, std::string_view suffix) {
     return name.size() >= suffix.size() && name.ends_with(suffix);
 }
 
+// The format of a file that is no IDX file, told by its first four bytes as stored; empty for
+// none known. A file of another format read as IDX would say its first bytes declare
+// dimensions by the hundred, which tells the user nothing.
+std::string otherFormat(const IdxHeader& h) {
+    std::array<std::uint8_t, 4> start{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const unsigned shift = h.SwapBytes ? 8 * (3 - k) : 8 * k;
+        start[k] = static_cast<std::uint8_t>(h.Signature >> shift);
+    }
+    const struct {
+        std::array<std::uint8_t, 4> start;
+        const char* what;
+    } known[] = {
+        {{0x93, 'N', 'U', 'M'}, "a NumPy .npy file"},
+        {{'P', 'K', 3, 4}, "a ZIP archive (NumPy's .npz files are ZIP archives)"},
+        {{'P', 'K', 5, 6}, "an empty ZIP archive"},
+        {{0x89, 'P', 'N', 'G'}, "a PNG picture"},
+        {{0xFF, 0xD8, 0xFF, 0xE0}, "a JPEG picture"},
+        {{0xFF, 0xD8, 0xFF, 0xE1}, "a JPEG picture"},
+    };
+    for (const auto& k : known)
+        if (k.start == start) return k.what;
+    return {};
+}
+
 // The header as the viewer's parser reads it, read to its end and no further; false (with
 // a problem) when the file ends or the sizes stop being read first.
 bool readHeader(ByteSource& source, FileFacts& f) {
@@ -29,6 +55,13 @@ bool readHeader(ByteSource& source, FileFacts& f) {
         f.problems.push_back("the file ends inside its header: it holds " +
                              std::to_string(h.bytesSeen) +
                              " bytes, too few for the 4-byte magic word");
+        return false;
+    }
+    if (const std::string other = otherFormat(h); !other.empty()) {
+        f.problems.push_back("it is " + other +
+                             ", not an IDX file: tesselo-cli reads IDX sets (images 0x803, "
+                             "0x804 or 0x805, labels 0x801) plain or compressed; import makes "
+                             "one from a folder of pictures");
         return false;
     }
     if (h.tooManyDimensions()) {

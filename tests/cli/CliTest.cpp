@@ -144,6 +144,12 @@ TEST(Cli, EveryCommandHasHelpWithTheExitCodes) {
             << run.out;
         EXPECT_NE(run.out.find("4  the output cannot be written"), std::string::npos) << command;
     }
+    // Exit 1 of every finder says only that it found something, and the help names each.
+    const std::string help = cli({"--help"}).out;
+    const std::size_t from = help.find("for the finders (");
+    ASSERT_NE(from, std::string::npos) << help;
+    const std::string named = help.substr(from + 17, help.find(')', from) - from - 17);
+    EXPECT_EQ(named, "dups, knn, odd, audit");
 }
 
 // A bare "digits" is the built-in list even beside a file of that name, and every command that

@@ -187,3 +187,39 @@ TEST(Outputs, AFolderThatAppearedWhileTheCommandRanIsNeverReplaced) {
     EXPECT_NE(r.message.find("changed while the command ran"), std::string::npos) << r.message;
     EXPECT_EQ(readText(pictures / "0.png"), "theirs");
 }
+
+// What stands at an output's name is said as what it is, links followed, --force or not: a
+// device or a pipe is never written through (an output is moved into place whole), and a
+// link to a missing file is a name in the way.
+TEST(OutputPlan, SaysWhatStandsAtAnOutputsName) {
+    const auto dir = freshDir("output_plan_kinds");
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path toNull = dir / "null-link", dangling = dir / "dangling";
+    fs::create_symlink("/dev/null", toNull);
+    fs::create_symlink(dir / "missing", dangling);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const std::string ownPipe = "/proc/self/fd/" + std::to_string(pipeEnds[1]);
+    const struct {
+        std::string path;
+        bool force;
+        std::string says;
+    } cases[] = {
+        {"/dev/null", true, "is a device, not a file"},
+        {toNull.string(), false, "is a device, not a file"},
+        {fifo, true, "is a pipe, not a file"},
+        {ownPipe, true, "is a pipe, not a file"},
+        {dangling.string(), false, "exists (a link to a missing file); --force replaces it"},
+        {dir.string(), true, "is a folder; name a file to write"},
+    };
+    for (const auto& c : cases) {
+        OutputPlan plan(c.force);
+        plan.addOutput(c.path);
+        const Result<void> r = plan.check();
+        EXPECT_EQ(r.outcome, Outcome::Unwritable) << c.path;
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << c.path << ": " << r.message;
+    }
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+}

@@ -28,6 +28,13 @@ TEST(FileFacts, ProblemsAreSaidInWords) {
     const auto dir = freshDir("inspect_problems");
     Bytes longer = kSet;
     longer.push_back(7);
+    const std::string npyText =
+        "\x93NUMPY\x01\x00v\x00{'descr': '|u1', 'fortran_order': False, "
+        "'shape': (3, 4, 4), }";
+    const Bytes npy(npyText.begin(), npyText.end());
+    const std::string notIdx =
+        "not an IDX file: tesselo-cli reads IDX sets (images 0x803, 0x804 or 0x805, labels "
+        "0x801) plain or compressed; import makes one from a folder of pictures";
     struct Case {
         const char* name;
         Bytes bytes;
@@ -68,6 +75,17 @@ TEST(FileFacts, ProblemsAreSaidInWords) {
         {"eight.idx",
          idxBytes(0x808, {}, {}),
          {"the magic word 0x808 declares 8 dimensions; at most 6 are read"}},
+        // Files of other formats are named by what they are, plain or compressed.
+        {"a.npy", npy, {"it is a NumPy .npy file, " + notIdx}},
+        {"a.npy.gz", gzipBytes(npy), {"it is a NumPy .npy file, " + notIdx}},
+        {"a.npz",
+         Bytes{'P', 'K', 3, 4, 20, 0, 0, 0},
+         {"it is a ZIP archive (NumPy's .npz files are ZIP archives), " + notIdx}},
+        {"a.png", Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10}, {"it is a PNG picture, " + notIdx}},
+        // Only the whole signature: a first byte alike is still read as a header.
+        {"p.idx",
+         Bytes{0x89, 'P', 0, 0},
+         {"the magic word 0x5089 declares 137 dimensions; at most 6 are read"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
