@@ -129,9 +129,9 @@ Result<PairFindings> dupsOf(const AuditJob& job, const HeldSet& set, const HeldS
 // The vote of the neighbours: IMAGES against OTHER, or within IMAGES leaving each out.
 VoteFindings votesOf(const AuditJob& job, AuditFindings& f) {
     const NeighbourSearch search{
-        .k = job.k, .threads = job.threads, .blockBytes = job.blockBytes, .kernel = job.kernel};
+        .k = f.k, .threads = job.threads, .blockBytes = job.blockBytes, .kernel = job.kernel};
     const HeldSet& theirs = f.withOther ? f.other : f.images;
-    VoteFindings votes{.k = job.k,
+    VoteFindings votes{.k = f.k,
                        .table = f.withOther ? nearestIn(f.images.images, f.other.images, search)
                                             : nearestWithin(f.images.images, search)};
     Votes voted = voteOn(votes.table, f.images.labels, theirs.labels, false);
@@ -203,11 +203,37 @@ Result<AuditFindings> findAll(const AuditJob& job, std::uint64_t steps, AuditFin
         f.leaks = std::move(*leaks);
         stepDone();
     }
-    if (job.labels) {
+    if (job.labels && f.k > 0) {
         f.votes = votesOf(job, f);
         stepDone();
     }
     return f;
+}
+
+// How many neighbours vote, known before any finder runs: -k past the set is refused when
+// asked, the default lowered to what the set has (or the vote left out when it has none),
+// and the page says so.
+Result<void> neighboursOfTheVote(const AuditJob& job, AuditFindings& f) {
+    const std::uint32_t candidates = f.withOther ? f.other.images.count : f.images.images.count - 1;
+    f.k = job.k;
+    if (candidates >= job.k) return {};
+    KnnJob knn{.images = job.images, .against = job.against};
+    knn.search.k = job.k;
+    if (job.kGiven) return enoughNeighbours(knn, candidates);
+    const std::string holds = "the set holds " + std::to_string(f.images.images.count) +
+                              (f.images.images.count == 1 ? " image" : " images");
+    if (candidates == 0) {
+        f.voteNote = "not checked: " + holds + ", so no image has a neighbour to vote";
+        f.k = 0;
+        return {};
+    }
+    f.k = candidates;
+    f.voteNote = std::to_string(candidates) + " neighbours vote, not " + std::to_string(job.k) +
+                 ": " +
+                 (f.withOther ? "OTHER holds " + std::to_string(candidates) +
+                                    (candidates == 1 ? " image" : " images")
+                              : holds);
+    return {};
 }
 
 // Both sets held, each file read once, and what can be refused before any finder runs:
@@ -242,14 +268,8 @@ Result<AuditFindings> holdAndCheck(const AuditJob& job) {
                                         "\" hold images of different sizes: they cannot be "
                                         "compared"};
     }
-    if (job.labels) {
-        // -k past the set is known now, before any finder runs.
-        KnnJob knn{.images = job.images, .against = job.against};
-        knn.search.k = job.k;
-        const std::uint32_t candidates =
-            findings.withOther ? findings.other.images.count : findings.images.images.count - 1;
-        if (Result<void> r = enoughNeighbours(knn, candidates); !r.ok()) return r;
-    }
+    if (job.labels)
+        if (Result<void> r = neighboursOfTheVote(job, findings); !r.ok()) return r;
     return findings;
 }
 
@@ -272,7 +292,7 @@ Result<AuditFindings> runAudit(const AuditJob& job, const CanvasFor& canvasFor,
     if (!held.ok()) return held;
     held->started = started;
     // Each finder a step, and the page the last.
-    const std::uint64_t steps = (held->withOther ? 5 : 2) + (job.labels ? 1 : 0) + 1;
+    const std::uint64_t steps = (held->withOther ? 5 : 2) + (job.labels && held->k > 0) + 1;
     Result<AuditFindings> found = findAll(job, steps, std::move(*held));
     if (!found.ok()) return found;
     found->seconds =

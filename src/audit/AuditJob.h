@@ -21,6 +21,7 @@ struct AuditJob {
     std::string page{};
     double near = 5;               // RMS of the near pairs
     std::uint32_t k = 10;          // neighbours of the vote
+    bool kGiven = false;           // -k asked: past the set it is refused, not lowered
     std::uint32_t count = 24;      // pictures of each section at most
     bool force = false;            // replaces a page audit made earlier, nothing else
     unsigned threads = 2;          // of the searches

@@ -18,6 +18,7 @@ std::string auditSummary(const AuditJob& job, const AuditFindings& f) {
                 line("duplicate pairs within OTHER", f.dupsOther.pairs) +
                 line("leaks (pairs between IMAGES and OTHER)", f.leaks.pairs);
     if (f.votes) text += line("label suspects", f.votes->suspects.size());
+    if (!f.voteNote.empty()) text += "the vote: " + f.voteNote + "\n";
     return text + "page written to " + job.page + " (" + std::to_string(f.pageBytes) + " bytes)\n";
 }
 

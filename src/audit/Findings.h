@@ -73,6 +73,8 @@ struct AuditFindings {
     OddFinding odd, oddOther;
     PairFindings dups, dupsOther, leaks;
     std::optional<VoteFindings> votes{};  // with labels
+    std::uint32_t k = 0;                  // neighbours of the vote: -k, or what the set allows
+    std::string voteNote{};               // why the vote was not taken, or took fewer
     std::string started{};                // UTC, ISO 8601
     double seconds = 0;
     std::uint64_t pageBytes = 0;

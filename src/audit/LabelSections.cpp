@@ -179,6 +179,9 @@ Result<void> labelsSection(HtmlWriter& page, const PageParts& parts) {
     const auto section = page.open("section", {{"id", "labels"}});
     page.element("h2", "Labels");
     const auto& votes = parts.found.votes;
+    if (!parts.found.voteNote.empty())
+        page.element("p", {{"id", "vote-note"}}, parts.found.voteNote + ".");
+    if (!votes && !parts.found.voteNote.empty()) return {};
     if (!votes) {
         const auto paragraph = page.open("p");
         page.text("Not checked: the vote needs ");

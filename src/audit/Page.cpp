@@ -99,7 +99,8 @@ void verdictsSection(HtmlWriter& page, const AuditFindings& f) {
     const auto row = page.open("tr");
     page.element("td", "Label suspects");
     numberCell(page, "-");
-    page.element("td", {{"class", "muted"}}, "not checked: no --labels");
+    page.element("td", {{"class", "muted"}},
+                 f.voteNote.empty() ? "not checked: no --labels" : f.voteNote);
 }
 
 void contents(HtmlWriter& page) {

@@ -16,6 +16,7 @@ namespace {
 
 struct AuditOptions {
     AuditJob job{};
+    std::uint32_t k = 0;  // not given: 10, or as many as a small set has
     std::optional<ClassNames> names{};
     bool quiet = false;
 };
@@ -33,7 +34,9 @@ void setupAudit(CLI::App& app, AuditOptions& o) {
     addValue(app, "-o,--output", job.page, "PAGE.html", "The page to write.");
     addDecimal(app, "--near", job.near, 0, 255, "R",
                "Near pairs within this RMS byte difference, 0 to 255 (default 5).");
-    addNumber(app, "-k", job.k, 1u, 100u, "K", "Neighbours of the vote, 1 to 100 (default 10).");
+    addNumber(app, "-k", o.k, 1u, 100u, "K",
+              "Neighbours of the vote, 1 to 100 (default 10, or as many as a smaller set has: "
+              "the page says so).");
     addNumber(app, "--count", job.count, 1u, 1000u, "N",
               "Pictures of each section at most, 1 to 1000 (default 24); the page says how many "
               "more each list holds.");
@@ -54,6 +57,8 @@ int runAudit(AuditOptions& o) {
     if (!blockBytes)
         return usageError("audit", "TESSELO_SEARCH_BLOCK_BYTES takes a whole number from 1");
     job.blockBytes = *blockBytes;
+    job.kGiven = o.k != 0;
+    if (job.kGiven) job.k = o.k;
     job.threads = std::max(1u, std::thread::hardware_concurrency());
     job.commandLine = commandLine(givenArguments());
     job.version = TESSELO_VERSION;

@@ -365,6 +365,52 @@ TEST(Audit, OneImageAloneIsAuditedWithoutAVote) {
     EXPECT_NE(readText(page).find("</html>"), std::string::npos);
 }
 
+// A set too small for the default ten neighbours is voted on by as many as it has, or not at
+// all when it has none, and the page says which; -k asked past the set is refused.
+TEST(Audit, ASmallLabelledSetIsVotedOnByTheNeighboursItHas) {
+    const auto dir = freshDir("audit_small_labelled");
+    const auto set = [&](const std::string& name, std::uint32_t count) {
+        Bytes images, labels;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const Bytes image = noise(i);
+            images.insert(images.end(), image.begin(), image.end());
+            labels.push_back(static_cast<std::uint8_t>(i % 2));
+        }
+        return std::pair{writeFile(dir / (name + ".idx"), idxBytes(0x803, {count, 8, 8}, images)),
+                         writeFile(dir / (name + "-labels.idx"), idxBytes(0x801, {count}, labels))};
+    };
+    const auto [five, fiveLabels] = set("five", 5);
+    const auto [one, oneLabels] = set("one", 1);
+    const auto [three, threeLabels] = set("three", 3);
+    const std::string page = (dir / "page.html").string();
+    const struct {
+        std::vector<std::string> arguments;
+        int exit;
+        std::string said;
+    } cases[] = {
+        {{five, "--labels", fiveLabels}, 1, "4 neighbours vote, not 10: the set holds 5 images"},
+        {{one, "--labels", oneLabels},
+         0,
+         "not checked: the set holds 1 image, so no image has a neighbour to vote"},
+        {{five, "--labels", fiveLabels, "--against", three, "--other-labels", threeLabels},
+         1,
+         "3 neighbours vote, not 10: OTHER holds 3 images"},
+        {{five, "--labels", fiveLabels, "-k", "5"}, 2, "-k 5 needs 6"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"audit"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        for (const char* more : {"-o", page.c_str(), "--force"}) arguments.push_back(more);
+        const Ran run = cli(arguments);
+        EXPECT_EQ(run.exit, c.exit) << c.said << ": " << run.out;
+        EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+        if (c.exit < 2) {
+            EXPECT_NE(readText(page).find(c.said + ".</p>"), std::string::npos) << c.said;
+        }
+        fs::remove(page);
+    }
+}
+
 TEST(Audit, RowsTooWideToDrawAreLeftOutOfAPageThatStillComes) {
     const auto dir = freshDir("audit_wide_rows");
     // 102 images of 64 x 64 with 100 neighbours each: a suspect's row passes 8192 pixels.
