@@ -5,6 +5,10 @@
 #include "csv/CsvRows.h"
 #include "files/WholeFile.h"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 namespace tesselo {
 namespace {
 
@@ -12,10 +16,33 @@ Result<void> problem(const std::string& text) {
     return {Outcome::Problems, text};
 }
 
-// Which cell of a row holds the numbers.
+// The columns of image numbers the finders write that name images of two sets, or an image
+// and its neighbours: a list with more than one of them says nothing of which to take.
+std::vector<std::string> imageColumnsOf(const std::vector<std::string>& header) {
+    const auto has = [&](std::string_view name) {
+        return std::find(header.begin(), header.end(), name) != header.end();
+    };
+    std::vector<std::string> found;
+    if (has("a") && has("b")) found = {"a", "b"};
+    if (!has("index")) return found;
+    for (const std::string& name : header)
+        if (name == "nearest" || name.starts_with("neighbour_")) found.push_back(name);
+    if (found.size() > (has("a") && has("b") ? 2u : 0u)) found.insert(found.begin(), "index");
+    return found;
+}
+
+// Which cell of a row holds the numbers: the first, unless the header names the column, or
+// names several image columns, which the caller must choose from.
 Result<std::size_t> columnOf(const CsvRows& rows, const std::string& path,
                              const std::optional<std::string>& column) {
-    if (!column) return std::size_t{0};
+    if (!column) {
+        const std::vector<std::string> several = imageColumnsOf(rows.header());
+        if (several.empty()) return std::size_t{0};
+        std::string named;
+        for (const std::string& name : several) named += (named.empty() ? "" : ", ") + name;
+        return Result<void>{Outcome::Usage, "\"" + path + "\" names images in several columns (" +
+                                                named + "): say which with --column"};
+    }
     if (rows.header().empty())
         return problem("\"" + path + "\" has no header line, so no column is named \"" + *column +
                        "\"");

@@ -23,7 +23,6 @@ TEST(ImageList, NumbersOfAListOrAColumnInTheFilesOrder) {
     };
     using V = std::vector<std::uint32_t>;
     EXPECT_EQ(listed(plain, std::nullopt), (V{9, 1, 9}));
-    EXPECT_EQ(listed(dups, std::nullopt), (V{0, 2, 0}));
     EXPECT_EQ(listed(dups, "b"), (V{7, 3, 3}));
 }
 
@@ -67,4 +66,45 @@ TEST(ImageList, ProblemsNameTheFileAndTheLine) {
     EXPECT_EQ(
         readImageList(dir.string(), std::nullopt, 10, [](std::uint32_t) { return ""; }).outcome,
         Outcome::Unreadable);
+}
+
+// A CSV whose header names images in more than one of the columns the finders write (a pair's
+// two images; an image and its neighbours) says nothing of which to take without --column: a
+// usage error naming them. One such column, or a column named, is read as it is.
+TEST(ImageList, SeveralImageColumnsNeedAColumnNamed) {
+    const auto dir = freshDir("image_list_columns");
+    const struct {
+        std::string text;
+        std::optional<std::string> column;
+        std::string says;  // empty: read
+        std::vector<std::uint32_t> images;
+    } cases[] = {
+        {"a,b,rms\n1,2,0.500\n", {}, "names images in several columns (a, b): say which", {}},
+        {"a,b,rms,label_a,label_b\n1,2,0.500,3,3\n", "b", "", {2}},
+        {"index,label,predicted,agree,nearest,rms\n4,1,2,0,7,9.000\n", {}, "(index, nearest)", {}},
+        {"index,neighbour_1,neighbour_2,rms_1,rms_2\n4,5,6,1.0,2.0\n",
+         {},
+         "(index, neighbour_1, neighbour_2)",
+         {}},
+        {"index,label,predicted,agree,nearest,rms\n4,1,2,0,7,9.000\n", "index", "", {4}},
+        {"index,check,value\n3,blank,0.000\n3,faint,0.100\n", {}, "", {3, 3}},
+        {"index,decision,label\n8,relabel,2\n", {}, "", {8}},
+        {"a\n5\n", {}, "", {5}},
+    };
+    for (const auto& c : cases) {
+        const std::string file = writeText(dir / "list.csv", c.text);
+        std::vector<std::uint32_t> images;
+        const Result<void> r = readImageList(file, c.column, 10, [&](std::uint32_t i) {
+            images.push_back(i);
+            return std::string();
+        });
+        if (c.says.empty()) {
+            EXPECT_TRUE(r.ok()) << c.text << r.message;
+            EXPECT_EQ(images, c.images) << c.text;
+        } else {
+            EXPECT_EQ(r.outcome, Outcome::Usage) << c.text;
+            EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+            EXPECT_TRUE(images.empty()) << c.text;
+        }
+    }
 }
