@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     selection.range = cli::parseRange(text);
     if (const Result<std::bitset<256>> classes = cli::parseClasses(text); classes.ok())
         selection.classes = *classes;
-    selection.indicesFile = fuzzFile(data + 2, size - 2);
+    selection.indicesFiles = {fuzzFile(data + 2, size - 2)};
     const std::vector<std::uint8_t> labels(count, 3);
     for (const bool withList : {false, true}) {
         Selection s = selection;
-        if (!withList) s.indicesFile.reset();
+        if (!withList) s.indicesFiles.clear();
         const Result<Choice> chosen = chooseImages(s, count, labels);
         if (!chosen.ok()) continue;
         const Choice& choice = *chosen;

@@ -15,8 +15,8 @@ namespace tesselo::cli {
 struct SelectionOptions {
     std::optional<std::string> range;
     std::optional<std::string> classes;
-    std::optional<std::string> indices;
-    std::optional<std::string> drop;
+    std::vector<std::string> indices;  // given again, the union of the lists
+    std::vector<std::string> drop;
     std::optional<std::string> column;
 
     void setup(CLI::App& app);

@@ -198,6 +198,17 @@ std::string switchWithBadValue(const CLI::App& app) {
     return "a switch";
 }
 
+// An option given more than once that takes one value: the last would silently win, so it is
+// a usage error naming it; empty when there is none. Lists (--drop) may be given again.
+std::string givenTwice(const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options())
+        if (!option->get_positional() && option->count() > 1 &&
+            option->get_multi_option_policy() != CLI::MultiOptionPolicy::TakeAll)
+            return option->get_name() + " is given " + std::to_string(option->count()) +
+                   " times; give it once";
+    return {};
+}
+
 std::string unknownOption(const std::string& word) {
     const std::string name = word.substr(word.find_first_not_of('-'));
     return "Unknown option '" + name.substr(0, name.find('=')) + "'.";
@@ -226,7 +237,7 @@ ParseOutcome parseWords(CLI::App& app, const Words& words) {
         return {.problem = "the arguments cannot be read"};
     }
     if (words.unknown) return {.problem = unknownOption(*words.unknown)};
-    return {};
+    return {.problem = givenTwice(app)};
 }
 
 }  // namespace
@@ -292,6 +303,14 @@ CLI::Option* addValue(CLI::App& app, const std::string& names, std::optional<std
 CLI::Option* addValue(CLI::App& app, const std::string& names, std::string& to,
                       const std::string& metavar, const std::string& help) {
     return app.add_option(names, to, help)->type_name(metavar);
+}
+
+CLI::Option* addValues(CLI::App& app, const std::string& names, std::vector<std::string>& to,
+                       const std::string& metavar, const std::string& help) {
+    return app.add_option(names, to, help)
+        ->type_name(metavar)
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 CLI::Option* addFlag(CLI::App& app, const std::string& names, bool& to, const std::string& help) {

@@ -67,6 +67,10 @@ CLI::Option* addValue(CLI::App& app, const std::string& names, std::optional<std
                       const std::string& metavar, const std::string& help);
 CLI::Option* addValue(CLI::App& app, const std::string& names, std::string& to,
                       const std::string& metavar, const std::string& help);
+// An option that may be given again, each value kept in order (any other option given twice
+// is a usage error).
+CLI::Option* addValues(CLI::App& app, const std::string& names, std::vector<std::string>& to,
+                       const std::string& metavar, const std::string& help);
 CLI::Option* addFlag(CLI::App& app, const std::string& names, bool& to, const std::string& help);
 
 // A whole number from `low` to `high`, read exactly; anything else is a usage error naming

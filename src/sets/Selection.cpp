@@ -31,30 +31,38 @@ Result<std::pair<std::uint64_t, std::uint64_t>> applyRange(const std::optional<I
     return std::pair(from, to);
 }
 
-// The images to keep, in the list's order: each at most once, since each is written once.
+// The images to keep: one list's in its order, each at most once, since each is written once;
+// several lists', every image any of them names, once, ascending.
 Result<std::vector<std::uint32_t>> readKeep(const Selection& s, std::uint32_t count) {
     std::vector<bool> listed(count);
     std::vector<std::uint32_t> keep;
-    const Result<void> read =
-        readImageList(*s.indicesFile, s.column, count, [&](std::uint32_t image) {
-            if (listed[image])
+    const bool one = s.indicesFiles.size() == 1;
+    for (const std::string& file : s.indicesFiles) {
+        const Result<void> read = readImageList(file, s.column, count, [&](std::uint32_t image) {
+            if (listed[image] && one)
                 return "image " + std::to_string(image) +
                        " is listed again; a list of images to keep names each once";
+            if (!listed[image] && one) keep.push_back(image);
             listed[image] = true;
-            keep.push_back(image);
             return std::string();
         });
-    if (!read.ok()) return read;
+        if (!read.ok()) return read;
+    }
+    if (one) return keep;
+    for (std::uint32_t image = 0; image < count; ++image)
+        if (listed[image]) keep.push_back(image);
     return keep;
 }
 
 Result<std::vector<bool>> readDrop(const Selection& s, std::uint32_t count) {
     std::vector<bool> drop(count, false);
-    const Result<void> read = readImageList(*s.dropFile, s.column, count, [&](std::uint32_t image) {
-        drop[image] = true;
-        return std::string();
-    });
-    if (!read.ok()) return read;
+    for (const std::string& file : s.dropFiles) {
+        const Result<void> read = readImageList(file, s.column, count, [&](std::uint32_t image) {
+            drop[image] = true;
+            return std::string();
+        });
+        if (!read.ok()) return read;
+    }
     return drop;
 }
 
@@ -62,8 +70,8 @@ Result<std::vector<bool>> readDrop(const Selection& s, std::uint32_t count) {
 
 std::vector<std::string> Selection::files() const {
     std::vector<std::string> out;
-    if (indicesFile) out.push_back(*indicesFile);
-    if (dropFile) out.push_back(*dropFile);
+    out.insert(out.end(), indicesFiles.begin(), indicesFiles.end());
+    out.insert(out.end(), dropFiles.begin(), dropFiles.end());
     return out;
 }
 
@@ -94,13 +102,13 @@ Result<Choice> chooseImages(const Selection& s, std::uint32_t count,
         return problem("choosing by class needs the set's labels");
     choice.classes_ = s.classes;
     choice.labels_ = labels;
-    if (s.indicesFile) {
+    if (!s.indicesFiles.empty()) {
         Result<std::vector<std::uint32_t>> keep = readKeep(s, count);
         if (!keep.ok()) return keep.error();
         choice.keep_ = std::move(*keep);
         choice.ascending_ = std::is_sorted(choice.keep_->begin(), choice.keep_->end());
     }
-    if (s.dropFile) {
+    if (!s.dropFiles.empty()) {
         Result<std::vector<bool>> drop = readDrop(s, count);
         if (!drop.ok()) return drop.error();
         choice.drop_ = std::move(*drop);

@@ -23,8 +23,10 @@ struct ImageRange {
 struct Selection {
     std::optional<ImageRange> range{};
     std::optional<std::bitset<256>> classes{};
-    std::optional<std::string> indicesFile{};
-    std::optional<std::string> dropFile{};
+    // Lists of images to keep (one: in its order, each once; several: every image any of
+    // them names, once, ascending) and to drop (every image any of them names).
+    std::vector<std::string> indicesFiles{};
+    std::vector<std::string> dropFiles{};
     // The column of the lists that holds the numbers, by the header's name; else the first.
     std::optional<std::string> column{};
 

@@ -34,14 +34,14 @@ Parsed parse(std::vector<std::string> arguments) {
 }  // namespace
 
 TEST(CommandShape, ArgumentsAndOptionsLandInTheirFieldsAsTheBytesGiven) {
-    const Parsed p = parse({"set\xff.idx", "--labels=l.idx", "-o", "out.idx", "-k", "7", "--near",
-                            "2.5", "other.idx", "--force", "-k", "9", "--count", "4294967295"});
+    const Parsed p = parse({"set\xff.idx", "--labels=l.idx", "-o", "out.idx", "--near", "2.5",
+                            "other.idx", "--force", "-k", "9", "--count", "4294967295"});
     ASSERT_EQ(p.problem, "");
     EXPECT_EQ(p.options.images, "set\xff.idx");
     EXPECT_EQ(p.options.other, "other.idx");
     EXPECT_EQ(p.options.out, "out.idx");
     EXPECT_EQ(p.options.labels, "l.idx");
-    EXPECT_EQ(p.options.k, 9u);  // given twice, the last holds
+    EXPECT_EQ(p.options.k, 9u);
     EXPECT_EQ(p.options.count, 4294967295u);
     EXPECT_DOUBLE_EQ(p.options.near, 2.5);
     EXPECT_TRUE(p.options.force);
@@ -73,6 +73,9 @@ TEST(CommandShape, EachParseProblemIsSaidInWords) {
         {{"a", "b", "c"}, "too many arguments"},
         {{"a", "--colour"}, "Unknown option 'colour'."},
         {{"a", "--colour=red"}, "Unknown option 'colour'."},
+        // The last would silently win: an option of one value given again is refused.
+        {{"a", "-k", "7", "-k", "9"}, "-k is given 2 times; give it once"},
+        {{"a", "--force", "--labels=x", "--force"}, "--force is given 2 times; give it once"},
         {{"a", "b", "-5"}, "too many arguments"},
         {{"a", "--", "b", "c"}, "too many arguments"},
         {{"a", "b", "--", "--labels"}, "too many arguments"},

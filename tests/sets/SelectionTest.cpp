@@ -51,19 +51,23 @@ TEST(Selection, RangesClassesAndListsChooseTogetherInTheListsOrder) {
     EXPECT_EQ(chosen({.range = ImageRange{{}, 2}}), (V{0, 1}));
     EXPECT_EQ(chosen({.range = ImageRange{8, {}}}), (V{8, 9}));
     EXPECT_EQ(chosen({.classes = classes({2, 0})}, labels), (V{0, 2, 3, 5, 6, 8, 9}));
-    EXPECT_EQ(chosen({.indicesFile = keep}), (V{2, 7, 9}));
-    EXPECT_EQ(chosen({.indicesFile = keep, .dropFile = drop}), (V{7, 9}));
+    EXPECT_EQ(chosen({.indicesFiles = {keep}}), (V{2, 7, 9}));
+    EXPECT_EQ(chosen({.indicesFiles = {keep}, .dropFiles = {drop}}), (V{7, 9}));
     EXPECT_EQ(chosen({.range = ImageRange{5, 10}, .classes = classes({1})}, labels), (V{7}));
     // Kept in the list's order, filtered by the rest of the selection.
-    EXPECT_EQ(chosen({.indicesFile = reordered}), (V{9, 0, 5, 2}));
-    EXPECT_EQ(chosen({.range = ImageRange{1, 9}, .indicesFile = reordered, .dropFile = drop}),
+    EXPECT_EQ(chosen({.indicesFiles = {reordered}}), (V{9, 0, 5, 2}));
+    EXPECT_EQ(chosen({.range = ImageRange{1, 9}, .indicesFiles = {reordered}, .dropFiles = {drop}}),
               (V{5}));
-    EXPECT_EQ(chosen({.classes = classes({0}), .indicesFile = reordered}, labels), (V{9, 0}));
+    EXPECT_EQ(chosen({.classes = classes({0}), .indicesFiles = {reordered}}, labels), (V{9, 0}));
     // Dropped once however often listed.
-    EXPECT_EQ(chosen({.dropFile = dropRepeated}), (V{0, 1, 3, 4, 5, 6, 8, 9}));
+    EXPECT_EQ(chosen({.dropFiles = {dropRepeated}}), (V{0, 1, 3, 4, 5, 6, 8, 9}));
     // One column for both lists: the second image of each pair.
-    EXPECT_EQ(chosen({.dropFile = pairs, .column = "b"}), (V{0, 1, 2, 3, 5, 6, 7, 9}));
-    EXPECT_EQ(chosen({.dropFile = pairs}), (V{0, 2, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(chosen({.dropFiles = {pairs}, .column = "b"}), (V{0, 1, 2, 3, 5, 6, 7, 9}));
+    // Several lists: every image any of them names, once; kept ascending.
+    EXPECT_EQ(chosen({.dropFiles = {drop, dropRepeated}}), (V{0, 1, 3, 4, 5, 6, 8, 9}));
+    EXPECT_EQ(chosen({.indicesFiles = {reordered, keep}}), (V{0, 2, 5, 7, 9}));
+    EXPECT_EQ(chosen({.indicesFiles = {keep, reordered}, .dropFiles = {drop, dropRepeated}}),
+              (V{0, 5, 9}));
 }
 
 TEST(Selection, WhatCannotBeChosenIsSaid) {
@@ -84,19 +88,19 @@ TEST(Selection, WhatCannotBeChosenIsSaid) {
         {{.range = ImageRange{6, 5}}, Outcome::Problems, "past its end at 5"},
         {{.range = ImageRange{5, 5}}, Outcome::Problems, "the selection is empty"},
         {{.classes = classes({9})}, Outcome::Problems, "the selection is empty"},
-        {{.indicesFile = past}, Outcome::Problems, "line 2: image 10 is past the last image"},
-        {{.dropFile = word}, Outcome::Problems, "line 2: \"three\" is not an image number"},
-        {{.indicesFile = repeated}, Outcome::Problems, "line 4: image 7 is listed again"},
-        {{.indicesFile = pairs, .column = "b"},
+        {{.indicesFiles = {past}}, Outcome::Problems, "line 2: image 10 is past the last image"},
+        {{.dropFiles = {word}}, Outcome::Problems, "line 2: \"three\" is not an image number"},
+        {{.indicesFiles = {repeated}}, Outcome::Problems, "line 4: image 7 is listed again"},
+        {{.indicesFiles = {pairs}, .column = "b"},
          Outcome::Problems,
          "line 4: image 2 is listed again"},
         // One column for both lists: a plain list has none by that name.
-        {{.indicesFile = plain, .dropFile = pairs, .column = "a"},
+        {{.indicesFiles = {plain}, .dropFiles = {pairs}, .column = "a"},
          Outcome::Problems,
          "plain.txt\" has no header line, so no column is named \"a\""},
-        {{.indicesFile = pairs, .column = "c"}, Outcome::Problems, "has no column \"c\""},
-        {{.indicesFile = dir.string()}, Outcome::Unreadable, "cannot read"},
-        {{.indicesFile = "/dev/zero"}, Outcome::Unreadable, "not a regular file"},
+        {{.indicesFiles = {pairs}, .column = "c"}, Outcome::Problems, "has no column \"c\""},
+        {{.indicesFiles = {dir.string()}}, Outcome::Unreadable, "cannot read"},
+        {{.indicesFiles = {"/dev/zero"}}, Outcome::Unreadable, "not a regular file"},
     };
     for (const Case& c : cases) {
         const Result<void> r = chooseImages(c.selection, 10, labels).status();
@@ -130,7 +134,8 @@ TEST(Selection, ImagesAreCopiedInTheListsOrderWhateverThePassesTake) {
     };
     for (const std::string& file : {plain, gz, xz}) {
         for (const Case& c : cases) {
-            Result<ChosenImages> opened = openChosen(file, std::nullopt, {.indicesFile = c.list});
+            Result<ChosenImages> opened =
+                openChosen(file, std::nullopt, {.indicesFiles = {c.list}});
             ASSERT_TRUE(opened.ok());
             ChosenImages& chosen = *opened;
             Bytes copied;
@@ -164,7 +169,7 @@ TEST(Selection, AFileThatChangedBeforeAPassIsSaid) {
     const std::string gz = writeFile(dir / "set.idx.gz", gzipBytes(set));
     const std::string list = writeText(dir / "list.txt", "5\n1\n");
     for (const bool removed : {true, false}) {
-        Result<ChosenImages> opened = openChosen(gz, std::nullopt, {.indicesFile = list});
+        Result<ChosenImages> opened = openChosen(gz, std::nullopt, {.indicesFiles = {list}});
         ASSERT_TRUE(opened.ok());
         ChosenImages& chosen = *opened;
         std::filesystem::remove(gz);  // the open stream keeps reading the old file
