@@ -61,23 +61,40 @@ FileRow rowOf(const std::string& role, const std::string& path, const StoredFile
     return row;
 }
 
-// A set and its labels, each file read once; their rows of the files' table come after
-// `files`.
-Result<HeldSet> holdSet(const std::string& path, const std::optional<std::string>& labels,
-                        const std::string& title, std::vector<FileRow>& files) {
-    HeldSet set{.path = path, .title = title};
-    Result<HeldFile> held = holdImagesOnce(path);
-    if (!held.ok()) return asRefusal(held.error());
-    set.images = std::move(held->images);
-    if (set.images.count == 0) return unreadable(path, "the set holds no image");
-    files.push_back(rowOf(title, path, held->stored, set.images.count));
+// A set opened, its header checked and its labels read (each file once), before any set is
+// read whole: a refusal comes at once, whatever the size of the other set.
+struct OpenedSet {
+    SetReading reading;
+    std::vector<std::uint8_t> labels{};
+    std::optional<FileRow> labelsRow{};
+};
+
+Result<OpenedSet> openSet(const std::string& path, const std::optional<std::string>& labels,
+                          const std::string& title) {
+    Result<SetReading> reading = SetReading::open(path);
+    if (!reading.ok()) return asRefusal(reading.error());
+    if (reading->count() == 0) return unreadable(path, "the set holds no image");
+    OpenedSet set{std::move(*reading)};
     if (!labels) return set;
-    Result<LabelsRead> read = readLabelsOnce(*labels, set.images.count);
+    Result<LabelsRead> read = readLabelsOnce(*labels, set.reading.count());
     if (!read.ok()) return asRefusal(read.error(), Outcome::Usage);
+    set.labelsRow = rowOf(title == "IMAGES" ? "labels" : title + "'s labels", *labels, read->stored,
+                          read->labels.size());
     set.labels = std::move(read->labels);
-    files.push_back(rowOf(title == "IMAGES" ? "labels" : title + "'s labels", *labels, read->stored,
-                          set.labels.size()));
     return set;
+}
+
+// The set read whole, with its labels; its rows of the files' table after `files`.
+Result<HeldSet> holdSet(OpenedSet opened, const std::string& path, const std::string& title,
+                        std::vector<FileRow>& files) {
+    Result<HeldFile> held = opened.reading.hold();
+    if (!held.ok()) return asRefusal(held.error());
+    files.push_back(rowOf(title, path, held->stored, held->images.count));
+    if (opened.labelsRow) files.push_back(*opened.labelsRow);
+    return HeldSet{.path = path,
+                   .title = title,
+                   .images = std::move(held->images),
+                   .labels = std::move(opened.labels)};
 }
 
 Result<OddFinding> oddOf(const HeldSet& set, const std::string& csvName) {
@@ -213,15 +230,16 @@ Result<AuditFindings> findAll(const AuditJob& job, std::uint64_t steps, AuditFin
 // How many neighbours vote, known before any finder runs: -k past the set is refused when
 // asked, the default lowered to what the set has (or the vote left out when it has none),
 // and the page says so.
-Result<void> neighboursOfTheVote(const AuditJob& job, AuditFindings& f) {
-    const std::uint32_t candidates = f.withOther ? f.other.images.count : f.images.images.count - 1;
+Result<void> neighboursOfTheVote(const AuditJob& job, std::uint32_t images, std::uint32_t other,
+                                 AuditFindings& f) {
+    const std::uint32_t candidates = f.withOther ? other : images - 1;
     f.k = job.k;
     if (candidates >= job.k) return {};
     KnnJob knn{.images = job.images, .against = job.against};
     knn.search.k = job.k;
     if (job.kGiven) return enoughNeighbours(knn, candidates);
-    const std::string holds = "the set holds " + std::to_string(f.images.images.count) +
-                              (f.images.images.count == 1 ? " image" : " images");
+    const std::string holds =
+        "the set holds " + std::to_string(images) + (images == 1 ? " image" : " images");
     if (candidates == 0) {
         f.voteNote = "not checked: " + holds + ", so no image has a neighbour to vote";
         f.k = 0;
@@ -241,35 +259,45 @@ Result<void> neighboursOfTheVote(const AuditJob& job, AuditFindings& f) {
 Result<AuditFindings> holdAndCheck(const AuditJob& job) {
     AuditFindings findings;
     findings.withOther = job.against.has_value();
+    Result<OpenedSet> images = openSet(job.images, job.labels, "IMAGES");
+    if (!images.ok()) return images.error();
+    std::optional<OpenedSet> other;
+    if (findings.withOther) {
+        Result<OpenedSet> opened = openSet(*job.against, job.otherLabels, "OTHER");
+        if (!opened.ok()) return opened.error();
+        const Geometry& a = images->reading.header().geometry;
+        const Geometry& b = opened->reading.header().geometry;
+        if (a.SizeX != b.SizeX || a.SizeY != b.SizeY || a.Channels != b.Channels)
+            return {Outcome::Usage, "\"" + job.images + "\" and \"" + *job.against +
+                                        "\" hold images of different sizes: they cannot be "
+                                        "compared"};
+        other = std::move(*opened);
+    }
+    if (job.labels)
+        if (Result<void> r = neighboursOfTheVote(job, images->reading.count(),
+                                                 other ? other->reading.count() : 0, findings);
+            !r.ok())
+            return r;
     // Reading takes one core: OTHER is read beside IMAGES.
     struct Read {
         Result<HeldSet> set;
         std::vector<FileRow> files;
     };
     std::future<Read> reading;
-    if (findings.withOther)
-        reading = std::async(std::launch::async, [&job] {
+    if (other)
+        reading = std::async(std::launch::async, [&job, &other] {
             Read read{HeldSet{}, {}};
-            read.set = holdSet(*job.against, job.otherLabels, "OTHER", read.files);
+            read.set = holdSet(std::move(*other), *job.against, "OTHER", read.files);
             return read;
         });
-    Result<HeldSet> images = holdSet(job.images, job.labels, "IMAGES", findings.files);
-    if (!images.ok()) return images.error();
-    findings.images = std::move(*images);
-    if (findings.withOther) {
-        Read other = reading.get();
-        if (!other.set.ok()) return other.set.error();
-        findings.other = std::move(*other.set);
-        findings.files.insert(findings.files.end(), other.files.begin(), other.files.end());
-        const auto& a = findings.images.images.shape;
-        const auto& b = findings.other.images.shape;
-        if (a.SizeX != b.SizeX || a.SizeY != b.SizeY || a.Channels != b.Channels)
-            return {Outcome::Usage, "\"" + job.images + "\" and \"" + *job.against +
-                                        "\" hold images of different sizes: they cannot be "
-                                        "compared"};
-    }
-    if (job.labels)
-        if (Result<void> r = neighboursOfTheVote(job, findings); !r.ok()) return r;
+    Result<HeldSet> held = holdSet(std::move(*images), job.images, "IMAGES", findings.files);
+    if (!held.ok()) return held.error();
+    findings.images = std::move(*held);
+    if (!other) return findings;
+    Read read = reading.get();
+    if (!read.set.ok()) return read.set.error();
+    findings.other = std::move(*read.set);
+    findings.files.insert(findings.files.end(), read.files.begin(), read.files.end());
     return findings;
 }
 

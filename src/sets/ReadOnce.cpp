@@ -9,12 +9,15 @@
 #include <memory>
 
 namespace tesselo {
-namespace {
 
-struct Digest {
+struct SetReading::Digest {
     Sha256 hash;
     std::uint64_t seen = 0;
 };
+
+namespace {
+
+using Digest = SetReading::Digest;
 
 OpenedSource openHashed(const std::string& path, const std::shared_ptr<Digest>& digest) {
     return openSource(path, [digest](std::span<const std::uint8_t> bytes) {
@@ -37,17 +40,36 @@ Result<StoredFile> storedAs(const std::string& path, const OpenedSource& opened,
 
 }  // namespace
 
-Result<HeldFile> holdImagesOnce(const std::string& path) {
-    const auto digest = std::make_shared<Digest>();
-    OpenedSource opened = openHashed(path, digest);
-    const OpenedSource facts{nullptr, opened.compression, {}, opened.fileSize};
+SetReading::SetReading(SetReading&&) noexcept = default;
+SetReading& SetReading::operator=(SetReading&&) noexcept = default;
+SetReading::~SetReading() = default;
+
+Result<SetReading> SetReading::open(const std::string& path) {
+    SetReading reading;
+    reading.path_ = path;
+    reading.digest_ = std::make_shared<Digest>();
+    OpenedSource opened = openHashed(path, reading.digest_);
+    reading.compression_ = opened.compression;
+    reading.fileSize_ = opened.fileSize;
     Result<std::unique_ptr<ImageStream>> stream = openSearched(path, std::move(opened));
     if (!stream.ok()) return stream.error();
-    Result<HeldImages> held = holdImages(**stream, path);
+    reading.stream_ = std::move(*stream);
+    return reading;
+}
+
+Result<HeldFile> SetReading::hold() {
+    Result<HeldImages> held = holdImages(*stream_, path_);
     if (!held.ok()) return held.error();
-    Result<StoredFile> stored = storedAs(path, facts, *digest, (*stream)->header());
+    const OpenedSource facts{nullptr, compression_, {}, fileSize_};
+    Result<StoredFile> stored = storedAs(path_, facts, *digest_, stream_->header());
     if (!stored.ok()) return stored.error();
     return HeldFile{std::move(*held), std::move(*stored)};
+}
+
+Result<HeldFile> holdImagesOnce(const std::string& path) {
+    Result<SetReading> reading = SetReading::open(path);
+    if (!reading.ok()) return reading.error();
+    return reading->hold();
 }
 
 Result<LabelsRead> readLabelsOnce(const std::string& path, std::uint32_t images) {

@@ -9,6 +9,7 @@
 #include "sets/HeldImages.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,33 @@ struct StoredFile {
 struct HeldFile {
     HeldImages images;
     StoredFile stored;
+};
+
+// A set opened for holding: its header read and checked, its images still to come, so that a
+// command can check every input's header and counts before it reads any set whole.
+class SetReading {
+  public:
+    // Opens the set at `path`: the refusals of openSearched.
+    static Result<SetReading> open(const std::string& path);
+    SetReading(SetReading&&) noexcept;
+    SetReading& operator=(SetReading&&) noexcept;
+    ~SetReading();
+
+    const IdxHeader& header() const { return stream_->header(); }
+    std::uint32_t count() const { return stream_->count(); }
+    // Reads every image and the file to its end, as holdImages does; once.
+    Result<HeldFile> hold();
+
+    struct Digest;  // the hash of the file's bytes so far
+
+  private:
+    SetReading() = default;
+
+    std::string path_;
+    std::shared_ptr<Digest> digest_;
+    std::unique_ptr<ImageStream> stream_;
+    Compression compression_ = Compression::None;
+    std::uint64_t fileSize_ = 0;
 };
 
 // The set at `path` held, as holdImages holds it; the same refusals.

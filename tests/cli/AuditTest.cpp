@@ -299,6 +299,9 @@ TEST(Audit, RefusalsNameTheProblemAndLeaveNothingBehind) {
     const std::string wide = writeFile(dir / "wide.idx", idxBytes(0x803, {1, 8, 9}, Bytes(72, 1)));
     const std::string page = (dir / "page.html").string();
     const std::string nowhere = (dir / "missing" / "page.html").string();
+    Bytes cut = readFile(s.images);
+    cut.resize(cut.size() - 10);
+    const std::string cutShort = writeFile(dir / "cut.idx.gz", gzipBytes(cut));
     const struct {
         const char* what;
         std::vector<std::string> arguments;
@@ -319,6 +322,13 @@ TEST(Audit, RefusalsNameTheProblemAndLeaveNothingBehind) {
         {"the page is an input", {s.images, "--labels", s.labels, "-o", s.labels}, 2, ""},
         {"the page in no folder", {s.images, "-o", nowhere}, 4, ""},
         {"-k past the set", {s.images, "--labels", s.labels, "-k", "8", "-o", page}, 2, "-k 8"},
+        // Every input's header and count is checked before any set is read whole: OTHER's
+        // labels are refused before IMAGES is found cut short.
+        {"counts before the images",
+         {cutShort, "--labels", s.labels, "--against", s.other, "--other-labels", s.labels, "-o",
+          page},
+         2,
+         "the image file 12 images"},
         {"no page named", {s.images}, 2, "-o PAGE.html is required"},
     };
     for (const auto& c : cases) {
