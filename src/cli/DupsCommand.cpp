@@ -30,7 +30,7 @@ void setupDups(CLI::App& app, DupsOptions& o) {
     addOptionalArgument(app, "OTHER", job.other, "A second set: pairs between the two (a leak).");
     addDecimal(app, "--near", o.radius, 0, 255, "R",
                "Pairs whose root-mean-square byte difference is at most R (0-255; default 0: "
-               "identical images only).");
+               "identical images only), R read as the decimal written, to 9 decimals.");
     addLabels(app, job.labels);
     addOtherLabels(app, job.otherLabels, "The 0x801 labels of OTHER.");
     addValue(app, "--csv", job.csv, "FILE", "One row per pair: a,b,rms (and the labels).");

@@ -10,6 +10,7 @@
 #include "measure/SquaredDistance.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <future>
 #include <optional>
@@ -18,13 +19,41 @@
 namespace tesselo {
 namespace {
 
+__extension__ typedef unsigned __int128 Wide;
+
 constexpr std::uint32_t kGrid = 4;         // blocks a side of a plane
 constexpr std::uint32_t kBlockPlanes = 3;  // planes past the third share the third's blocks
 
-// The largest sum of squares within `radius`: rms <= r exactly when squares <= r^2 n.
+// The largest sum of squares within `radius`, read as the decimal it is written as (the
+// shortest that gives the same double; past 9 decimals, rounded to 9): with r = p / 10^d, a
+// pair is within r exactly when squares x 10^(2d) <= p^2 x n, compared in whole numbers, so
+// that a radius typed as 72.1 finds a pair exactly 72.1 apart, which r^2 n in floating point
+// may put just below its sum.
 std::uint64_t squaresLimit(double radius, std::uint32_t imageBytes) {
-    const long double limit = static_cast<long double>(radius) * radius * imageBytes;
-    return static_cast<std::uint64_t>(std::floor(limit + 1e-9L));
+    if (!(radius > 0)) return 0;  // 0, or what no option lets through (a NaN, a negative)
+    char text[64];
+    auto written = std::to_chars(text, text + sizeof text, radius, std::chars_format::fixed);
+    std::string_view decimal(text, static_cast<std::size_t>(written.ptr - text));
+    const std::size_t point = decimal.find('.');
+    if (written.ec != std::errc{} ||
+        (point != std::string_view::npos && decimal.size() - point - 1 > 9)) {
+        written = std::to_chars(text, text + sizeof text, radius, std::chars_format::fixed, 9);
+        decimal = std::string_view(text, static_cast<std::size_t>(written.ptr - text));
+    }
+    Wide p = 0, scale = 1;
+    bool after = false;
+    for (const char c : decimal) {
+        if (c == '.') {
+            after = true;
+            continue;
+        }
+        // Past 2^48 the radius is past 255, and so past every pair: the sums stay in 128 bits.
+        if (p > Wide{1} << 48) return UINT64_MAX;
+        p = p * 10 + static_cast<unsigned>(c - '0');
+        if (after) scale *= 100;
+    }
+    const Wide limit = p * p * imageBytes / scale;
+    return limit > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(limit);
 }
 
 // The block of each byte of an image (a grid over each of its first planes), numbered

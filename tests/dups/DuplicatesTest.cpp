@@ -5,6 +5,7 @@
 // worker's exception reaches the caller.
 #include "dups/PairSearch.h"
 
+#include "basics/Text.h"
 #include "dups/PairCsv.h"
 #include "dups/PairReports.h"
 #include "dups/PairsInOrder.h"
@@ -468,5 +469,39 @@ TEST(Duplicates, BoundsInWholeStepsFindWhatMeasuringEveryPairFinds) {
                     EXPECT_EQ(inOne.sorted(), within);
                     EXPECT_EQ(inTwo.sorted(), between);
                 }
+    }
+}
+
+// A radius typed as an exact decimal finds the pairs exactly at it, whatever r^2 n comes to in
+// floating point; the decimal just below it does not. Two images that differ in one byte by
+// `by`, of `bytes` bytes, are sqrt(by^2 / bytes) apart.
+TEST(Duplicates, ARadiusFindsThePairsExactlyAtIt) {
+    const struct {
+        std::uint32_t bytes, by;
+        const char* at;
+        const char* below;
+    } cases[] = {
+        {100, 71, "7.1", "7.09"},          // 7.1 is a little under 7.1 as a double
+        {100, 3, "0.3", "0.29"},           // and 0.3 under 0.3
+        {2500, 251, "5.02", "5.019"},      // a 50 x 50 image
+        {4, 1, "0.5", "0.499"},            // exact in binary too
+        {400, 255, "12.75", "12.749999"},  // the largest difference
+        {1, 255, "255", "254.999999999"},  // the largest radius, and 9 decimals below it
+    };
+    for (const auto& c : cases) {
+        HeldImages set;
+        set.count = 2;
+        set.imageBytes = c.bytes;
+        set.shape = {c.bytes, 1, 1};
+        set.bytes.assign(2 * std::size_t{c.bytes}, 0);
+        set.bytes[c.bytes] = static_cast<std::uint8_t>(c.by);
+        for (const auto& [text, found] : {std::pair{c.at, true}, std::pair{c.below, false}}) {
+            const double radius = *decimalNumber(text);
+            const Pairs all = findPairsByMeasuringAll(set, nullptr, radius);
+            EXPECT_EQ(all.size(), found ? 1u : 0u) << c.bytes << " bytes, radius " << text;
+            PairCounts counts(2, true, nullptr, nullptr);
+            findPairs(set, PairSearch{.radius = radius, .threads = 1}, counts);
+            EXPECT_EQ(counts.pairs(), found ? 1u : 0u) << c.bytes << " bytes, radius " << text;
+        }
     }
 }
