@@ -473,20 +473,21 @@ TEST(Duplicates, BoundsInWholeStepsFindWhatMeasuringEveryPairFinds) {
 }
 
 // A radius typed as an exact decimal finds the pairs exactly at it, whatever r^2 n comes to in
-// floating point; the decimal just below it does not. Two images that differ in one byte by
-// `by`, of `bytes` bytes, are sqrt(by^2 / bytes) apart.
+// floating point; the decimal just below it does not. The second image of each pair differs
+// from a blank first in as few bytes as make its squared differences sum to `sum`.
 TEST(Duplicates, ARadiusFindsThePairsExactlyAtIt) {
     const struct {
-        std::uint32_t bytes, by;
+        std::uint32_t bytes;
+        std::uint64_t sum;
         const char* at;
         const char* below;
     } cases[] = {
-        {100, 71, "7.1", "7.09"},          // 7.1 is a little under 7.1 as a double
-        {100, 3, "0.3", "0.29"},           // and 0.3 under 0.3
-        {2500, 251, "5.02", "5.019"},      // a 50 x 50 image
-        {4, 1, "0.5", "0.499"},            // exact in binary too
-        {400, 255, "12.75", "12.749999"},  // the largest difference
-        {1, 255, "255", "254.999999999"},  // the largest radius, and 9 decimals below it
+        {2500, 12996025, "72.1", "72.09"},  // r^2 n in floating point falls just short of it
+        {100, 5041, "7.1", "7.09"},
+        {2500, 63001, "5.02", "5.019"},
+        {4, 1, "0.5", "0.499"},                 // exact in binary too
+        {1, 65025, "255", "254.999999999"},     // the largest radius, and 9 decimals below
+        {10000, 650250000, "255", "254.9999"},  // every byte as far apart as can be
     };
     for (const auto& c : cases) {
         HeldImages set;
@@ -494,7 +495,14 @@ TEST(Duplicates, ARadiusFindsThePairsExactlyAtIt) {
         set.imageBytes = c.bytes;
         set.shape = {c.bytes, 1, 1};
         set.bytes.assign(2 * std::size_t{c.bytes}, 0);
-        set.bytes[c.bytes] = static_cast<std::uint8_t>(c.by);
+        std::uint64_t left = c.sum;
+        for (std::uint32_t k = c.bytes; left > 0; ++k) {
+            ASSERT_LT(k, 2 * c.bytes) << c.at;
+            std::uint64_t by = 255;
+            while (by * by > left) --by;
+            set.bytes[k] = static_cast<std::uint8_t>(by);
+            left -= by * by;
+        }
         for (const auto& [text, found] : {std::pair{c.at, true}, std::pair{c.below, false}}) {
             const double radius = *decimalNumber(text);
             const Pairs all = findPairsByMeasuringAll(set, nullptr, radius);
