@@ -193,6 +193,62 @@ Result<void> neighboursOfTheseSets(const KnnJob& job, const NeighbourTable& tabl
     return {};
 }
 
+std::string numbersText(std::span<const Neighbour> row, std::uint32_t k) {
+    std::string text;
+    for (std::uint32_t n = 0; n < k && n < row.size(); ++n)
+        text += (n ? ", " : "") + std::to_string(row[n].index);
+    return text;
+}
+
+// Rows of the sample searched again in full: the nearest of OTHER (reading `other` from its
+// start), or of IMAGES leaving each image out.
+Result<NeighbourTable> searchedAgain(const KnnJob& job, const HeldImages& sample, std::uint32_t k,
+                                     ImageStream* other) {
+    NeighbourSearch search = job.search;
+    search.k = k;
+    if (other) return nearestIn(sample, *other, search);
+    Result<std::unique_ptr<ImageStream>> images = openSearched(job.images);
+    if (!images.ok()) return images.error();
+    search.k = std::min(k + 1, (*images)->count());  // the image itself is among them
+    return nearestIn(sample, **images, search);
+}
+
+// A file of these sets whose rows are no longer the nearest (OTHER changed since, a row
+// edited, a leave-one-out file used against OTHER) would vote on stale neighbours: the sample
+// of rows is searched again in full, and each must be the file's row, neighbours and order.
+Result<void> stillTheNearest(const KnnJob& job, const NeighbourTable& table,
+                             const IdxHeader& header, ImageStream* other) {
+    const std::uint32_t rows = std::min<std::uint32_t>(table.count(), 64);
+    std::vector<std::uint32_t> sampled;
+    for (std::uint32_t r = 0; r < rows; ++r)
+        sampled.push_back(static_cast<std::uint32_t>(std::uint64_t{r} * table.count() / rows));
+    Result<std::vector<std::uint8_t>> read = fetchImages(job.images, sampled);
+    if (!read.ok()) return read.error();
+    const HeldImages sample{.bytes = std::move(*read),
+                            .count = rows,
+                            .imageBytes = header.geometry.ImageSize,
+                            .shape = header.geometry};
+    const Result<NeighbourTable> again = searchedAgain(job, sample, table.k(), other);
+    if (!again.ok()) return again.error();
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        std::vector<Neighbour> nearest;
+        for (const Neighbour& n : again->of(r))
+            if (other || n.index != sampled[r]) nearest.push_back(n);
+        const auto file = table.of(sampled[r]);
+        bool same = nearest.size() >= file.size();
+        for (std::size_t n = 0; same && n < file.size(); ++n)
+            same = nearest[n].index == file[n].index;
+        if (!same)
+            return {Outcome::Usage,
+                    "\"" + *job.fromNeighbours +
+                        "\" does not hold the nearest neighbours of these sets: "
+                        "image " +
+                        std::to_string(sampled[r]) + "'s are " + numbersText(nearest, table.k()) +
+                        " (searched again), the file says " + numbersText(file, table.k())};
+    }
+    return {};
+}
+
 // Opens both sets and reads the labels, checking every count against the headers before
 // any image is read.
 // Both sets, opened at their first image, and the labels and numbers of the vote.
@@ -270,9 +326,13 @@ Result<KnnFindings> runKnn(const KnnJob& job, const CanvasFor& canvasFor,
         if (!read.ok()) return read.error();
         table = std::move(*read);
     }
-    if (job.fromNeighbours)
+    if (job.fromNeighbours) {
         if (Result<void> r = neighboursOfTheseSets(job, table, imagesStream->imageBytes()); !r.ok())
             return r;
+        if (Result<void> r = stillTheNearest(job, table, imagesStream->header(), otherStream.get());
+            !r.ok())
+            return r;
+    }
     findings.k = job.fromNeighbours ? table.k() : job.search.k;
     findings.searched = !job.fromNeighbours;
     const std::uint32_t largest = largestNumber(*imagesStream, otherStream.get(), voted);

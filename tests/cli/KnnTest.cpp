@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <sstream>
 
 using namespace tesselo;
@@ -459,6 +460,75 @@ TEST(Knn, AnEarlierRunsNeighboursAreVotedOnAgain) {
         EXPECT_EQ(run.exit, c.exit) << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
         EXPECT_FALSE(fs::exists(v));
+    }
+}
+
+// Rows that are no longer the nearest, though each distance still measures true, would vote on
+// stale neighbours: the sampled rows are searched again in full and must be the file's.
+TEST(Knn, NeighboursThatAreNoLongerTheNearestAreRefused) {
+    const auto dir = freshDir("knn_stale_neighbours");
+    const RandomSets s = randomSets(dir);
+    const std::string n = (dir / "n.csv").string(), n10 = (dir / "n10.csv").string();
+    const std::string loo = (dir / "loo.csv").string();
+    ASSERT_LE(cli({"knn", s.test, "--against", s.train, "-k", "5", "--neighbours", n}).exit, 1);
+    ASSERT_LE(cli({"knn", s.test, "--against", s.train, "-k", "10", "--neighbours", n10}).exit, 1);
+    ASSERT_LE(cli({"knn", s.train, "-k", "5", "--neighbours", loo}).exit, 1);
+    const auto rowsOf = [](const std::string& csv) {
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream lines(readText(csv));
+        for (std::string line; std::getline(lines, line);) {
+            rows.emplace_back();
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, ',');) rows.back().push_back(cell);
+        }
+        return rows;
+    };
+    // OTHER changed since: the training images no row names replaced by copies of test images,
+    // each then its copy's nearest, at distance 0.
+    std::set<std::uint32_t> named;
+    for (const auto& row : rowsOf(n))
+        for (std::size_t c = 1; c <= 5 && row[0] != "index"; ++c)
+            named.insert(static_cast<std::uint32_t>(std::stoul(row[c])));
+    Bytes train = readFile(s.train);
+    const Bytes test = readFile(s.test);
+    std::uint32_t copied = 0;
+    for (std::uint32_t j = 0; j < 200 && copied < 60; ++j) {
+        if (named.count(j)) continue;
+        std::copy_n(test.begin() + 16 + copied * 16, 16, train.begin() + 16 + j * 16);
+        ++copied;
+    }
+    ASSERT_GT(copied, 0u);
+    const std::string changed = writeFile(dir / "changed.idx", train);
+    // The 6th to 10th neighbours written as the 1st to 5th.
+    std::string shifted =
+        "index,neighbour_1,neighbour_2,neighbour_3,neighbour_4,neighbour_5,"
+        "rms_1,rms_2,rms_3,rms_4,rms_5\n";
+    for (const auto& row : rowsOf(n10)) {
+        if (row[0] == "index") continue;
+        shifted += row[0];
+        for (const std::size_t c : {6, 7, 8, 9, 10, 16, 17, 18, 19, 20}) shifted += "," + row[c];
+        shifted += "\n";
+    }
+    const std::string shiftedFile = writeText(dir / "shifted.csv", shifted);
+    const struct {
+        const char* name;
+        std::string images, other, otherLabels, file;
+    } cases[] = {
+        {"OTHER changed since", s.test, changed, s.trainLabels, n},
+        {"a leave-one-out file against the same set", s.train, s.train, s.trainLabels, loo},
+        {"the 6th to 10th neighbours as the 1st to 5th", s.test, s.train, s.trainLabels,
+         shiftedFile},
+    };
+    const std::string v = (dir / "v.csv").string();
+    for (const auto& c : cases) {
+        const Ran run = cli({"knn", c.images, "--against", c.other, "--labels",
+                             c.images == s.test ? s.testLabels : s.trainLabels, "--other-labels",
+                             c.otherLabels, "--from-neighbours", c.file, "--values-out", v});
+        EXPECT_EQ(run.exit, 2) << c.name << ": " << run.out;
+        EXPECT_NE(run.out.find("does not hold the nearest neighbours of these sets: image "),
+                  std::string::npos)
+            << c.name << ": " << run.out;
+        EXPECT_FALSE(fs::exists(v)) << c.name;
     }
 }
 
