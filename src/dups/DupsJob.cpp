@@ -164,7 +164,16 @@ Result<std::string> writeReports(const DupsJob& job, const Sets& sets, Reports& 
             pairSheetPng(job, sets, reports.closest, canvasFor, encode);
         if (!png.ok()) return png.error();
         output(*job.montage).write(*png);
-        said += "\nmontage written to " + *job.montage;
+        const std::uint64_t asked = std::min<std::uint64_t>(job.count, reports.counts.pairs());
+        const std::uint64_t drawn = std::min<std::uint64_t>(
+            asked, pairRowsThatFit(sets.images.shape, job.options, job.names != nullptr));
+        said += "\nmontage written to " + *job.montage + " (" + counted(drawn, "pair", "pairs") +
+                " drawn";
+        if (asked > drawn)
+            said += ", " + std::to_string(asked - drawn) +
+                    " left out: a sheet is at most 8192 pixels high; lower --count or --scale, "
+                    "or see --csv for every pair";
+        said += ")";
     }
     if (reports.drop) {
         OutputFile& file = output(*job.dropList);

@@ -379,6 +379,8 @@ Result<KnnFindings> runKnn(const KnnJob& job, const CanvasFor& canvasFor,
             if (!sheet.ok()) return sheet.error();
             outputs.add(*job.montage).write(sheet->png);
             findings.drawn = sheet->drawn;
+            findings.leftOut = static_cast<std::uint32_t>(
+                std::min<std::size_t>(voted.listed.size(), job.count) - sheet->drawn);
         }
     }
     Result<std::vector<std::string>> written = outputs.commit();

@@ -52,6 +52,7 @@ struct KnnFindings {
     std::uint32_t suspects = 0;  // images whose label differs from the vote
     std::uint32_t listed = 0;    // of those, the ones listed (all, or the unanimous)
     std::uint32_t drawn = 0;
+    std::uint32_t leftOut = 0;  // asked for (--count) but past the sheet's 8192 pixels
     std::vector<std::string> written{};
 };
 

@@ -83,7 +83,13 @@ std::string knnSummary(const KnnJob& job, const KnnFindings& findings) {
     }
     if (job.montage)
         text += std::to_string(findings.drawn) + (findings.drawn == 1 ? " suspect" : " suspects") +
-                " drawn\n";
+                " drawn" +
+                (findings.leftOut > 0
+                     ? ", " + std::to_string(findings.leftOut) +
+                           " left out: a sheet is at most 8192 pixels high (lower --count or "
+                           "--scale, or see --suspects for every one)"
+                     : std::string()) +
+                "\n";
     for (const std::string& file : findings.written) text += "wrote \"" + file + "\"\n";
     return text;
 }

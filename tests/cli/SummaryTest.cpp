@@ -224,3 +224,44 @@ TEST(Summary, MontageSaysFromWhichScaleTheNamesFit) {
               std::string::npos)
         << none.out;
 }
+
+// A montage asked for more rows than a sheet of 8192 pixels holds says how many it drew and
+// how many it left out, and why.
+TEST(Summary, AMontageSaysWhatItLeftOut) {
+    const auto dir = freshDir("summary_left_out");
+    // 120 images of 16 x 16, each a copy of one of two: 3,540 identical pairs; the first two
+    // labelled 1 and the rest 0, every image's nearest (its smallest-numbered copy) carries the
+    // other label, so every image is a suspect.
+    Bytes images, labels;
+    for (int i = 0; i < 120; ++i) {
+        images.insert(images.end(), 256, static_cast<std::uint8_t>(i % 2 ? 200 : 20));
+        labels.push_back(i < 2 ? 1 : 0);
+    }
+    const std::string set = writeFile(dir / "set.idx", idxBytes(0x803, {120, 16, 16}, images));
+    const std::string labelFile = writeFile(dir / "labels.idx", idxBytes(0x801, {120}, labels));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"dups", set, "--montage", (dir / "pairs.png").string(), "--count", "1000", "--scale",
+          "6"},
+         " left out: a sheet is at most 8192 pixels high"},
+        {{"knn", set, "--labels", labelFile, "-k", "1", "--montage",
+          (dir / "suspects.png").string(), "--count", "1000", "--scale", "6"},
+         " left out: a sheet is at most 8192 pixels high"},
+    };
+    for (const auto& c : cases) {
+        const Ran run = cli(c.arguments);
+        EXPECT_EQ(run.exit, 1) << run.out;
+        const std::size_t at = run.out.find(c.said);
+        ASSERT_NE(at, std::string::npos) << run.out;
+        // "N drawn, M left out": the two add up to what was asked.
+        const std::size_t drawn = run.out.rfind(" drawn, ", at);
+        ASSERT_NE(drawn, std::string::npos) << run.out;
+        const std::size_t start = run.out.find_last_of("( \n", run.out.rfind(' ', drawn - 1) - 1);
+        const std::uint64_t shown = std::stoull(run.out.substr(start + 1));
+        const std::uint64_t left = std::stoull(run.out.substr(drawn + 8));
+        EXPECT_GT(shown, 0u) << run.out;
+        EXPECT_EQ(shown + left, c.arguments[0] == "dups" ? 1000u : 120u) << run.out;
+    }
+}
