@@ -155,7 +155,7 @@ VoteFindings votesOf(const AuditJob& job, AuditFindings& f) {
     votes.confusion = std::move(voted.confusion);
     votes.suspects = std::move(voted.suspects);
     writeSuspectsCsv(
-        votes.suspects, f.images.images.imageBytes, [](std::uint32_t j) { return j; },
+        votes.suspects, f.images.images.imageBytes, [](std::uint32_t j) { return j; }, job.names,
         [&votes](std::string_view text) { votes.csv += text; });
     for (const Suspect& s : votes.suspects) {
         bool one = true;

@@ -371,7 +371,8 @@ Result<KnnFindings> runKnn(const KnnJob& job, const CanvasFor& canvasFor,
         voted.listed = std::move(votes.suspects);
         findings.listed = static_cast<std::uint32_t>(voted.listed.size());
         if (job.suspects)
-            writeSuspectsCsv(voted.listed, imageBytes, number, textTo(outputs.add(*job.suspects)));
+            writeSuspectsCsv(voted.listed, imageBytes, number, job.names,
+                             textTo(outputs.add(*job.suspects)));
         if (job.valuesOut) writeVotesCsv(voted.predictions, textTo(outputs.add(*job.valuesOut)));
         if (job.montage) {
             const Result<SheetPng> sheet =

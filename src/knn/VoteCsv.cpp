@@ -40,15 +40,27 @@ void writeNeighboursCsv(const NeighbourTable& table, std::uint32_t imageBytes,
 }
 
 void writeSuspectsCsv(const std::vector<Suspect>& suspects, std::uint32_t imageBytes,
-                      const NumberOf& number, const TextOut& out) {
-    writeLines(out, "index,label,predicted,agree,nearest,rms\n", suspects.size(),
-               [&](std::size_t r, std::string& text) {
+                      const NumberOf& number, const ClassNames* names, const TextOut& out) {
+    const auto nameOf = [names](std::uint32_t label) {
+        return names->of(label).value_or(std::string());
+    };
+    std::vector<std::string> fields;
+    writeLines(out,
+               names ? "index,label,predicted,agree,nearest,rms,name,predicted_name\n"
+                     : "index,label,predicted,agree,nearest,rms\n",
+               suspects.size(), [&](std::size_t r, std::string& text) {
                    const Suspect& s = suspects[r];
-                   appendCsvRow(text, {std::to_string(s.index), std::to_string(s.label),
-                                       std::to_string(s.prediction.predicted),
-                                       std::to_string(s.prediction.agree),
-                                       std::to_string(number(s.nearest.index)),
-                                       rmsText(s.nearest.squares, imageBytes)});
+                   fields = {std::to_string(s.index),
+                             std::to_string(s.label),
+                             std::to_string(s.prediction.predicted),
+                             std::to_string(s.prediction.agree),
+                             std::to_string(number(s.nearest.index)),
+                             rmsText(s.nearest.squares, imageBytes)};
+                   if (names) {
+                       fields.push_back(nameOf(s.label));
+                       fields.push_back(nameOf(s.prediction.predicted));
+                   }
+                   appendCsvRow(text, fields);
                });
 }
 

@@ -4,6 +4,7 @@
 
 #include "basics/TextOut.h"
 #include "knn/Predictions.h"
+#include "sets/ClassNames.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,9 +19,10 @@ using NumberOf = std::function<std::uint32_t(std::uint32_t)>;
 // `index,neighbour_1..K,rms_1..K`.
 void writeNeighboursCsv(const NeighbourTable& table, std::uint32_t imageBytes,
                         const NumberOf& number, const TextOut& out);
-// `index,label,predicted,agree,nearest,rms`, in the suspects' order.
+// `index,label,predicted,agree,nearest,rms`, in the suspects' order; with class `names`, then
+// `name,predicted_name` (at the end, so that the columns before stay where readers find them).
 void writeSuspectsCsv(const std::vector<Suspect>& suspects, std::uint32_t imageBytes,
-                      const NumberOf& number, const TextOut& out);
+                      const NumberOf& number, const ClassNames* names, const TextOut& out);
 // `predicted,agree`, a row an image.
 void writeVotesCsv(const std::vector<Prediction>& predictions, const TextOut& out);
 

@@ -127,7 +127,7 @@ std::string expectDownloadsAreTheFinders(const Sets& s, const fs::path& dir, con
         {"odd-other.csv", {"odd", s.other, "--labels", s.otherLabels, "--csv"}},
         {"suspects.csv",
          {"knn", s.images, "--against", s.other, "-k", k, "--labels", s.labels, "--other-labels",
-          s.otherLabels, "--suspects"}},
+          s.otherLabels, names[0], names[1], "--suspects"}},
     };
     for (const auto& c : cases) {
         const std::string theirs = finder(c.finder, (dir / ("finder-" + c.download)).string());

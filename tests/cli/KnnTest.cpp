@@ -99,6 +99,16 @@ TEST(Knn, FindsPlantedNeighboursAndTheMislabelledCopyInEveryOutput) {
     EXPECT_EQ(measured.of(2)[0], (Neighbour{0, 7}));  // the copy
     EXPECT_EQ(readText(dir / "s.csv"),
               "index,label,predicted,agree,nearest,rms\n2,0,1,0,7,0.000\n");
+    // With class names, the classes' names follow, where a reader of the columns before does
+    // not meet them.
+    const std::string named = (dir / "named.csv").string();
+    ASSERT_EQ(cli({"knn", test, "--against", train, "-k", "3", "--labels", testLabels,
+                   "--other-labels", trainLabels, "--names", "fashion-mnist", "--suspects", named})
+                  .exit,
+              1);
+    EXPECT_EQ(readText(named),
+              "index,label,predicted,agree,nearest,rms,name,predicted_name\n"
+              "2,0,1,0,7,0.000,T-shirt/top,Trouser\n");
 
     // The values become value lines of the side file, which the viewer lists.
     const Ran labels = cli({"labels", test, testLabels, "--values", (dir / "v.csv").string()});
