@@ -43,6 +43,14 @@ void csvLink(HtmlWriter& page, const std::string& name, const std::string& csv) 
                  name);
 }
 
+void csvOffered(HtmlWriter& page, const std::string& name, const std::string& csv,
+                std::string_view before, std::string_view command, std::string_view after) {
+    csvLink(page, name, csv);
+    page.text(before);
+    page.element("code", command);
+    page.text(after);
+}
+
 namespace {
 
 void fileRow(HtmlWriter& page, const FileRow& file) {

@@ -61,10 +61,7 @@ void oddCounts(HtmlWriter& page, const HeldSet& set, const OddFinding& odd) {
         }
     }
     const auto paragraph = page.open("p");
-    csvLink(page, odd.csvName, odd.csv);
-    page.text(": one row per image and check (");
-    page.element("code", "odd --csv");
-    page.text(").");
+    csvOffered(page, odd.csvName, odd.csv, ": one row per image and check (", "odd --csv", ").");
 }
 
 Result<void> oddOfSet(HtmlWriter& page, const PageParts& parts, const HeldSet& set,
@@ -167,10 +164,7 @@ void pairCounts(HtmlWriter& page, const std::string& id, const HeldSet& first,
             countRow(page, "Pairs whose labels disagree", pairs.disagree, id + "-disagree");
     }
     const auto paragraph = page.open("p");
-    csvLink(page, pairs.csvName, pairs.csv);
-    page.text(": every pair, as ");
-    page.element("code", "dups --csv");
-    page.text(" writes it.");
+    csvOffered(page, pairs.csvName, pairs.csv, ": every pair, as ", "dups --csv", " writes it.");
 }
 
 Result<void> closestPairs(HtmlWriter& page, const PageParts& parts, const HeldSet& first,

@@ -167,10 +167,8 @@ void voteSummary(HtmlWriter& page, const PageParts& parts, const VoteFindings& v
     page.text(" suspects (labels the vote contradicts), ");
     page.element("span", {{"id", "unanimous"}}, grouped(votes.unanimous));
     page.text(" of them unanimous (every neighbour carries one other label). ");
-    csvLink(page, "suspects.csv", votes.csv);
-    page.text(": every suspect, as ");
-    page.element("code", "knn --suspects");
-    page.text(" writes it.");
+    csvOffered(page, "suspects.csv", votes.csv, ": every suspect, as ", "knn --suspects",
+               " writes it.");
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ void numberCell(HtmlWriter& page, std::string_view number);
 
 // `<a download="NAME" href="data:text/csv;base64,...">`.
 void csvLink(HtmlWriter& page, const std::string& name, const std::string& csv);
+// The link, then what it holds: "`before` <code>command</code>`after`".
+void csvOffered(HtmlWriter& page, const std::string& name, const std::string& csv,
+                std::string_view before, std::string_view command, std::string_view after);
 
 void filesSection(HtmlWriter& page, const PageParts& parts);
 Result<void> classesSection(HtmlWriter& page, const PageParts& parts);
