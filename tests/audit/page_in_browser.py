@@ -219,7 +219,8 @@ def made_page(cli, work, driver, problems):
         "duplicates.csv": ["dups", sets["images"], "--near", "5", "--labels", sets["labels"],
                            "--names", names, "--csv"],
         "suspects.csv": ["knn", sets["images"], "--against", sets["other"], "-k", "3", "--labels",
-                         sets["labels"], "--other-labels", sets["other_labels"], "--suspects"],
+                         sets["labels"], "--other-labels", sets["other_labels"], "--names", names,
+                         "--suspects"],
     }
     for name, arguments in finders.items():
         theirs = os.path.join(work, "finder-" + name)
@@ -242,8 +243,8 @@ def fashion_page(cli, samples, work, driver, problems, tests, trains):
     bars = p.js("return [...document.querySelectorAll('#class-table .bar')].map(b => b.offsetWidth)")
     p.check(len(bars) == 20 and min(bars) > 0, "every class's share drawn as a bar: %s" % bars)
     knn = run(cli, "knn", sets["images"], "--against", sets["other"], "-k", "10", "--labels",
-              sets["labels"], "--other-labels", sets["other_labels"], "--suspects",
-              os.path.join(work, "suspects.csv"), "--force").stdout
+              sets["labels"], "--other-labels", sets["other_labels"], "--names", "fashion-mnist",
+              "--suspects", os.path.join(work, "suspects.csv"), "--force").stdout
     accuracy = re.search(r"accuracy (\d\.\d{4})", knn).group(1)
     p.check(p.text("accuracy") == accuracy, "accuracy %s as knn prints it" % accuracy)
     with open(os.path.join(work, "suspects.csv"), encoding="utf-8") as f:
