@@ -67,6 +67,10 @@ Result<void> writeSubset(const SubsetJob& job) {
     std::string said = counted(set.chosen.size(), "image", "images") + " written to " + job.out;
     if (labelFile) said += ", their labels to " + *job.labelsOut;
     if (numbers) said += ", their numbers in \"" + job.images + "\" to " + *job.indicesOut;
+    // Lists given together: what each named, for a curator to tell them apart.
+    if (set.chosen.listed().size() > 1)
+        for (const Choice::Listed& list : set.chosen.listed())
+            said += "\n\"" + list.file + "\" names " + counted(list.images, "image", "images");
     return {Outcome::Done, said};
 }
 

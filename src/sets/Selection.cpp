@@ -31,37 +31,60 @@ Result<std::pair<std::uint64_t, std::uint64_t>> applyRange(const std::optional<I
     return std::pair(from, to);
 }
 
+// How many images one list names, each once, counted as the list is read.
+class NamedOnce {
+  public:
+    explicit NamedOnce(std::uint32_t count) : seen_(count) {}
+    void add(std::uint32_t image) {
+        if (!seen_[image]) ++images_;
+        seen_[image] = true;
+    }
+    std::uint64_t images() const { return images_; }
+
+  private:
+    std::vector<bool> seen_;
+    std::uint64_t images_ = 0;
+};
+
 // The images to keep: one list's in its order, each at most once, since each is written once;
 // several lists', every image any of them names, once, ascending.
-Result<std::vector<std::uint32_t>> readKeep(const Selection& s, std::uint32_t count) {
-    std::vector<bool> listed(count);
+Result<std::vector<std::uint32_t>> readKeep(const Selection& s, std::uint32_t count,
+                                            std::vector<Choice::Listed>& listed) {
+    std::vector<bool> any(count);
     std::vector<std::uint32_t> keep;
     const bool one = s.indicesFiles.size() == 1;
     for (const std::string& file : s.indicesFiles) {
+        NamedOnce named(count);
         const Result<void> read = readImageList(file, s.column, count, [&](std::uint32_t image) {
-            if (listed[image] && one)
+            if (any[image] && one)
                 return "image " + std::to_string(image) +
                        " is listed again; a list of images to keep names each once";
-            if (!listed[image] && one) keep.push_back(image);
-            listed[image] = true;
+            if (!any[image] && one) keep.push_back(image);
+            any[image] = true;
+            named.add(image);
             return std::string();
         });
         if (!read.ok()) return read;
+        listed.push_back({file, named.images()});
     }
     if (one) return keep;
     for (std::uint32_t image = 0; image < count; ++image)
-        if (listed[image]) keep.push_back(image);
+        if (any[image]) keep.push_back(image);
     return keep;
 }
 
-Result<std::vector<bool>> readDrop(const Selection& s, std::uint32_t count) {
+Result<std::vector<bool>> readDrop(const Selection& s, std::uint32_t count,
+                                   std::vector<Choice::Listed>& listed) {
     std::vector<bool> drop(count, false);
     for (const std::string& file : s.dropFiles) {
+        NamedOnce named(count);
         const Result<void> read = readImageList(file, s.column, count, [&](std::uint32_t image) {
             drop[image] = true;
+            named.add(image);
             return std::string();
         });
         if (!read.ok()) return read;
+        listed.push_back({file, named.images()});
     }
     return drop;
 }
@@ -103,13 +126,13 @@ Result<Choice> chooseImages(const Selection& s, std::uint32_t count,
     choice.classes_ = s.classes;
     choice.labels_ = labels;
     if (!s.indicesFiles.empty()) {
-        Result<std::vector<std::uint32_t>> keep = readKeep(s, count);
+        Result<std::vector<std::uint32_t>> keep = readKeep(s, count, choice.listed_);
         if (!keep.ok()) return keep.error();
         choice.keep_ = std::move(*keep);
         choice.ascending_ = std::is_sorted(choice.keep_->begin(), choice.keep_->end());
     }
     if (!s.dropFiles.empty()) {
-        Result<std::vector<bool>> drop = readDrop(s, count);
+        Result<std::vector<bool>> drop = readDrop(s, count, choice.listed_);
         if (!drop.ok()) return drop.error();
         choice.drop_ = std::move(*drop);
     }

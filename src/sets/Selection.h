@@ -46,6 +46,13 @@ class Choice {
     // was stopped so.
     bool forEach(const std::function<bool(std::uint32_t)>& visit) const;
 
+    // Each list given to keep or to drop, with how many images it names (each once).
+    struct Listed {
+        std::string file;
+        std::uint64_t images = 0;
+    };
+    const std::vector<Listed>& listed() const { return listed_; }
+
   private:
     friend Result<Choice> chooseImages(const Selection&, std::uint32_t,
                                        const std::vector<std::uint8_t>&);
@@ -59,6 +66,7 @@ class Choice {
     std::vector<bool> drop_;  // empty without a list to drop
     bool ascending_ = true;
     std::uint64_t size_ = 0;
+    std::vector<Listed> listed_;
 };
 
 // The choice, in a set of `count` images with these `labels` (empty when no label file

@@ -131,8 +131,11 @@ TEST(CurationLoop, ALeakDroppedByDupsListsLeavesNoPair) {
         std::vector<std::string> drop;
         std::string out;
     };
+    // The two lists given together drop each image once, and the summary says what each named.
+    const std::string part = writeText(dir / "part.txt", "3\n0\n");
     const Case cases[] = {{{"--drop", csv, "--column", "b"}, "by-column.idx"},
-                          {{"--drop", list}, "by-list.idx"}};
+                          {{"--drop", list}, "by-list.idx"},
+                          {{"--drop", part, "--drop", list}, "by-two-lists.idx"}};
     for (const Case& c : cases) {
         const std::string out = (dir / c.out).string();
         std::vector<std::string> args{"subset",   train,  "-o",           out,
@@ -143,6 +146,12 @@ TEST(CurationLoop, ALeakDroppedByDupsListsLeavesNoPair) {
         EXPECT_EQ(readFile(out), greys({7, 33})) << c.out;
         EXPECT_EQ(readFile(out + "-labels"), idxBytes(0x801, {2}, {2, 5})) << c.out;
         EXPECT_EQ(cli({"dups", test, out}).exit, 0) << c.out;
+        if (c.drop.size() == 4 && c.drop[2] == "--drop") {
+            EXPECT_NE(
+                kept.out.find("\"" + part + "\" names 2 images\n\"" + list + "\" names 3 images"),
+                std::string::npos)
+                << kept.out;
+        }
     }
 }
 
