@@ -154,43 +154,11 @@ Result<std::vector<std::uint32_t>> readOtherNumbers(const std::string& path, std
     return numbers;
 }
 
-// A file of other sets with the same counts would vote silently wrong: a sample of its rows
-// (64 at most, spread over the set) is measured again from the images, and must agree with
-// the file's distances to their 3 decimals.
-Result<void> neighboursOfTheseSets(const KnnJob& job, const NeighbourTable& table,
-                                   std::uint32_t imageBytes) {
-    const std::uint32_t rows = std::min<std::uint32_t>(table.count(), 64);
-    std::vector<std::uint32_t> sampled, neighbours;
-    for (std::uint32_t r = 0; r < rows; ++r) {
-        sampled.push_back(static_cast<std::uint32_t>(std::uint64_t{r} * table.count() / rows));
-        for (const Neighbour& n : table.of(sampled.back())) neighbours.push_back(n.index);
-    }
-    std::sort(neighbours.begin(), neighbours.end());
-    neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
-    const Result<std::vector<std::uint8_t>> oursRead = fetchImages(job.images, sampled);
-    if (!oursRead.ok()) return oursRead.error();
-    const Result<std::vector<std::uint8_t>> theirsRead =
-        fetchImages(job.against.value_or(job.images), neighbours);
-    if (!theirsRead.ok()) return theirsRead.error();
-    const std::vector<std::uint8_t>&ours = *oursRead, &theirs = *theirsRead;
-    const auto rmsOf = [&](std::uint64_t squares) { return rootMeanSquare(squares, imageBytes); };
-    for (std::uint32_t r = 0; r < rows; ++r)
-        for (const Neighbour& n : table.of(sampled[r])) {
-            const auto at = static_cast<std::size_t>(
-                std::lower_bound(neighbours.begin(), neighbours.end(), n.index) -
-                neighbours.begin());
-            const std::uint64_t measured =
-                squaredDistance(ours.data() + std::size_t{r} * imageBytes,
-                                theirs.data() + at * imageBytes, imageBytes);
-            // The file's 3 decimals, and the rounding of its distance back to a sum of squares.
-            if (std::abs(rmsOf(measured) - rmsOf(n.squares)) > 0.0015)
-                return {Outcome::Usage,
-                        "\"" + *job.fromNeighbours + "\" is not of these sets: image " +
-                            std::to_string(sampled[r]) + " and its neighbour " +
-                            std::to_string(n.index) + " are " + rmsText(measured, imageBytes) +
-                            " apart, the file says " + rmsText(n.squares, imageBytes)};
-        }
-    return {};
+// A distance measured, against the file's: its 3 decimals, and the rounding of its distance
+// back to a sum of squares.
+bool sameAsWritten(std::uint64_t measured, std::uint64_t written, std::uint32_t imageBytes) {
+    return std::abs(rootMeanSquare(measured, imageBytes) - rootMeanSquare(written, imageBytes)) <=
+           0.0015;
 }
 
 std::string numbersText(std::span<const Neighbour> row, std::uint32_t k) {
@@ -213,9 +181,11 @@ Result<NeighbourTable> searchedAgain(const KnnJob& job, const HeldImages& sample
     return nearestIn(sample, **images, search);
 }
 
-// A file of these sets whose rows are no longer the nearest (OTHER changed since, a row
-// edited, a leave-one-out file used against OTHER) would vote on stale neighbours: the sample
-// of rows is searched again in full, and each must be the file's row, neighbours and order.
+// A file of other sets with the same counts, or of these sets whose rows are no longer the
+// nearest (OTHER changed since, a row edited, a leave-one-out file used against OTHER), would
+// vote silently wrong: a sample of its rows (64 at most, spread over the set) is searched
+// again in full, and each must be the file's row, neighbours and order, at the file's
+// distances to their 3 decimals.
 Result<void> stillTheNearest(const KnnJob& job, const NeighbourTable& table,
                              const IdxHeader& header, ImageStream* other) {
     const std::uint32_t rows = std::min<std::uint32_t>(table.count(), 64);
@@ -245,6 +215,14 @@ Result<void> stillTheNearest(const KnnJob& job, const NeighbourTable& table,
                         "image " +
                         std::to_string(sampled[r]) + "'s are " + numbersText(nearest, table.k()) +
                         " (searched again), the file says " + numbersText(file, table.k())};
+        for (std::size_t n = 0; n < file.size(); ++n)
+            if (!sameAsWritten(nearest[n].squares, file[n].squares, sample.imageBytes))
+                return {Outcome::Usage,
+                        "\"" + *job.fromNeighbours + "\" is not of these sets: image " +
+                            std::to_string(sampled[r]) + " and its neighbour " +
+                            std::to_string(file[n].index) + " are " +
+                            rmsText(nearest[n].squares, sample.imageBytes) +
+                            " apart, the file says " + rmsText(file[n].squares, sample.imageBytes)};
     }
     return {};
 }
@@ -327,8 +305,6 @@ Result<KnnFindings> runKnn(const KnnJob& job, const CanvasFor& canvasFor,
         table = std::move(*read);
     }
     if (job.fromNeighbours) {
-        if (Result<void> r = neighboursOfTheseSets(job, table, imagesStream->imageBytes()); !r.ok())
-            return r;
         if (Result<void> r = stillTheNearest(job, table, imagesStream->header(), otherStream.get());
             !r.ok())
             return r;
